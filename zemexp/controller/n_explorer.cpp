@@ -1,0 +1,647 @@
+#include "n_explorer.h"
+
+#include <zemexp/framework/messagebox.h>
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/n_svc_isempty.h>
+#include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/n_svc_tv.h>
+#include <zemexp/framework/sheetdrawsuspension.h>
+#include <zemexp/framework/sheeteventsuspension.h>
+#include <zemexp/framework/str_menuitem.h>
+#include <zemexp/framework/waitcursor.h>
+#include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/modules/cmode.h>
+#include <zemexp/modules/u_explorer.h>
+#include <zemexp/panes/u_border_explorer.h>
+#include <zemexp/panes/u_dwtb_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_splitcontainer_explorer.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <optional>
+
+namespace zemexp {
+
+namespace {
+
+// Slot comparisons: exact, and a null text never equals anything.
+bool sametext(const QString& a, const QString& b)
+{
+    return !a.isNull() && !b.isNull() && a == b;
+}
+
+QString trimright(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+// The text before the edit marker (and anything after it), with trailing blanks removed.
+QString cutmarker(const QString& s)
+{
+    const qsizetype pos = s.indexOf(n_explorer::marker);
+    return pos < 0 ? s : trimright(s.left(pos + 1));
+}
+
+} // namespace
+
+n_explorer::n_explorer(const QString& as_moduledatastore, QObject* parent)
+    : n_svc_base(parent), moduledatastore(as_moduledatastore)
+{
+    n_svc_mgr mgr;
+    n_svc_isempty* check = nullptr;
+    if (mgr.of_loadsvc(check, QStringLiteral("n_svc_isempty")) == 1 && !check->of_isempty(moduledatastore))
+        of_setmodules(moduledatastore);
+}
+
+n_explorer::~n_explorer()
+{
+    // Closes no modules and asks none; only the history goes with the controller.
+    inv_nav.reset();
+}
+
+bool n_explorer::of_islive(const u_explorer* auo)
+{
+    return auo && !auo->of_isclosed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void n_explorer::of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets)
+{
+    of_registertreeview(atv);
+    of_registersheets(auo_sheets);
+}
+
+void n_explorer::of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_splitcontainer_explorer* auo_splitter)
+{
+    of_registertreeview(atv);
+    of_registersheets(auo_sheets);
+    of_registersplitter(auo_splitter);
+}
+
+void n_explorer::of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_dwtb_explorer* auo_toolbar,
+                             u_splitcontainer_explorer* auo_splitter)
+{
+    of_registertreeview(atv);
+    of_registersheets(auo_sheets);
+    of_registertoolbar(auo_toolbar);
+    of_registersplitter(auo_splitter);
+}
+
+void n_explorer::of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_dwtb_explorer* auo_toolbar,
+                             u_splitcontainer_explorer* auo_splitter, u_border_explorer* auo_titlebar)
+{
+    of_register(atv, auo_sheets, auo_toolbar, auo_splitter);
+    of_registertitlebar(auo_titlebar);
+}
+
+void n_explorer::of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_dwtb_explorer* auo_toolbar,
+                             u_splitcontainer_explorer* auo_splitter, u_border_explorer* auo_titlebar,
+                             u_statusbar_explorer* auo_statusbar)
+{
+    // The order matters: tabs and title bar take the tree's image list, the history binds to the
+    // tree, the splitter sets the Folders button.
+    of_register(atv, auo_sheets, auo_toolbar, auo_splitter, auo_titlebar);
+    of_registerstatusbar(auo_statusbar);
+}
+
+void n_explorer::of_registertreeview(u_tv_explorer* atv)
+{
+    itv = atv;
+    if (!itv)
+        return;
+    itv->of_setexplorer(this);
+    if (const n_imagelist* list = itv->imagelist()) {
+        if (iuo_title)
+            iuo_title->of_setheaderimagelist(list->name);
+        if (iuo_sheets)
+            iuo_sheets->of_setimagelist(list->name);
+    }
+}
+
+void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
+{
+    iuo_sheets = auo_sheets;
+    if (!iuo_sheets)
+        return;
+    iuo_sheets->of_setexplorer(this);
+    if (itv && itv->imagelist())
+        iuo_sheets->of_setimagelist(itv->imagelist()->name);
+}
+
+void n_explorer::of_registertoolbar(u_dwtb_explorer* auo_toolbar)
+{
+    iuo_dwtoolbar = auo_toolbar;
+    if (!iuo_dwtoolbar)
+        return;
+    iuo_dwtoolbar->of_setexplorer(this);
+    inv_nav = std::make_unique<n_explorer_navigator>();
+    inv_nav->of_register(itv);
+    inv_nav->of_setmaxlist(maxlist);
+}
+
+void n_explorer::of_registersplitter(u_splitcontainer_explorer* auo_splitter)
+{
+    iuo_splitter = auo_splitter;
+    if (!iuo_splitter)
+        return;
+    iuo_splitter->of_setexplorer(this);
+    if (iuo_dwtoolbar)
+        iuo_dwtoolbar->of_buttoncheck(folder_button, iuo_splitter->showpart() == 0);
+}
+
+void n_explorer::of_registertitlebar(u_border_explorer* auo_titlebar)
+{
+    iuo_title = auo_titlebar;
+    if (!iuo_title)
+        return;
+    iuo_title->of_setexplorer(this);
+    if (itv && itv->imagelist())
+        iuo_title->of_setheaderimagelist(itv->imagelist()->name);
+}
+
+void n_explorer::of_registerstatusbar(u_statusbar_explorer* auo_statusbar)
+{
+    iuo_statusbar = auo_statusbar;
+    if (iuo_statusbar)
+        iuo_statusbar->of_setexplorer(this);
+}
+
+u_tv_explorer* n_explorer::of_getexplorertreeview() const { return itv; }
+u_sheets_explorer* n_explorer::of_getexplorersheets() const { return iuo_sheets; }
+u_dwtb_explorer* n_explorer::of_getexplorertoolbar() const { return iuo_dwtoolbar; }
+u_splitcontainer_explorer* n_explorer::of_getexplorersplitter() const { return iuo_splitter; }
+u_border_explorer* n_explorer::of_getexplorertitle() const { return iuo_title; }
+u_statusbar_explorer* n_explorer::of_getexplorerstatusbar() const { return iuo_statusbar; }
+
+u_explorer* n_explorer::of_getcurrentmodule() const
+{
+    return iuo_current_explorer;
+}
+
+const str_module* n_explorer::of_getslot(int ai_slot) const
+{
+    if (ai_slot < 1 || ai_slot > of_getslotcount())
+        return nullptr;
+    return &slot(ai_slot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The module table
+
+void n_explorer::of_setmodules(const n_svc_ds& ads)
+{
+    ads.of_clone(ids_modules);
+}
+
+void n_explorer::of_setmodules(const QString& ads)
+{
+    n_svc_ds ds;
+    if (ds.of_setdataobject(ads) != 1) {
+        ids_modules.reset(); // no usable table
+        return;
+    }
+    of_setmodules(ds);
+}
+
+int n_explorer::of_populatemodules()
+{
+    if (!ids_modules || !itv)
+        return -1;
+    n_svc_mgr mgr;
+    n_svc_tv* tv = nullptr;
+    if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1) {
+        tv->of_convertdatastore(mgr, ids_modules.get(), itv, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
+                                QStringLiteral("node"), QStringLiteral("displaytext"), QStringLiteral("<#row_id#>"),
+                                QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
+                                QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
+    }
+    // The first item this call inserted: handles continue across refills and are never reused.
+    if (itv->of_count() > 0)
+        itv->selectitem(itv->of_firsthandle());
+    return 1;
+}
+
+QString n_explorer::of_getclassnamefromnode(int nodeid) const
+{
+    if (!ids_modules)
+        return QStringLiteral("");
+    const int row = ids_modules->find(QStringLiteral("node=") + QString::number(nodeid), 1, ids_modules->rowcount());
+    if (row > 0)
+        return ids_modules->getitemstring(row, QStringLiteral("classname"));
+    return QStringLiteral("");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening modules
+
+int n_explorer::of_getobjectindex(const QObject* ado) const
+{
+    if (!ado)
+        return -1;
+    for (int n = 1; n <= of_getslotcount(); ++n) {
+        const u_explorer* m = slot(n).object;
+        if (m == ado && of_islive(m))
+            return n;
+    }
+    return -1;
+}
+
+int n_explorer::of_getavailableindex() const
+{
+    for (int n = 1; n <= of_getslotcount(); ++n) {
+        if (!of_islive(slot(n).object))
+            return n;
+    }
+    return of_getslotcount() + 1;
+}
+
+void n_explorer::ke_moduleopened(const QString& /*as_classname*/, const QString& /*as_title*/) {}
+
+u_explorer* n_explorer::of_openmodule(int al_itemhandle)
+{
+    if (!itv || !iuo_sheets)
+        return nullptr;
+    treeviewitem ltvi;
+    itv->getitem(al_itemhandle, ltvi);
+    QString ls_tvitext = ltvi.Label;
+    if (ls_tvitext.contains(marker))
+        ls_tvitext.chop(marker.size());
+
+    // An item whose row is gone (the table was replaced) opens the placeholder, as an empty class would.
+    QString ls_classname = QStringLiteral("");
+    QString ls_tabtext;
+    int ll_node = 0;
+    const int ll_row = ids_modules ? ids_modules->getrowfromrowid(ltvi.Data) : 0;
+    if (ll_row > 0) {
+        ls_classname = ids_modules->getitemstring(ll_row, QStringLiteral("classname"));
+        ls_tabtext = ids_modules->getitemstring(ll_row, QStringLiteral("tabtext"));
+        ll_node = static_cast<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")).value_or(0));
+    }
+
+    const int ll_count = of_getslotcount();
+    bool lb_static = false;
+    for (int n = 1; n <= ll_count; ++n) {
+        if (sametext(slot(n).classname, ls_classname) && of_islive(slot(n).object)) {
+            lb_static = slot(n).object->staticclass;
+            break;
+        }
+    }
+    int found = 0;
+    for (int n = 1; n <= ll_count && found == 0; ++n) {
+        const str_module& s = slot(n);
+        if (!of_islive(s.object) || !sametext(s.classname, ls_classname))
+            continue;
+        if (lb_static || sametext(s.displayname, ls_tvitext))
+            found = n;
+    }
+
+    bool lb_open = false;
+    u_explorer* module = nullptr;
+    int n = found;
+    if (found == 0) {
+        const waitcursor hourglass;
+        if (ls_tabtext.isEmpty())
+            ls_tabtext = ls_tvitext;
+        const bool known = moduleregistry::of_contains(ls_classname);
+        std::optional<QString> previousstatus;
+        if (iuo_statusbar) {
+            previousstatus = iuo_statusbar->of_gettext(1);
+            iuo_statusbar->of_settext(1, tr("Opening module ") + ls_tabtext + QStringLiteral("..."));
+        }
+        u_base_container* opened =
+            iuo_sheets->of_opentab(ls_tabtext, known ? ls_classname : QStringLiteral("u_explorer_invalid"),
+                                   ltvi.SelectedPictureIndex);
+        module = qobject_cast<u_explorer*>(opened);
+        if (opened && !module)
+            iuo_sheets->of_closetab(iuo_sheets->of_getindex(opened)); // not a module: nothing the shell can drive
+        if (!module) {
+            // Nothing is recorded: the previous module stays current and the shell stays usable.
+            if (iuo_statusbar && previousstatus)
+                iuo_statusbar->of_settext(1, *previousstatus);
+            return nullptr;
+        }
+        n = of_getavailableindex();
+        if (n > of_getslotcount())
+            istr_modules.emplace_back();
+        str_module& s = slot(n);
+        s.classname = ls_classname;
+        s.displayname = ls_tvitext; // without the marker, so that later label comparisons find it
+        s.object = module;
+        s.mode = cmode::normal;     // a new module never inherits the mode of the slot's last one
+        lb_open = known;
+        module->of_register(this, ll_node);
+        if (!of_islive(module))
+            return nullptr;
+    } else {
+        module = slot(found).object;
+    }
+
+    {
+        const sheeteventsuspension quiet(iuo_sheets);
+        iuo_sheets->of_selecttab(module);
+    }
+    slot(n).itemhandle = ltvi.ItemHandle;
+    if (lb_open)
+        ke_moduleopened(ls_classname, ls_tabtext);
+    return module;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree selection and activation
+
+void n_explorer::ke_maxtabsreached()
+{
+    messageboxrequest r;
+    r.title = tr("Warning");
+    r.text = tr("There are too many open modules. ") + tr("To conserve on memory, please close active modules.");
+    r.icon = QMessageBox::Warning;
+    r.buttons = QMessageBox::Ok;
+    messagebox::of_show(itv ? itv->window() : nullptr, r);
+}
+
+bool n_explorer::ke_canclosemodule()
+{
+    if (!of_islive(iuo_current_explorer))
+        return true;
+    return iuo_current_explorer->ke_canclose();
+}
+
+int n_explorer::ke_tvselectionchanging(int /*oldhandle*/, int /*newhandle*/)
+{
+    if (!ib_fromtabselection && iuo_sheets && iuo_sheets->of_gettabcount() >= iuo_sheets->maxtabs()) {
+        ke_maxtabsreached();
+        return 1;
+    }
+    ib_fromtabselection = false;
+    if (of_islive(iuo_current_explorer))
+        return iuo_current_explorer->ke_explorer_selectionchanging() == -1 ? 1 : 0;
+    return 0;
+}
+
+void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
+{
+    if (!itv)
+        return;
+    treeviewitem ltvi;
+    itv->getitem(newhandle, ltvi);
+    QPointer<u_explorer> luo_x = of_openmodule(newhandle);
+    if (!luo_x)
+        return;
+    luo_x->ke_explorer_activate();
+
+    QString ls_title = luo_x->ke_overridetitle();
+    if (ls_title.isEmpty())
+        ls_title = ltvi.Label;
+    ls_title = cutmarker(ls_title);
+    if (iuo_title) {
+        iuo_title->of_setheadertext(ls_title);
+        const n_imagelist* list = iuo_title->imagelist();
+        // A picture number past the end of the list leaves the header image as it is.
+        if (list && ltvi.SelectedPictureIndex > 0 && ltvi.SelectedPictureIndex <= list->of_count())
+            iuo_title->of_setheaderimage(list->imagename[static_cast<size_t>(ltvi.SelectedPictureIndex - 1)]);
+    }
+
+    iuo_current_explorer = luo_x;
+    const bool lb = ke_canclosemodule();
+    if (inv_nav)
+        inv_nav->of_selectionchanged(oldhandle, newhandle);
+    if (iuo_dwtoolbar) {
+        iuo_dwtoolbar->of_buttonenable(back_button, inv_nav && inv_nav->of_getbackcount() > 0);
+        iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav && inv_nav->of_getforwardcount() > 0);
+        iuo_dwtoolbar->of_buttonenable(close_button, lb);
+    }
+    if (const int ll = of_getobjectindex(iuo_current_explorer); ll > 0)
+        of_setmode(iuo_current_explorer, slot(ll).mode);
+    if (iuo_statusbar && of_islive(iuo_current_explorer) &&
+        !iuo_current_explorer->ke_overridestatusbar(iuo_statusbar)) {
+        iuo_statusbar->of_setlayout(1);
+        iuo_statusbar->of_settext(1, iuo_current_explorer->ke_getstatustext());
+    }
+    if (iuo_title)
+        iuo_title->of_showglyph(lb);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+int n_explorer::closequery(u_explorer* m)
+{
+    return m->ke_explorer_closequery();
+}
+
+void n_explorer::ke_closemodule()
+{
+    QPointer<u_explorer> m = iuo_current_explorer;
+    if (of_islive(m) && iuo_sheets) {
+        const int li = closequery(m);
+        // The tab of the module that was asked, found through the strip.
+        if (li != -1 && of_islive(m))
+            iuo_sheets->of_closetab(iuo_sheets->of_getindex(m));
+    }
+    if (itv && !itv->isEnabled()) {
+        QMetaObject::invokeMethod(this, [this] { of_lockcontrols(false); }, Qt::QueuedConnection);
+    }
+}
+
+int n_explorer::ke_closeallmodules()
+{
+    if (!iuo_sheets)
+        return -1;
+    const int count = of_getslotcount();
+    sheetdrawsuspension nodraw(iuo_sheets);
+    if (force_close) {
+        iuo_sheets->of_closealltabs();
+        return 1;
+    }
+    for (int n = count; n >= 2; --n) {
+        QPointer<u_explorer> m = slot(n).object;
+        if (!of_islive(m))
+            continue;
+        if (!m->ke_canclose()) {
+            iuo_sheets->of_selecttab(m);
+            nodraw.resume();
+            if (closequery(m) == -1)
+                return -1;
+            nodraw.suspend();
+        }
+        // Found through the strip: tab numbers and slot numbers part ways once a middle tab closed.
+        if (of_islive(m)) {
+            const int tab = iuo_sheets->of_getindex(m);
+            if (tab > 0)
+                iuo_sheets->of_closetab(tab, false);
+        }
+    }
+    iuo_sheets->of_selecttab(1);
+    return 1;
+}
+
+int n_explorer::of_cleanup()
+{
+    if (ke_closeallmodules() == -1)
+        return -1;
+    if (!iuo_sheets)
+        return -1;
+    QPointer<u_explorer> first = of_getslotcount() >= 1 ? slot(1).object : nullptr;
+    if (!force_close && of_islive(first)) {
+        // The module in slot 1 gets the same question as the others.
+        if (!first->ke_canclose()) {
+            iuo_sheets->of_selecttab(first);
+            if (closequery(first) == -1)
+                return -1;
+        }
+        if (of_islive(first))
+            iuo_sheets->of_closetab(iuo_sheets->of_getindex(first), false);
+        return 1;
+    }
+    iuo_sheets->of_closetab(1, false);
+    return 1;
+}
+
+void n_explorer::of_forceclose()
+{
+    force_close = true;
+}
+
+bool n_explorer::ke_canclosetab(int /*ai_index*/)
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tabs, focus and locking
+
+int n_explorer::ke_tabselectionchanging(int /*oldindex*/, int newindex)
+{
+    if (!iuo_sheets || !itv)
+        return 1;
+    const int li_index = of_getobjectindex(iuo_sheets->of_getobject(newindex));
+    if (li_index < 1)
+        return 1;
+    ib_fromtabselection = true;
+    const int result = itv->selectitem(slot(li_index).itemhandle);
+    // Whatever happened inside is over; a stale flag would let the next tree click past the tab limit.
+    ib_fromtabselection = false;
+    return result;
+}
+
+int n_explorer::of_focuscurrentmodule()
+{
+    if (!of_islive(iuo_current_explorer))
+        return -1;
+    iuo_current_explorer->setFocus(Qt::OtherFocusReason);
+    iuo_current_explorer->ke_explorer_gotfocus();
+    return 1;
+}
+
+void n_explorer::of_lockcontrols(bool ab_lock)
+{
+    if (itv)
+        itv->setEnabled(!ab_lock);
+    if (iuo_sheets)
+        iuo_sheets->of_locktab(ab_lock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Toolbar commands
+
+void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString& /*buttontext*/,
+                                          const QString& /*buttondata*/)
+{
+    if (buttonid == back_button) {
+        if (inv_nav)
+            inv_nav->ke_back();
+    } else if (buttonid == forward_button) {
+        if (inv_nav)
+            inv_nav->ke_forward();
+    } else if (buttonid == folder_button) {
+        if (iuo_dwtoolbar)
+            of_showtreepane(!iuo_dwtoolbar->of_isbuttonchecked(buttonid));
+    } else if (buttonid == up_button) {
+        of_uponefolder();
+    } else if (buttonid == close_button) {
+        ke_closemodule();
+    }
+}
+
+void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*buttontext*/,
+                                     const QString& /*buttondata*/, int /*popx*/, int /*popy*/)
+{
+    int lix = 0;
+    int liy = 0;
+    if (iuo_dwtoolbar)
+        iuo_dwtoolbar->of_getmenudropdowncoordinates(buttonid, lix, liy);
+    if (buttonid == back_button) {
+        if (inv_nav)
+            inv_nav->of_popmenuback(lix, liy);
+    } else if (buttonid == forward_button) {
+        if (inv_nav)
+            inv_nav->of_popmenuforward(lix, liy);
+    } else if (buttonid == close_button) {
+        std::vector<str_menuitem> lstr(1);
+        lstr[0].menutext = tr("Close All Modules");
+        lstr[0].subscriber = this;
+        lstr[0].eventname = QStringLiteral("ke_closeallmodules");
+        n_svc_mgr mgr;
+        n_svc_menu* menu = nullptr;
+        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
+            menu->of_createmenu(lstr, lix, liy);
+    }
+}
+
+void n_explorer::of_uponefolder()
+{
+    if (!itv)
+        return;
+    const int current = itv->finditem(tvnavigation::currenttreeitem, 0);
+    if (current < 1)
+        return;
+    const int parent = itv->finditem(tvnavigation::parenttreeitem, current);
+    if (parent < 1)
+        return;
+    itv->selectitem(parent);
+}
+
+void n_explorer::of_showtreepane(bool ab_show)
+{
+    if (iuo_splitter)
+        iuo_splitter->of_showsplitpart(ab_show ? 0 : 2);
+    if (iuo_dwtoolbar)
+        iuo_dwtoolbar->of_buttoncheck(folder_button, ab_show);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modes
+
+void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
+{
+    const int ll_index = of_getobjectindex(auo);
+    if (ll_index < 1)
+        return;
+    str_module& s = slot(ll_index);
+    s.mode = ai_mode;
+    if (!itv)
+        return; // recorded; there is no item to show it on
+    treeviewitem ltvi;
+    if (itv->getitem(s.itemhandle, ltvi) != 1)
+        return;
+    ltvi.CutHighlighted = ai_mode != cmode::normal;
+    const bool hasmarker = ltvi.Label.contains(marker);
+    if (ai_mode != cmode::normal) {
+        if (!hasmarker)
+            ltvi.Label += marker;
+    } else if (hasmarker) {
+        ltvi.Label = cutmarker(ltvi.Label);
+    }
+    itv->setitem(s.itemhandle, ltvi);
+}
+
+} // namespace zemexp

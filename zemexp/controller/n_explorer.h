@@ -1,0 +1,164 @@
+#pragma once
+
+#include <zemexp/controller/str_module.h>
+#include <zemexp/framework/n_svc_base.h>
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace zemexp {
+
+class n_explorer_navigator;
+class n_svc_ds;
+class u_border_explorer;
+class u_dwtb_explorer;
+class u_explorer;
+class u_sheets_explorer;
+class u_splitcontainer_explorer;
+class u_statusbar_explorer;
+class u_tv_explorer;
+
+/// The controller of one explorer screen: holds the registered panes, the module table and the
+/// open-module list; opens, activates and closes modules; keeps tree and tabs in step; dispatches
+/// toolbar commands; sets title bar, status bar and modes.
+///
+/// A host creates one per explorer window (usually its own descendant), registers the panes with one
+/// `of_register` call, then calls `of_setmodules` (unless the constructor loaded the table) and
+/// `of_populatemodules`.
+class ZEMEXP_EXPORT n_explorer : public n_svc_base {
+    Q_OBJECT
+public:
+    static inline const QString back_button = QStringLiteral("1");
+    static inline const QString forward_button = QStringLiteral("2");
+    static inline const QString up_button = QStringLiteral("3");
+    static inline const QString folder_button = QStringLiteral("5");
+    static inline const QString close_button = QStringLiteral("7");
+
+    /// Loads the module table from the definition `as_moduledatastore` when that is not empty
+    /// (a descendant passes its table definition's name here).
+    explicit n_explorer(const QString& as_moduledatastore = QString(), QObject* parent = nullptr);
+    ~n_explorer() override;
+
+    // Registration, always in the order tree, tabs, toolbar, splitter, title bar, status bar.
+    void of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets);
+    void of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_splitcontainer_explorer* auo_splitter);
+    void of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_dwtb_explorer* auo_toolbar,
+                     u_splitcontainer_explorer* auo_splitter);
+    void of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_dwtb_explorer* auo_toolbar,
+                     u_splitcontainer_explorer* auo_splitter, u_border_explorer* auo_titlebar);
+    void of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, u_dwtb_explorer* auo_toolbar,
+                     u_splitcontainer_explorer* auo_splitter, u_border_explorer* auo_titlebar,
+                     u_statusbar_explorer* auo_statusbar);
+    void of_registertreeview(u_tv_explorer* atv);
+    void of_registersheets(u_sheets_explorer* auo_sheets);
+    void of_registertoolbar(u_dwtb_explorer* auo_toolbar);
+    void of_registersplitter(u_splitcontainer_explorer* auo_splitter);
+    void of_registertitlebar(u_border_explorer* auo_titlebar);
+    void of_registerstatusbar(u_statusbar_explorer* auo_statusbar);
+
+    [[nodiscard]] u_tv_explorer* of_getexplorertreeview() const;
+    [[nodiscard]] u_sheets_explorer* of_getexplorersheets() const;
+    [[nodiscard]] u_dwtb_explorer* of_getexplorertoolbar() const;
+    [[nodiscard]] u_splitcontainer_explorer* of_getexplorersplitter() const;
+    [[nodiscard]] u_border_explorer* of_getexplorertitle() const;
+    [[nodiscard]] u_statusbar_explorer* of_getexplorerstatusbar() const;
+
+    // The module table.
+    /// Takes an independent copy of `ads` as the module table.
+    void of_setmodules(const n_svc_ds& ads);
+    /// Loads the module table from a registered table definition.
+    void of_setmodules(const QString& ads);
+    /// Rebuilds the tree from the module table and selects its first item. 1, or −1 without a table.
+    int of_populatemodules();
+    /// The class name of the first row whose node is `nodeid`; "" when none (or without a table).
+    [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const;
+
+    // Opening modules.
+    /// Opens the item's module in a new tab or brings the open one to the front; nullptr when the
+    /// tab strip could not open one.
+    u_explorer* of_openmodule(int al_itemhandle);
+    /// Slot (1-based) holding `ado`; −1 when none.
+    [[nodiscard]] int of_getobjectindex(const QObject* ado) const;
+    /// First free slot, or one past the last.
+    [[nodiscard]] int of_getavailableindex() const;
+    /// Hook for descendants: a new module of `as_classname` was opened with tab text `as_title`.
+    virtual void ke_moduleopened(const QString& as_classname, const QString& as_title);
+
+    // Tree selection and activation (raised by the tree pane).
+    virtual int ke_tvselectionchanging(int oldhandle, int newhandle);
+    virtual void ke_tvselectionchanged(int oldhandle, int newhandle);
+    virtual void ke_maxtabsreached();
+    virtual bool ke_canclosemodule();
+
+    // Closing.
+    Q_INVOKABLE virtual void ke_closemodule();
+    Q_INVOKABLE virtual int ke_closeallmodules();
+    /// Closes every module (asking those that cannot simply close) and then the first tab.
+    /// 1, or −1 when a module refused.
+    int of_cleanup();
+    /// From now on close-all closes every tab without asking anybody.
+    void of_forceclose();
+    virtual bool ke_canclosetab(int ai_index);
+
+    // Tabs, focus and locking.
+    virtual int ke_tabselectionchanging(int oldindex, int newindex);
+    /// Gives the keyboard focus to the current module. 1, or −1 without one.
+    int of_focuscurrentmodule();
+    /// Locks (true) or unlocks tree and tab strip together.
+    Q_INVOKABLE void of_lockcontrols(bool ab_lock);
+
+    // Toolbar commands.
+    virtual void ke_toolbar_buttonclicked(const QString& buttonid, const QString& buttontext, const QString& buttondata);
+    virtual void ke_toolbar_dropdown(const QString& buttonid, const QString& buttontext, const QString& buttondata,
+                                     int popx, int popy);
+    /// Selects the parent of the selected tree item.
+    void of_uponefolder();
+    /// Shows (true) or hides the tree pane; the Folders button follows.
+    void of_showtreepane(bool ab_show);
+
+    // Modes.
+    /// Records a module's mode and shows it on its tree item: " (*)" and the cut look while not normal.
+    void of_setmode(const u_explorer* auo, int ai_mode);
+
+    // State, for hosts and tests.
+    [[nodiscard]] u_explorer* of_getcurrentmodule() const;
+    [[nodiscard]] n_explorer_navigator* of_getnavigator() const { return inv_nav.get(); }
+    [[nodiscard]] const n_svc_ds* of_getmoduletable() const { return ids_modules.get(); }
+    [[nodiscard]] int of_getslotcount() const { return static_cast<int>(istr_modules.size()); }
+    /// Slot `ai_slot` (1-based); nullptr outside the list.
+    [[nodiscard]] const str_module* of_getslot(int ai_slot) const;
+    [[nodiscard]] bool of_isforceclose() const { return force_close; }
+    [[nodiscard]] QString of_getmoduledatastore() const { return moduledatastore; }
+    /// True when `auo` is a module that exists and whose tab has not been closed.
+    [[nodiscard]] static bool of_islive(const u_explorer* auo);
+
+    /// Length limit of the Back list, handed to the history when the toolbar registers.
+    int maxlist = 10;
+
+    static inline const QString marker = QStringLiteral(" (*)");
+
+protected:
+    const QString moduledatastore;
+    std::unique_ptr<n_explorer_navigator> inv_nav;
+    QPointer<u_tv_explorer> itv;
+    QPointer<u_sheets_explorer> iuo_sheets;
+    QPointer<u_dwtb_explorer> iuo_dwtoolbar;
+    QPointer<u_splitcontainer_explorer> iuo_splitter;
+    QPointer<u_border_explorer> iuo_title;
+    QPointer<u_statusbar_explorer> iuo_statusbar;
+    std::vector<str_module> istr_modules;
+    std::unique_ptr<n_svc_ds> ids_modules;
+    QPointer<u_explorer> iuo_current_explorer;
+    bool ib_fromtabselection = false;
+    bool force_close = false;
+
+private:
+    str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
+    [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
+    int closequery(u_explorer* m);
+};
+
+} // namespace zemexp

@@ -1,0 +1,152 @@
+#include "n_imagelist.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QStyle>
+
+#include <map>
+#include <memory>
+
+namespace zemexp {
+
+namespace {
+
+struct knownimage {
+    const char* name;
+    const char* theme;
+    QStyle::StandardPixmap fallback;
+};
+
+// The images every list starts with; their order fixes the picture numbers hosts may use.
+constexpr knownimage knownimages[] = {
+    {"FOLDER", "folder", QStyle::SP_DirClosedIcon},
+    {"FOLDER_OPEN", "folder-open", QStyle::SP_DirOpenIcon},
+    {"DOCUMENT", "text-x-generic", QStyle::SP_FileIcon},
+    {"HOME", "go-home", QStyle::SP_DirHomeIcon},
+    {"TABLE", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+    {"CHART", "x-office-presentation", QStyle::SP_FileDialogContentsView},
+    {"USERS", "system-users", QStyle::SP_DesktopIcon},
+    {"SETTINGS", "preferences-system", QStyle::SP_ComputerIcon},
+    {"STOP", "dialog-error", QStyle::SP_MessageBoxCritical},
+    {"ARROW_LEFT", "go-previous", QStyle::SP_ArrowBack},
+    {"ARROW_RIGHT", "go-next", QStyle::SP_ArrowForward},
+    {"ARROW_GREEN_UP", "go-up", QStyle::SP_ArrowUp},
+    {"FOLDERS", "view-list-tree", QStyle::SP_DirIcon},
+    {"WINDOW_REMOVE", "window-close", QStyle::SP_TitleBarCloseButton},
+    {"EDIT", "document-edit", QStyle::SP_FileDialogListView},
+    {"INFO", "dialog-information", QStyle::SP_MessageBoxInformation},
+    {"WARNING", "dialog-warning", QStyle::SP_MessageBoxWarning},
+    {"SAVE", "document-save", QStyle::SP_DialogSaveButton},
+    {"TRASH", "user-trash", QStyle::SP_TrashIcon},
+    {"DRIVE", "drive-harddisk", QStyle::SP_DriveHDIcon},
+};
+
+std::map<QString, std::unique_ptr<n_imagelist>>& registry()
+{
+    static std::map<QString, std::unique_ptr<n_imagelist>> lists = [] {
+        std::map<QString, std::unique_ptr<n_imagelist>> m;
+        m.emplace(QStringLiteral("imgcommon16"),
+                  std::make_unique<n_imagelist>(QStringLiteral("imgcommon16"), QSize(16, 16)));
+        m.emplace(QStringLiteral("imgcommon24"),
+                  std::make_unique<n_imagelist>(QStringLiteral("imgcommon24"), QSize(24, 24)));
+        return m;
+    }();
+    return lists;
+}
+
+} // namespace
+
+n_imagelist::n_imagelist(QString as_name, QSize asize) : name(std::move(as_name)), size(asize)
+{
+    for (const auto& k : knownimages)
+        of_addimage(QString::fromLatin1(k.name));
+}
+
+n_imagelist* n_imagelist::of_getlist(const QString& as_name)
+{
+    auto& r = registry();
+    const auto it = r.find(as_name);
+    return it == r.end() ? nullptr : it->second.get();
+}
+
+n_imagelist* n_imagelist::of_addlist(const QString& as_name, QSize asize)
+{
+    auto& r = registry();
+    auto& slot = r[as_name];
+    if (!slot)
+        slot = std::make_unique<n_imagelist>(as_name, asize);
+    return slot.get();
+}
+
+int n_imagelist::of_addimage(const QString& as_imagename, const QIcon& icon)
+{
+    if (const int existing = of_getindex(as_imagename); existing > 0) {
+        if (!icon.isNull())
+            m_icons[static_cast<size_t>(existing - 1)] = icon;
+        return existing;
+    }
+    imagename.push_back(as_imagename);
+    // Resolved lazily: style icons need a QApplication, lists may be built before one exists.
+    m_icons.push_back(icon);
+    return of_count();
+}
+
+int n_imagelist::of_getindex(const QString& as_imagename) const
+{
+    if (as_imagename.isEmpty())
+        return 0;
+    for (size_t i = 0; i < imagename.size(); ++i) {
+        if (imagename[i] == as_imagename)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+int n_imagelist::of_resolve(const QString& as_value) const
+{
+    const QString v = as_value.trimmed();
+    if (v.isEmpty())
+        return 0;
+    bool isnumber = false;
+    const int n = v.toInt(&isnumber);
+    if (isnumber)
+        return (n >= 1 && n <= of_count()) ? n : 0;
+    return of_getindex(v);
+}
+
+QIcon n_imagelist::of_geticon(int ai_index) const
+{
+    if (ai_index < 1 || ai_index > of_count())
+        return {};
+    QIcon& icon = m_icons[static_cast<size_t>(ai_index - 1)];
+    if (icon.isNull())
+        icon = of_resolveicon(imagename[static_cast<size_t>(ai_index - 1)]);
+    return icon;
+}
+
+QIcon n_imagelist::of_geticon(const QString& as_imagename) const
+{
+    return of_geticon(of_getindex(as_imagename));
+}
+
+QIcon n_imagelist::of_resolveicon(const QString& as_imagename)
+{
+    static QHash<QString, QIcon> cache;
+    if (const auto it = cache.constFind(as_imagename); it != cache.constEnd())
+        return *it;
+    QIcon icon;
+    for (const auto& k : knownimages) {
+        if (as_imagename == QLatin1String(k.name)) {
+            const QIcon fallback = qApp ? QApplication::style()->standardIcon(k.fallback) : QIcon();
+            icon = QIcon::fromTheme(QString::fromLatin1(k.theme), fallback);
+            break;
+        }
+    }
+    if (icon.isNull() && !as_imagename.isEmpty())
+        icon = QIcon::fromTheme(as_imagename.toLower());
+    if (qApp)
+        cache.insert(as_imagename, icon);
+    return icon;
+}
+
+} // namespace zemexp

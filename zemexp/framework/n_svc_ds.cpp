@@ -1,0 +1,321 @@
+#include "n_svc_ds.h"
+
+#include <zemexp/framework/dataobjectregistry.h>
+#include <zemexp/framework/dsexpression.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zemexp {
+
+namespace {
+constexpr double nullnumber = std::numeric_limits<double>::quiet_NaN();
+}
+
+struct n_svc_ds::columndata {
+    std::vector<QString> text;  // string columns; a null QString is null
+    std::vector<double> number; // number columns; NaN is null
+};
+
+// Sorted (value, row) pairs of one column, so that `column = literal` finds its first row in
+// O(log n) however large the table.
+struct n_svc_ds::equalityindex {
+    std::vector<std::pair<double, int>> numbers;
+    std::vector<std::pair<QString, int>> texts;
+};
+
+n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent) {}
+n_svc_ds::~n_svc_ds() = default;
+
+int n_svc_ds::of_setdataobject(const QString& as_name)
+{
+    const tabledefinition* d = dataobjectregistry::of_find(as_name);
+    if (!d) {
+        of_setdefinition(tabledefinition{});
+        return -1;
+    }
+    return of_setdefinition(*d);
+}
+
+int n_svc_ds::of_setdefinition(const tabledefinition& definition)
+{
+    m_name = definition.name;
+    m_columns = definition.columns;
+    m_data.assign(m_columns.size(), columndata{});
+    m_rowid.clear();
+    m_rowofid.clear();
+    m_rowofiddirty = false;
+    m_indexes.clear();
+    m_indexes.resize(m_columns.size());
+    for (const auto& row : definition.rows) {
+        const int r = insertrow();
+        for (int c = 0; c < columncount() && c < static_cast<int>(row.size()); ++c)
+            setitem(r, c + 1, row[static_cast<size_t>(c)]);
+    }
+    return 1;
+}
+
+int n_svc_ds::of_clone(std::unique_ptr<n_svc_ds>& ads) const
+{
+    auto copy = std::make_unique<n_svc_ds>();
+    copy->m_name = m_name;
+    copy->m_columns = m_columns;
+    copy->m_data = m_data;
+    copy->m_rowid = m_rowid;
+    copy->m_nextrowid = m_nextrowid;
+    copy->m_rowofiddirty = true;
+    copy->m_indexes.resize(m_columns.size());
+    ads = std::move(copy);
+    return 1;
+}
+
+int n_svc_ds::columnindex(const QString& as_column) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(as_column, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+const columndef* n_svc_ds::column(int ai_column) const
+{
+    if (ai_column < 1 || ai_column > columncount())
+        return nullptr;
+    return &m_columns[static_cast<size_t>(ai_column - 1)];
+}
+
+void n_svc_ds::clearindexes(int column) const
+{
+    if (column >= 0) {
+        m_indexes[static_cast<size_t>(column)].reset();
+        return;
+    }
+    for (auto& i : m_indexes)
+        i.reset();
+}
+
+int n_svc_ds::insertrow(int al_before)
+{
+    const bool append = al_before < 1 || al_before > rowcount();
+    const auto pos = append ? m_rowid.size() : static_cast<size_t>(al_before - 1);
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const columndef& def = m_columns[c];
+        columndata& d = m_data[c];
+        if (def.type == columntype::number) {
+            const double v = def.initial.isNull() ? nullnumber : def.initial.toDouble();
+            d.number.insert(d.number.begin() + static_cast<std::ptrdiff_t>(pos), v);
+        } else {
+            const QString v = def.initial.isNull() ? QString() : def.initial.toString();
+            d.text.insert(d.text.begin() + static_cast<std::ptrdiff_t>(pos), v);
+        }
+    }
+    const qint64 id = m_nextrowid++;
+    m_rowid.insert(m_rowid.begin() + static_cast<std::ptrdiff_t>(pos), id);
+    if (append && !m_rowofiddirty) {
+        m_rowofid.resize(static_cast<size_t>(id) + 1, -1);
+        m_rowofid[static_cast<size_t>(id)] = static_cast<int>(pos);
+    } else {
+        m_rowofiddirty = true;
+    }
+    clearindexes(-1);
+    return static_cast<int>(pos) + 1;
+}
+
+int n_svc_ds::deleterow(int al_row)
+{
+    if (!validrow(al_row))
+        return -1;
+    const auto pos = static_cast<std::ptrdiff_t>(al_row - 1);
+    for (auto& d : m_data) {
+        if (!d.number.empty())
+            d.number.erase(d.number.begin() + pos);
+        if (!d.text.empty())
+            d.text.erase(d.text.begin() + pos);
+    }
+    m_rowid.erase(m_rowid.begin() + pos);
+    m_rowofiddirty = true;
+    clearindexes(-1);
+    return 1;
+}
+
+void n_svc_ds::reset()
+{
+    for (auto& d : m_data) {
+        d.number.clear();
+        d.text.clear();
+    }
+    m_rowid.clear();
+    m_rowofid.clear();
+    m_rowofiddirty = false;
+    clearindexes(-1);
+}
+
+int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
+{
+    const columndef* def = column(ai_column);
+    if (!def || !validrow(al_row))
+        return -1;
+    columndata& d = m_data[static_cast<size_t>(ai_column - 1)];
+    const auto r = static_cast<size_t>(al_row - 1);
+    if (def->type == columntype::number) {
+        double v = nullnumber;
+        if (!value.isNull()) {
+            bool ok = false;
+            const bool numeric = value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray;
+            v = numeric ? value.toDouble(&ok) : 0.0;
+            if (!ok || !std::isfinite(v))
+                return -1;
+        }
+        d.number[r] = v;
+    } else {
+        if (value.isNull()) {
+            d.text[r] = QString();
+        } else {
+            if (value.typeId() != QMetaType::QString)
+                return -1;
+            QString v = value.toString();
+            if (def->maxlength > 0 && v.size() > def->maxlength)
+                return -1;
+            d.text[r] = std::move(v);
+        }
+    }
+    clearindexes(ai_column - 1);
+    return 1;
+}
+
+int n_svc_ds::setitem(int al_row, const QString& as_column, const QVariant& value)
+{
+    return setitem(al_row, columnindex(as_column), value);
+}
+
+QVariant n_svc_ds::getitem(int al_row, int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || !validrow(al_row))
+        return {};
+    const columndata& d = m_data[static_cast<size_t>(ai_column - 1)];
+    const auto r = static_cast<size_t>(al_row - 1);
+    if (def->type == columntype::number)
+        return std::isnan(d.number[r]) ? QVariant() : QVariant(d.number[r]);
+    return d.text[r].isNull() ? QVariant() : QVariant(d.text[r]);
+}
+
+QString n_svc_ds::getitemstring(int al_row, int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || !validrow(al_row))
+        return {};
+    const columndata& d = m_data[static_cast<size_t>(ai_column - 1)];
+    const auto r = static_cast<size_t>(al_row - 1);
+    if (def->type == columntype::string)
+        return d.text[r];
+    return std::isnan(d.number[r]) ? QString() : QString::number(d.number[r], 'g', 17);
+}
+
+QString n_svc_ds::getitemstring(int al_row, const QString& as_column) const
+{
+    return getitemstring(al_row, columnindex(as_column));
+}
+
+std::optional<double> n_svc_ds::getitemnumber(int al_row, int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::number || !validrow(al_row))
+        return std::nullopt;
+    const double v = m_data[static_cast<size_t>(ai_column - 1)].number[static_cast<size_t>(al_row - 1)];
+    if (std::isnan(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> n_svc_ds::getitemnumber(int al_row, const QString& as_column) const
+{
+    return getitemnumber(al_row, columnindex(as_column));
+}
+
+qint64 n_svc_ds::getrowidfromrow(int al_row) const
+{
+    return validrow(al_row) ? m_rowid[static_cast<size_t>(al_row - 1)] : 0;
+}
+
+int n_svc_ds::getrowfromrowid(qint64 al_rowid) const
+{
+    if (m_rowofiddirty) {
+        m_rowofid.assign(static_cast<size_t>(m_nextrowid), -1);
+        for (size_t r = 0; r < m_rowid.size(); ++r)
+            m_rowofid[static_cast<size_t>(m_rowid[r])] = static_cast<int>(r);
+        m_rowofiddirty = false;
+    }
+    if (al_rowid < 1 || al_rowid >= static_cast<qint64>(m_rowofid.size()))
+        return 0;
+    return m_rowofid[static_cast<size_t>(al_rowid)] + 1;
+}
+
+const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
+{
+    auto& slot = m_indexes[static_cast<size_t>(column)];
+    if (!slot) {
+        slot = std::make_unique<equalityindex>();
+        const columndata& d = m_data[static_cast<size_t>(column)];
+        if (m_columns[static_cast<size_t>(column)].type == columntype::number) {
+            slot->numbers.reserve(d.number.size());
+            for (size_t r = 0; r < d.number.size(); ++r) {
+                if (!std::isnan(d.number[r]))
+                    slot->numbers.emplace_back(d.number[r], static_cast<int>(r));
+            }
+            std::sort(slot->numbers.begin(), slot->numbers.end());
+        } else {
+            slot->texts.reserve(d.text.size());
+            for (size_t r = 0; r < d.text.size(); ++r) {
+                if (!d.text[r].isNull())
+                    slot->texts.emplace_back(d.text[r], static_cast<int>(r));
+            }
+            std::sort(slot->texts.begin(), slot->texts.end());
+        }
+    }
+    return *slot;
+}
+
+int n_svc_ds::find(const QString& as_expression, int al_start, int al_end) const
+{
+    const auto resolver = [this](const QString& name) -> std::optional<std::pair<int, columntype>> {
+        const int c = columnindex(name);
+        if (c < 1)
+            return std::nullopt;
+        return std::make_pair(c - 1, m_columns[static_cast<size_t>(c - 1)].type);
+    };
+    const auto expr = dsexpression::of_parse(as_expression, resolver);
+    if (!expr)
+        return -1;
+    const int first = std::max(al_start, 1);
+    const int last = std::min(al_end, rowcount());
+    if (first > last)
+        return 0;
+
+    if (const auto eq = expr->of_simpleequality()) {
+        const auto& idx = indexfor(eq->first);
+        int row = -1;
+        if (m_columns[static_cast<size_t>(eq->first)].type == columntype::number) {
+            const std::pair<double, int> key{eq->second.toDouble(), first - 1};
+            const auto it = std::lower_bound(idx.numbers.begin(), idx.numbers.end(), key);
+            if (it != idx.numbers.end() && it->first == key.first)
+                row = it->second;
+        } else {
+            const std::pair<QString, int> key{eq->second.toString(), first - 1};
+            const auto it = std::lower_bound(idx.texts.begin(), idx.texts.end(), key);
+            if (it != idx.texts.end() && it->first == key.first)
+                row = it->second;
+        }
+        return (row >= 0 && row + 1 <= last) ? row + 1 : 0;
+    }
+
+    for (int r = first; r <= last; ++r) {
+        if (expr->of_matches([&](int c) { return getitem(r, c + 1); }))
+            return r;
+    }
+    return 0;
+}
+
+} // namespace zemexp

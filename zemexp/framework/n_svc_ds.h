@@ -1,0 +1,91 @@
+#pragma once
+
+#include <zemexp/framework/n_svc_base.h>
+#include <zemexp/framework/tabledefinition.h>
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zemexp {
+
+/// The framework's data store: typed columns (strings with a maximum length, numbers) with nulls and
+/// initial values, rows numbered from 1, stable row ids, and `find` over a small expression language.
+class ZEMEXP_EXPORT n_svc_ds : public n_svc_base {
+    Q_OBJECT
+public:
+    explicit n_svc_ds(QObject* parent = nullptr);
+    ~n_svc_ds() override;
+
+    /// Uses the registered definition `as_name`: its columns and its stored rows. Returns 1, or −1 when
+    /// no definition has that name (the store then holds no definition and no rows).
+    int of_setdataobject(const QString& as_name);
+    /// Uses a definition given directly (a host's own table). Returns 1.
+    int of_setdefinition(const tabledefinition& definition);
+    /// The name of the definition in use; empty when there is none.
+    [[nodiscard]] QString of_getdataobject() const { return m_name; }
+
+    /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1.
+    int of_clone(std::unique_ptr<n_svc_ds>& ads) const;
+
+    [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
+    /// 1-based column number of a column name (case-insensitive); 0 when there is none.
+    [[nodiscard]] int columnindex(const QString& as_column) const;
+    /// The column's definition (1-based); nullptr outside the range.
+    [[nodiscard]] const columndef* column(int ai_column) const;
+
+    [[nodiscard]] int rowcount() const { return static_cast<int>(m_rowid.size()); }
+    /// Inserts a row with the columns' initial values before `al_before` (0 or past the end appends);
+    /// returns its row number.
+    int insertrow(int al_before = 0);
+    /// Deletes a row. Returns 1, or −1 for a row that does not exist.
+    int deleterow(int al_row);
+    /// Deletes every row.
+    void reset();
+
+    /// Sets a value: a number for number columns, a text for string columns, a null QVariant for null.
+    /// Returns 1, or −1 for a bad row or column, a value of the wrong type or a text that is too long.
+    int setitem(int al_row, int ai_column, const QVariant& value);
+    int setitem(int al_row, const QString& as_column, const QVariant& value);
+
+    /// The value (double, QString or null); a null QVariant for a bad row or column.
+    [[nodiscard]] QVariant getitem(int al_row, int ai_column) const;
+    /// The value as text: a string column's text (null QString for null), a number's decimal text.
+    [[nodiscard]] QString getitemstring(int al_row, int ai_column) const;
+    [[nodiscard]] QString getitemstring(int al_row, const QString& as_column) const;
+    /// A number column's value; nullopt for null, a bad row or column, or a string column.
+    [[nodiscard]] std::optional<double> getitemnumber(int al_row, int ai_column) const;
+    [[nodiscard]] std::optional<double> getitemnumber(int al_row, const QString& as_column) const;
+
+    /// The row id of a row (never reused within this store); 0 for a bad row.
+    [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
+    /// The row that carries a row id; 0 when none does.
+    [[nodiscard]] int getrowfromrowid(qint64 al_rowid) const;
+
+    /// First row from `al_start` to `al_end` (both 1-based and inclusive; an end past the last row means
+    /// the last row) that satisfies `as_expression`. 0 when none does, negative when the expression does
+    /// not parse. `column = literal` is answered from an index kept in step with the table.
+    int find(const QString& as_expression, int al_start, int al_end) const;
+
+private:
+    struct columndata;
+    struct equalityindex;
+
+    void clearindexes(int column) const;
+    [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
+    const equalityindex& indexfor(int column) const;
+
+    QString m_name;
+    std::vector<columndef> m_columns;
+    std::vector<columndata> m_data;
+    std::vector<qint64> m_rowid;
+    qint64 m_nextrowid = 1;
+    mutable std::vector<int> m_rowofid; // row id -> 0-based row, -1 when deleted
+    mutable bool m_rowofiddirty = false;
+    mutable std::vector<std::unique_ptr<equalityindex>> m_indexes;
+};
+
+} // namespace zemexp

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <zemexp/framework/n_svc_base.h>
+
+#include <memory>
+#include <vector>
+
+namespace zemexp {
+
+/// Creates framework services by class name and owns them: they are released when the manager goes
+/// away, so a manager local to a call scopes the services it loaded to that call.
+class ZEMEXP_EXPORT n_svc_mgr {
+public:
+    n_svc_mgr();
+    ~n_svc_mgr();
+    n_svc_mgr(const n_svc_mgr&) = delete;
+    n_svc_mgr& operator=(const n_svc_mgr&) = delete;
+
+    /// Creates the service `as_classname` and points `anv` at it. Returns 1, or −1 (and nullptr) when
+    /// there is no such service or it is not of type T.
+    template <class T>
+    int of_loadsvc(T*& anv, const QString& as_classname)
+    {
+        anv = nullptr;
+        std::unique_ptr<n_svc_base> svc = createservice(as_classname);
+        auto* typed = qobject_cast<T*>(svc.get());
+        if (!typed)
+            return -1;
+        anv = typed;
+        m_services.push_back(std::move(svc));
+        countup();
+        return 1;
+    }
+
+    /// Number of services this manager holds.
+    [[nodiscard]] int of_count() const { return static_cast<int>(m_services.size()); }
+
+    /// Number of services alive in all managers, for leak checks.
+    static int of_livecount();
+
+private:
+    static std::unique_ptr<n_svc_base> createservice(const QString& as_classname);
+    static void countup();
+    std::vector<std::unique_ptr<n_svc_base>> m_services;
+};
+
+} // namespace zemexp

@@ -1,0 +1,230 @@
+#include "treemodel.h"
+
+#include <zemexp/framework/n_imagelist.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+
+namespace zemexp {
+
+namespace {
+
+// Qt hashes a QModelIndex as (row << 4) + column + internalId; sequential ids make those hashes
+// collide badly for large expanded trees, so ids are item numbers multiplied by an odd constant,
+// which is invertible modulo 2^64.
+constexpr quint64 idmixer = 0x9E3779B97F4A7C15ULL;
+
+constexpr quint64 inverse(quint64 k)
+{
+    quint64 x = k;
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - k * x;
+    return x;
+}
+constexpr quint64 idunmixer = inverse(idmixer);
+static_assert(idmixer * idunmixer == 1, "the id mixer must be invertible");
+
+constexpr quintptr mixid(int node) { return static_cast<quintptr>(static_cast<quint64>(node) * idmixer); }
+constexpr int unmixid(quintptr id) { return static_cast<int>(static_cast<quint64>(id) * idunmixer); }
+
+} // namespace
+
+treemodel::treemodel(QObject* parent) : QAbstractItemModel(parent)
+{
+    of_fill(treenodes{});
+}
+
+treemodel::~treemodel() = default;
+
+void treemodel::of_fill(treenodes&& nodes)
+{
+    beginResetModel();
+    const int n = nodes.size();
+    const auto total = static_cast<size_t>(n) + 1;
+    m_parent.assign(total, 0);
+    m_parent[0] = -1;
+    m_row.assign(total, 0);
+    m_kidoffset.assign(total + 1, 0);
+    m_kids.assign(static_cast<size_t>(n), 0);
+
+    // Item i of the batch becomes item i + 1; a parent that is not an earlier item makes a top-level item.
+    for (int i = 0; i < n; ++i) {
+        const int p = nodes.parent[static_cast<size_t>(i)];
+        m_parent[static_cast<size_t>(i) + 1] = (p >= 0 && p < i) ? p + 1 : 0;
+    }
+    for (size_t item = 1; item < total; ++item)
+        ++m_kidoffset[static_cast<size_t>(m_parent[item]) + 1];
+    for (size_t i = 1; i <= total; ++i)
+        m_kidoffset[i] += m_kidoffset[i - 1];
+    std::vector<int> fill(m_kidoffset.begin(), m_kidoffset.end() - 1);
+    for (size_t item = 1; item < total; ++item) {
+        const auto p = static_cast<size_t>(m_parent[item]);
+        const int pos = fill[p]++;
+        m_kids[static_cast<size_t>(pos)] = static_cast<int>(item);
+        m_row[item] = pos - m_kidoffset[p];
+    }
+
+    m_label.resize(total);
+    m_label[0] = QString();
+    std::move(nodes.label.begin(), nodes.label.end(), m_label.begin() + 1);
+    m_data.assign(total, 0);
+    std::copy(nodes.data.begin(), nodes.data.end(), m_data.begin() + 1);
+    m_picture.assign(total, 0);
+    std::copy(nodes.picture.begin(), nodes.picture.end(), m_picture.begin() + 1);
+    m_selpicture.assign(total, 0);
+    std::copy(nodes.selectedpicture.begin(), nodes.selectedpicture.end(), m_selpicture.begin() + 1);
+    m_flags.assign(total, 0);
+    for (size_t i = 0; i < nodes.expanded.size(); ++i)
+        m_flags[i + 1] = nodes.expanded[i] ? flagexpanded : 0;
+    m_selected = 0;
+    endResetModel();
+}
+
+QModelIndex treemodel::of_index(int node) const
+{
+    if (node < 1 || node > of_count())
+        return {};
+    return createIndex(m_row[static_cast<size_t>(node)], 0, mixid(node));
+}
+
+int treemodel::of_node(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return 0;
+    const int node = unmixid(index.internalId());
+    return (node >= 1 && node <= of_count()) ? node : 0;
+}
+
+int treemodel::of_childcount(int node) const
+{
+    return m_kidoffset[static_cast<size_t>(node) + 1] - m_kidoffset[static_cast<size_t>(node)];
+}
+
+int treemodel::of_child(int node, int row) const
+{
+    if (row < 0 || row >= of_childcount(node))
+        return 0;
+    return m_kids[static_cast<size_t>(m_kidoffset[static_cast<size_t>(node)] + row)];
+}
+
+int treemodel::of_level(int node) const
+{
+    int level = 0;
+    for (int n = node; n > 0; n = m_parent[static_cast<size_t>(n)])
+        ++level;
+    return level;
+}
+
+void treemodel::of_setitem(int node, const QString& label, qint64 data, int picture, int selectedpicture, bool cut)
+{
+    if (node < 1 || node > of_count())
+        return;
+    const auto i = static_cast<size_t>(node);
+    m_label[i] = label;
+    m_data[i] = data;
+    m_picture[i] = static_cast<qint16>(picture);
+    m_selpicture[i] = static_cast<qint16>(selectedpicture);
+    m_flags[i] = static_cast<std::uint8_t>(cut ? (m_flags[i] | flagcut) : (m_flags[i] & ~flagcut));
+    const QModelIndex idx = of_index(node);
+    Q_EMIT dataChanged(idx, idx);
+}
+
+void treemodel::of_setselected(int node)
+{
+    const int old = std::exchange(m_selected, node);
+    for (const int n : {old, node}) {
+        if (n >= 1 && n <= of_count() && m_selpicture[static_cast<size_t>(n)] != m_picture[static_cast<size_t>(n)]) {
+            const QModelIndex idx = of_index(n);
+            Q_EMIT dataChanged(idx, idx, {Qt::DecorationRole});
+        }
+    }
+}
+
+void treemodel::of_setimagelist(const n_imagelist* list)
+{
+    m_imagelist = list;
+    if (of_count() > 0)
+        Q_EMIT dataChanged(of_index(1), of_index(of_count()), {Qt::DecorationRole});
+}
+
+QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0)
+        return {};
+    const int p = parent.isValid() ? of_node(parent) : 0;
+    if (parent.isValid() && p == 0)
+        return {};
+    const int child = of_child(p, row);
+    return child ? createIndex(row, 0, mixid(child)) : QModelIndex();
+}
+
+QModelIndex treemodel::parent(const QModelIndex& child) const
+{
+    const int node = of_node(child);
+    if (node == 0)
+        return {};
+    return of_index(m_parent[static_cast<size_t>(node)]);
+}
+
+int treemodel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const int p = parent.isValid() ? of_node(parent) : 0;
+    if (parent.isValid() && p == 0)
+        return 0;
+    return of_childcount(p);
+}
+
+int treemodel::columnCount(const QModelIndex& /*parent*/) const
+{
+    return 1;
+}
+
+bool treemodel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant treemodel::data(const QModelIndex& index, int role) const
+{
+    const int node = of_node(index);
+    if (node == 0)
+        return {};
+    const auto i = static_cast<size_t>(node);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return m_label[i];
+    case Qt::DecorationRole: {
+        if (!m_imagelist)
+            return {};
+        const int pic = (node == m_selected && m_selpicture[i] > 0) ? m_selpicture[i] : m_picture[i];
+        const QIcon icon = m_imagelist->of_geticon(pic);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    case Qt::ForegroundRole:
+        if (of_cut(node))
+            return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return {};
+    case Qt::FontRole:
+        if (of_cut(node)) {
+            QFont f;
+            f.setItalic(true);
+            return f;
+        }
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        return of_cut(node) ? QVariant(tr("Modified")) : QVariant();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags treemodel::flags(const QModelIndex& index) const
+{
+    return of_node(index) ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+}
+
+} // namespace zemexp

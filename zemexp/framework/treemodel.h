@@ -1,0 +1,77 @@
+#pragma once
+
+#include <zemexp/framework/treenodes.h>
+#include <zemexp/zemexp_export.h>
+
+#include <QAbstractItemModel>
+
+#include <cstdint>
+#include <vector>
+
+namespace zemexp {
+
+class n_imagelist;
+
+/// The tree control's model: items in flat arrays, children of an item laid out contiguously.
+/// Item numbers run from 1 (0 is the invisible root); the tree control maps them to handles.
+class ZEMEXP_EXPORT treemodel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit treemodel(QObject* parent = nullptr);
+    ~treemodel() override;
+
+    /// Replaces every item in one model reset.
+    void of_fill(treenodes&& nodes);
+    [[nodiscard]] int of_count() const { return static_cast<int>(m_label.size()) - 1; }
+
+    [[nodiscard]] QModelIndex of_index(int node) const;
+    [[nodiscard]] int of_node(const QModelIndex& index) const;
+
+    [[nodiscard]] int of_parent(int node) const { return m_parent[static_cast<size_t>(node)]; }
+    [[nodiscard]] int of_childcount(int node) const;
+    [[nodiscard]] int of_child(int node, int row) const;
+    [[nodiscard]] int of_row(int node) const { return m_row[static_cast<size_t>(node)]; }
+    [[nodiscard]] int of_level(int node) const;
+
+    [[nodiscard]] const QString& of_label(int node) const { return m_label[static_cast<size_t>(node)]; }
+    [[nodiscard]] qint64 of_data(int node) const { return m_data[static_cast<size_t>(node)]; }
+    [[nodiscard]] int of_picture(int node) const { return m_picture[static_cast<size_t>(node)]; }
+    [[nodiscard]] int of_selectedpicture(int node) const { return m_selpicture[static_cast<size_t>(node)]; }
+    [[nodiscard]] bool of_cut(int node) const { return (m_flags[static_cast<size_t>(node)] & flagcut) != 0; }
+    [[nodiscard]] bool of_initiallyexpanded(int node) const
+    {
+        return (m_flags[static_cast<size_t>(node)] & flagexpanded) != 0;
+    }
+
+    /// Changes what an item shows and tells the views.
+    void of_setitem(int node, const QString& label, qint64 data, int picture, int selectedpicture, bool cut);
+    /// The item drawn with its selected picture.
+    void of_setselected(int node);
+    void of_setimagelist(const n_imagelist* list);
+
+    [[nodiscard]] QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QModelIndex parent(const QModelIndex& child) const override;
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] bool hasChildren(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    static constexpr std::uint8_t flagcut = 1;
+    static constexpr std::uint8_t flagexpanded = 2;
+
+    std::vector<int> m_parent;      // item -> parent item (0 for the top level, -1 for the root)
+    std::vector<int> m_row;         // item -> position among its siblings
+    std::vector<int> m_kidoffset;   // item -> start of its children in m_kids; one extra entry at the end
+    std::vector<int> m_kids;        // children, grouped by parent
+    std::vector<QString> m_label;
+    std::vector<qint64> m_data;
+    std::vector<qint16> m_picture;
+    std::vector<qint16> m_selpicture;
+    std::vector<std::uint8_t> m_flags;
+    int m_selected = 0;
+    const n_imagelist* m_imagelist = nullptr;
+};
+
+} // namespace zemexp

@@ -1,0 +1,74 @@
+#include "treeselectionmodel.h"
+
+#include <zemexp/framework/treemodel.h>
+#include <zemexp/framework/u_svc_tv.h>
+
+namespace zemexp {
+
+treeselectionmodel::treeselectionmodel(treemodel* model, u_svc_tv* tree)
+    : QItemSelectionModel(model, tree), m_model(model), m_tree(tree)
+{
+}
+
+void treeselectionmodel::of_apply(const QModelIndex& index)
+{
+    const bool was = std::exchange(m_passthrough, true);
+    QItemSelectionModel::setCurrentIndex(index, ClearAndSelect | Rows);
+    m_passthrough = was;
+}
+
+void treeselectionmodel::attempt(const QModelIndex& target)
+{
+    const int node = m_model->of_node(target);
+    if (node == 0 || !m_tree)
+        return; // nothing to select: the selection stays as it is
+    if (node == m_tree->of_selectednode()) {
+        if (currentIndex() != target || !isSelected(target))
+            of_apply(target);
+        return;
+    }
+    m_tree->of_attemptselect(node);
+}
+
+void treeselectionmodel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
+{
+    if (m_passthrough) {
+        QItemSelectionModel::setCurrentIndex(index, command);
+        return;
+    }
+    attempt(index);
+}
+
+void treeselectionmodel::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
+{
+    if (m_passthrough) {
+        QItemSelectionModel::select(index, command);
+        return;
+    }
+    if (command & (Select | Toggle))
+        attempt(index);
+}
+
+void treeselectionmodel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
+{
+    if (m_passthrough) {
+        QItemSelectionModel::select(selection, command);
+        return;
+    }
+    if ((command & (Select | Toggle)) && !selection.isEmpty())
+        attempt(selection.first().topLeft());
+}
+
+void treeselectionmodel::clear()
+{
+    if (m_passthrough)
+        QItemSelectionModel::clear();
+}
+
+void treeselectionmodel::clearCurrentIndex()
+{
+    if (m_passthrough)
+        QItemSelectionModel::clearCurrentIndex();
+}
+
+} // namespace zemexp

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <zemexp/framework/str_dwtoolbarbutton.h>
+#include <zemexp/zemexp_export.h>
+
+#include <QPointer>
+#include <QToolBar>
+#include <QWidget>
+
+#include <vector>
+
+namespace zemexp {
+
+class n_svc_ds;
+
+/// The framework's table-driven toolbar: one button per row of the button table named by
+/// `toolbardataobject` (columns id, text, tooltip, image, divider, disabled, dropdown, sort_order).
+/// The buttons are built when the toolbar is first shown or used, so descendants can change the
+/// settings in their constructors.
+class ZEMEXP_EXPORT u_dwtoolbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit u_dwtoolbar(QWidget* parent = nullptr);
+    ~u_dwtoolbar() override;
+
+    [[nodiscard]] QString toolbardataobject() const { return m_dataobject; }
+    void settoolbardataobject(const QString& as_name);
+    [[nodiscard]] bool showfolderbutton() const { return m_showfolderbutton; }
+    void setshowfolderbutton(bool on);
+    [[nodiscard]] bool showclosebutton() const { return m_showclosebutton; }
+    void setshowclosebutton(bool on);
+    [[nodiscard]] bool mdiparent() const { return m_mdiparent; }
+    void setmdiparent(bool on) { m_mdiparent = on; }
+
+    /// Builds the buttons from the rows of `ads`, in row order. Descendants may remove rows first.
+    virtual void of_settoolbarbuttons(n_svc_ds& ads);
+    /// Enables or disables a button. 1, or −1 for an unknown id.
+    int of_buttonenable(const QString& as_id, bool ab_enable);
+    /// Shows a button pressed (true) or released; the button becomes a check button. 1 or −1.
+    int of_buttoncheck(const QString& as_id, bool ab_check);
+    [[nodiscard]] bool of_isbuttonchecked(const QString& as_id);
+    [[nodiscard]] bool of_isbuttonenabled(const QString& as_id);
+    /// The screen position where the button's drop-down menu is to appear. 1 or −1.
+    int of_getmenudropdowncoordinates(const QString& as_id, int& ai_x, int& ai_y);
+    /// The button of an id; nullptr for an unknown id or a divider.
+    [[nodiscard]] QToolButton* of_getbutton(const QString& as_id);
+    /// The items as built (dividers included), in display order.
+    [[nodiscard]] const std::vector<str_dwtoolbarbutton>& of_getbuttons();
+
+    /// A button was clicked.
+    virtual void ke_buttonclicked(const QString& buttonid, const QString& buttontext, const QString& buttondata);
+    /// A drop-down arrow was pressed; (popx, popy) is where the menu is to appear.
+    virtual void ke_dropdown(const QString& buttonid, const QString& buttontext, const QString& buttondata, int popx,
+                             int popy);
+    /// A drop-down arrow was pressed on button `buttonindex` (1-based in `istr_buttons`); the base
+    /// raises `ke_dropdown` with the proposed position.
+    virtual void ke_dropdowncoordinate(int buttonindex, int popx, int popy);
+
+protected:
+    bool event(QEvent* event) override;
+    void ensurebuilt();
+    void rebuild();
+
+    QPointer<QToolBar> dw_1;                  ///< the control that draws the buttons
+    std::vector<str_dwtoolbarbutton> istr_buttons;
+
+private:
+    void onclicked(int index);
+    void onarrow(int index);
+    [[nodiscard]] int indexof(const QString& as_id);
+
+    QString m_dataobject;
+    bool m_showfolderbutton = true;
+    bool m_showclosebutton = true;
+    bool m_mdiparent = false;
+    bool m_built = false;
+};
+
+} // namespace zemexp

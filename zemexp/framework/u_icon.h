@@ -1,0 +1,27 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QLabel>
+
+namespace zemexp {
+
+class n_imagelist;
+
+/// The framework's icon control: shows one image of its image list ("imgcommon24" by default).
+class ZEMEXP_EXPORT u_icon : public QLabel {
+    Q_OBJECT
+public:
+    explicit u_icon(QWidget* parent = nullptr);
+    ~u_icon() override;
+
+    [[nodiscard]] QString imagename() const { return m_imagename; }
+    void setimagename(const QString& as_imagename);
+    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+
+private:
+    n_imagelist* m_imagelist;
+    QString m_imagename;
+};
+
+} // namespace zemexp

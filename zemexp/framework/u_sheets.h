@@ -1,0 +1,94 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QPointer>
+#include <QTabWidget>
+
+class QToolButton;
+
+namespace zemexp {
+
+class n_imagelist;
+class sheettabbar;
+class u_base_container;
+
+/// The framework's tab strip. It creates containers by class name in new tabs, numbers its tabs from
+/// 1 left to right (closing a tab renumbers the ones after it), and asks `ke_selectionchanging` before
+/// the selected tab changes, whatever asked for the change, unless its events are suspended.
+class ZEMEXP_EXPORT u_sheets : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit u_sheets(QWidget* parent = nullptr);
+    ~u_sheets() override;
+
+    [[nodiscard]] int maxtabs() const { return m_maxtabs; }
+    /// The most tabs the strip holds; `of_opentab` beyond it raises `ke_maxtabsreached`.
+    void setmaxtabs(int n) { m_maxtabs = n; }
+    [[nodiscard]] bool showborder() const { return m_showborder; }
+    void setshowborder(bool on);
+    [[nodiscard]] bool allowclosetab() const { return m_allowclosetab; }
+    /// Tabs show close buttons; a click asks `ke_canclosetab` first.
+    void setallowclosetab(bool on);
+
+    /// Creates a container of class `as_classname` in a new last tab (not selected) and raises its
+    /// `ke_postopen`. nullptr when the class is unknown or the strip holds `maxtabs` tabs already.
+    u_base_container* of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex);
+    /// Closes tab `ai_index` and ends its container. 1, or −1 for no such tab.
+    int of_closetab(int ai_index);
+    int of_closetab(int ai_index, bool ab_flag);
+    /// Closes every tab without raising any event. Returns 1.
+    int of_closealltabs();
+    /// Selects a tab, asking `ke_selectionchanging` first unless events are suspended. 1 when that tab
+    /// is selected now, −1 when there is no such tab or the change was refused.
+    int of_selecttab(int ai_index);
+    int of_selecttab(const u_base_container* auo);
+    /// Number of the selected tab; 0 when there is none.
+    [[nodiscard]] int of_getselectedindex() const;
+    [[nodiscard]] int of_gettabcount() const;
+    /// The container shown in a tab; nullptr for no such tab.
+    [[nodiscard]] u_base_container* of_getobject(int ai_index) const;
+    /// The number of the tab that shows `auo`; 0 when none does.
+    [[nodiscard]] int of_getindex(const u_base_container* auo) const;
+    void of_suspenddraw(bool ab_suspend);
+    [[nodiscard]] bool of_isdrawsuspended() const { return m_drawsuspended; }
+    void of_suspendevents(bool ab_suspend) { m_eventssuspended = ab_suspend; }
+    [[nodiscard]] bool of_areeventssuspended() const { return m_eventssuspended; }
+    /// Locks the strip against the user (true) or unlocks it.
+    void of_locktab(bool ab_lock);
+    [[nodiscard]] bool of_islocked() const { return m_locked; }
+    /// Tab pictures come from the image list of that name. 1, or −1 for an unknown list.
+    int of_setimagelist(const QString& as_imagelistname);
+    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+    /// The strip's menu command (the button in its corner).
+    [[nodiscard]] QToolButton* of_menubutton() const { return m_menubutton; }
+
+    /// Before the selected tab changes from `oldindex` to `newindex`: −1 keeps the old tab.
+    virtual int ke_selectionchanging(int oldindex, int newindex);
+    /// The user clicked the strip's menu command.
+    virtual void ke_menuclicked();
+    /// A tab beyond `maxtabs` was asked for.
+    virtual void ke_maxtabsreached();
+    /// Before the strip closes a tab at the user's request: false keeps it.
+    virtual bool ke_canclosetab(int ai_index);
+    /// A middle click on a tab; the base closes it like its close button when tabs may be closed.
+    virtual void of_middleclicked(int ai_index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onclosebutton(int index0);
+
+    sheettabbar* m_bar;
+    QToolButton* m_menubutton;
+    n_imagelist* m_imagelist = nullptr;
+    int m_maxtabs = 20;
+    bool m_showborder = true;
+    bool m_allowclosetab = false;
+    bool m_drawsuspended = false;
+    bool m_eventssuspended = false;
+    bool m_locked = false;
+};
+
+} // namespace zemexp

@@ -1,0 +1,73 @@
+#include "u_statusbar.h"
+
+#include <QLabel>
+
+namespace zemexp {
+
+u_statusbar::u_statusbar(QWidget* parent) : QStatusBar(parent)
+{
+    of_setlayout(1);
+}
+
+u_statusbar::~u_statusbar() = default;
+
+void u_statusbar::setanchorlastpanel(bool on)
+{
+    m_anchorlastpanel = on;
+    of_setlayout(of_getlayout());
+}
+
+int u_statusbar::of_setlayout(int ai_layout)
+{
+    if (ai_layout < 1 || ai_layout > 4)
+        return -1;
+    std::vector<QString> texts;
+    for (const auto& p : m_panels) {
+        texts.push_back(p ? p->text() : QString());
+        if (p) {
+            removeWidget(p);
+            p->deleteLater();
+        }
+    }
+    m_panels.clear();
+    for (int i = 1; i <= ai_layout; ++i) {
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(tr("Status panel %1").arg(i));
+        if (static_cast<size_t>(i) <= texts.size())
+            label->setText(texts[static_cast<size_t>(i - 1)]);
+        const bool last = i == ai_layout && i > 1;
+        if (i == 1)
+            addWidget(label, 1);
+        else if (last && m_anchorlastpanel)
+            addPermanentWidget(label);
+        else
+            addWidget(label);
+        m_panels.emplace_back(label);
+    }
+    return 1;
+}
+
+int u_statusbar::of_settext(int ai_panel, const QString& as_text)
+{
+    QLabel* p = of_panel(ai_panel);
+    if (!p)
+        return -1;
+    p->setText(as_text);
+    return 1;
+}
+
+QString u_statusbar::of_gettext(int ai_panel) const
+{
+    const QLabel* p = of_panel(ai_panel);
+    return p ? p->text() : QString();
+}
+
+QLabel* u_statusbar::of_panel(int ai_panel) const
+{
+    if (ai_panel < 1 || ai_panel > static_cast<int>(m_panels.size()))
+        return nullptr;
+    return m_panels[static_cast<size_t>(ai_panel - 1)];
+}
+
+} // namespace zemexp

@@ -1,0 +1,78 @@
+#include "u_svc_lv.h"
+
+#include <zemexp/framework/n_imagelist.h>
+
+#include <QKeyEvent>
+
+namespace zemexp {
+
+u_svc_lv::u_svc_lv(QWidget* parent)
+    : QListWidget(parent), m_large(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))),
+      m_small(n_imagelist::of_getlist(QStringLiteral("imgcommon16")))
+{
+    setViewMode(QListView::IconMode);
+    setUniformItemSizes(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setWrapping(true);
+    setWordWrap(true);
+    setIconSize(QSize(32, 32));
+    setGridSize(QSize(112, 72));
+    setSpacing(4);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        itemactivate(row(item) + 1);
+    });
+}
+
+u_svc_lv::~u_svc_lv() = default;
+
+int u_svc_lv::additem(const listviewitem& item)
+{
+    auto* w = new QListWidgetItem(m_large->of_geticon(item.PictureIndex), item.Label);
+    w->setData(Qt::UserRole, item.Data);
+    w->setData(Qt::UserRole + 1, item.PictureIndex);
+    w->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    addItem(w);
+    return count();
+}
+
+void u_svc_lv::deleteitems()
+{
+    clear();
+}
+
+int u_svc_lv::getitem(int ai_index, listviewitem& item) const
+{
+    const QListWidgetItem* w = (ai_index >= 1 && ai_index <= count()) ? this->item(ai_index - 1) : nullptr;
+    if (!w)
+        return -1;
+    item.Label = w->text();
+    item.Data = w->data(Qt::UserRole).toLongLong();
+    item.PictureIndex = w->data(Qt::UserRole + 1).toInt();
+    return 1;
+}
+
+int u_svc_lv::addcolumn(const QString& as_label, Qt::Alignment /*alignment*/, int /*ai_width*/)
+{
+    m_columns.push_back(as_label);
+    return static_cast<int>(m_columns.size());
+}
+
+long u_svc_lv::itemactivate(int /*index*/)
+{
+    return 0;
+}
+
+long u_svc_lv::key(int /*akey*/, quint32 /*keyflags*/)
+{
+    return 0;
+}
+
+void u_svc_lv::keyPressEvent(QKeyEvent* event)
+{
+    key(event->key(), static_cast<quint32>(event->modifiers()));
+    QListWidget::keyPressEvent(event);
+}
+
+} // namespace zemexp

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <zemexp/framework/listviewitem.h>
+#include <zemexp/zemexp_export.h>
+
+#include <QListWidget>
+#include <QStringList>
+
+namespace zemexp {
+
+class n_imagelist;
+
+/// The framework's list view, in its large-icon view. `itemactivate` is raised for a double-click
+/// or Enter on an item, `key` for every key pressed while it has the focus.
+class ZEMEXP_EXPORT u_svc_lv : public QListWidget {
+    Q_OBJECT
+public:
+    explicit u_svc_lv(QWidget* parent = nullptr);
+    ~u_svc_lv() override;
+
+    /// Appends an item and returns its number (1-based).
+    int additem(const listviewitem& item);
+    /// Removes every item.
+    void deleteitems();
+    [[nodiscard]] int totalitems() const { return count(); }
+    /// Fills `item` with the fields of item `ai_index` (1-based). 1, or −1 for no such item.
+    int getitem(int ai_index, listviewitem& item) const;
+    /// Adds a column of the report view; returns the number of columns.
+    int addcolumn(const QString& as_label, Qt::Alignment alignment, int ai_width);
+    [[nodiscard]] const QStringList& of_columns() const { return m_columns; }
+
+    [[nodiscard]] n_imagelist* largepicturelist() const { return m_large; }
+    [[nodiscard]] n_imagelist* smallpicturelist() const { return m_small; }
+
+    /// An item was activated; `index` is its number (1-based). The result is not used.
+    virtual long itemactivate(int index);
+    /// A key was pressed while the list had the focus. The result is not used.
+    virtual long key(int akey, quint32 keyflags);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    n_imagelist* m_large;
+    n_imagelist* m_small;
+    QStringList m_columns;
+};
+
+} // namespace zemexp

@@ -1,0 +1,233 @@
+#include "u_svc_tv.h"
+
+#include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/treemodel.h>
+#include <zemexp/framework/treeselectionmodel.h>
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace zemexp {
+
+u_svc_tv::u_svc_tv(QWidget* parent)
+    : QTreeView(parent), m_model(new treemodel(this)), m_selection(new treeselectionmodel(m_model, this))
+{
+    setModel(m_model);
+    setSelectionModel(m_selection);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setimagelist(n_imagelist::of_getlist(QStringLiteral("imgcommon16")));
+}
+
+u_svc_tv::~u_svc_tv() = default;
+
+void u_svc_tv::of_setitems(treenodes&& nodes)
+{
+    m_handlebase += of_count();
+    m_selected = 0;
+    m_refused = 0;
+    m_selection->of_setpassthrough(true);
+    m_model->of_fill(std::move(nodes));
+    m_selection->clear();
+    m_selection->of_setpassthrough(false);
+    applyexpansion();
+}
+
+void u_svc_tv::of_clear()
+{
+    of_setitems(treenodes{});
+}
+
+int u_svc_tv::of_count() const
+{
+    return m_model->of_count();
+}
+
+void u_svc_tv::applyexpansion()
+{
+    // Right after a model reset the view only records expansions until its next layout, so this is
+    // one cheap pass; a fully expanded tree takes the single-call path.
+    const int n = m_model->of_count();
+    bool all = true;
+    for (int i = 1; i <= n && all; ++i) {
+        if (m_model->of_childcount(i) > 0 && !m_model->of_initiallyexpanded(i))
+            all = false;
+    }
+    if (all) {
+        expandAll();
+        return;
+    }
+    for (int i = 1; i <= n; ++i) {
+        if (m_model->of_childcount(i) > 0 && m_model->of_initiallyexpanded(i))
+            expand(m_model->of_index(i));
+    }
+}
+
+int u_svc_tv::nodeof(int handle) const
+{
+    const qint64 node = static_cast<qint64>(handle) - m_handlebase;
+    return (node >= 1 && node <= of_count()) ? static_cast<int>(node) : 0;
+}
+
+QModelIndex u_svc_tv::of_index(int al_handle) const
+{
+    return m_model->of_index(nodeof(al_handle));
+}
+
+int u_svc_tv::of_handle(const QModelIndex& index) const
+{
+    return handleof(m_model->of_node(index));
+}
+
+int u_svc_tv::getitem(int al_handle, treeviewitem& item) const
+{
+    const int node = nodeof(al_handle);
+    if (node == 0)
+        return -1;
+    item.ItemHandle = al_handle;
+    item.Label = m_model->of_label(node);
+    item.Data = m_model->of_data(node);
+    item.PictureIndex = m_model->of_picture(node);
+    item.SelectedPictureIndex = m_model->of_selectedpicture(node);
+    item.CutHighlighted = m_model->of_cut(node);
+    item.Children = m_model->of_childcount(node) > 0;
+    item.Expanded = isExpanded(m_model->of_index(node));
+    item.Level = m_model->of_level(node);
+    return 1;
+}
+
+int u_svc_tv::setitem(int al_handle, const treeviewitem& item)
+{
+    const int node = nodeof(al_handle);
+    if (node == 0)
+        return -1;
+    m_model->of_setitem(node, item.Label, item.Data, item.PictureIndex, item.SelectedPictureIndex,
+                        item.CutHighlighted);
+    const QModelIndex idx = m_model->of_index(node);
+    if (m_model->of_childcount(node) > 0 && isExpanded(idx) != item.Expanded)
+        setExpanded(idx, item.Expanded);
+    return 1;
+}
+
+int u_svc_tv::selectitem(int al_handle)
+{
+    const int node = nodeof(al_handle);
+    if (node == 0)
+        return -1;
+    m_refused = 0;
+    if (node == m_selected)
+        return 1;
+    return of_attemptselect(node) ? 1 : -1;
+}
+
+bool u_svc_tv::of_attemptselect(int node)
+{
+    if (node == m_refused)
+        return false;
+    const int old = m_selected;
+    const int base = m_handlebase;
+    if (selectionchanging(handleof(old), handleof(node)) != 0) {
+        m_refused = node;
+        return false;
+    }
+    // The notification may have refilled the tree; the item asked about is then gone.
+    if (base != m_handlebase || node > of_count())
+        return false;
+    const QModelIndex idx = m_model->of_index(node);
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+        expand(p);
+    m_selected = node;
+    m_model->of_setselected(node);
+    m_selection->of_apply(idx);
+    scrollTo(idx);
+    selectionchanged(handleof(old), handleof(node));
+    return true;
+}
+
+int u_svc_tv::finditem(tvnavigation nav, int al_handle) const
+{
+    const int node = nodeof(al_handle);
+    int found = 0;
+    switch (nav) {
+    case tvnavigation::roottreeitem:
+        found = m_model->of_child(0, 0);
+        break;
+    case tvnavigation::currenttreeitem:
+        found = m_selected;
+        break;
+    case tvnavigation::parenttreeitem:
+        found = node ? m_model->of_parent(node) : 0;
+        break;
+    case tvnavigation::childtreeitem:
+        found = node ? m_model->of_child(node, 0) : 0;
+        break;
+    case tvnavigation::nexttreeitem:
+        found = node ? m_model->of_child(m_model->of_parent(node), m_model->of_row(node) + 1) : 0;
+        break;
+    case tvnavigation::previoustreeitem:
+        found = node ? m_model->of_child(m_model->of_parent(node), m_model->of_row(node) - 1) : 0;
+        break;
+    }
+    return found > 0 ? handleof(found) : -1;
+}
+
+void u_svc_tv::settrackselect(bool on)
+{
+    m_trackselect = on;
+    setMouseTracking(on);
+    viewport()->setAttribute(Qt::WA_Hover, on);
+}
+
+void u_svc_tv::setimagelist(n_imagelist* list)
+{
+    m_imagelist = list;
+    m_model->of_setimagelist(list);
+    if (list)
+        setIconSize(list->size);
+}
+
+int u_svc_tv::selectionchanging(int /*oldhandle*/, int /*newhandle*/)
+{
+    return 0;
+}
+
+int u_svc_tv::selectionchanged(int /*oldhandle*/, int /*newhandle*/)
+{
+    return 0;
+}
+
+QItemSelectionModel::SelectionFlags u_svc_tv::selectionCommand(const QModelIndex& index, const QEvent* /*event*/) const
+{
+    // One selected item, always the current one: modifiers never deselect or toggle.
+    return index.isValid() ? (QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows)
+                           : QItemSelectionModel::NoUpdate;
+}
+
+void u_svc_tv::mousePressEvent(QMouseEvent* event)
+{
+    m_refused = 0; // a new gesture may ask again
+    QTreeView::mousePressEvent(event);
+}
+
+void u_svc_tv::mouseMoveEvent(QMouseEvent* event)
+{
+    // Dragging with a button held would select every item passed over.
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void u_svc_tv::keyPressEvent(QKeyEvent* event)
+{
+    m_refused = 0;
+    QTreeView::keyPressEvent(event);
+}
+
+} // namespace zemexp

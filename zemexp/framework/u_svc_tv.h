@@ -1,0 +1,88 @@
+#pragma once
+
+#include <zemexp/framework/treenodes.h>
+#include <zemexp/framework/treeviewitem.h>
+#include <zemexp/zemexp_export.h>
+
+#include <QTreeView>
+
+namespace zemexp {
+
+class n_imagelist;
+class treemodel;
+class treeselectionmodel;
+
+/// Where `finditem` looks, relative to the handle it is given.
+enum class tvnavigation { roottreeitem, currenttreeitem, parenttreeitem, childtreeitem, nexttreeitem, previoustreeitem };
+
+/// The framework's tree control. Items are addressed by 32-bit handles, assigned in insertion order
+/// from 1 and never reused within one tree. Every change of the selected item, by mouse, keyboard or
+/// `selectitem`, first raises `selectionchanging` (which may refuse it) and then `selectionchanged`.
+class ZEMEXP_EXPORT u_svc_tv : public QTreeView {
+    Q_OBJECT
+public:
+    explicit u_svc_tv(QWidget* parent = nullptr);
+    ~u_svc_tv() override;
+
+    /// Replaces all items by a batch (one model reset); handles continue after the previous ones.
+    void of_setitems(treenodes&& nodes);
+    /// Removes every item.
+    void of_clear();
+    /// Number of items.
+    [[nodiscard]] int of_count() const;
+    /// Handle of the first item of the current batch (the handle of its item 1).
+    [[nodiscard]] int of_firsthandle() const { return m_handlebase + 1; }
+
+    /// Fills `item` with the item's fields. Returns 1, or −1 for a handle the tree does not hold.
+    int getitem(int al_handle, treeviewitem& item) const;
+    /// Gives the item the record's label, data, pictures, cut-highlight and expanded state. 1 or −1.
+    int setitem(int al_handle, const treeviewitem& item);
+    /// Makes the item the selected one. 1 when it is selected now, −1 when the handle is unknown or
+    /// the change was refused.
+    int selectitem(int al_handle);
+    /// The handle found from `al_handle` in direction `nav`; −1 when there is none.
+    [[nodiscard]] int finditem(tvnavigation nav, int al_handle) const;
+
+    /// Handle of the selected item; 0 when none.
+    [[nodiscard]] int of_selecteditem() const { return handleof(m_selected); }
+    /// The model index of a handle, for views and tests; invalid for an unknown handle.
+    [[nodiscard]] QModelIndex of_index(int al_handle) const;
+    /// The handle of an index; 0 when it is not one of this tree's items.
+    [[nodiscard]] int of_handle(const QModelIndex& index) const;
+
+    [[nodiscard]] bool trackselect() const { return m_trackselect; }
+    /// Hot tracking: the item under the mouse pointer is highlighted.
+    void settrackselect(bool on);
+
+    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+    void setimagelist(n_imagelist* list);
+
+    /// Before the selected item changes: 0 lets it change, any other value keeps the old item.
+    virtual int selectionchanging(int oldhandle, int newhandle);
+    /// After the selected item changed. The result is not used.
+    virtual int selectionchanged(int oldhandle, int newhandle);
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class treeselectionmodel;
+    [[nodiscard]] int of_selectednode() const { return m_selected; }
+    bool of_attemptselect(int node);
+    [[nodiscard]] int nodeof(int handle) const;
+    [[nodiscard]] int handleof(int node) const { return node > 0 ? m_handlebase + node : 0; }
+    void applyexpansion();
+
+    treemodel* m_model;
+    treeselectionmodel* m_selection;
+    n_imagelist* m_imagelist = nullptr;
+    int m_handlebase = 0;
+    int m_selected = 0;
+    int m_refused = 0; // item refused during the current input gesture, not asked again within it
+    bool m_trackselect = false;
+};
+
+} // namespace zemexp

@@ -1,0 +1,146 @@
+#include "n_explorer_navigator.h"
+
+#include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/str_menuitem.h>
+#include <zemexp/framework/treeviewitem.h>
+#include <zemexp/framework/u_svc_tv.h>
+
+#include <algorithm>
+
+namespace zemexp {
+
+n_explorer_navigator::n_explorer_navigator(QObject* parent) : n_svc_base(parent) {}
+n_explorer_navigator::~n_explorer_navigator() = default;
+
+void n_explorer_navigator::of_register(u_svc_tv* a_tv)
+{
+    itv = a_tv;
+}
+
+void n_explorer_navigator::of_setmaxlist(int ai_max)
+{
+    maxlist = ai_max;
+}
+
+void n_explorer_navigator::step(const QString& mark, const std::vector<int>& list)
+{
+    // The mark is set before asking: the booking arrives inside selectitem.
+    nav = mark;
+    if (!list.empty() && itv)
+        itv->selectitem(list.front());
+    // No selection came back (empty list, refused, item gone): the mark must not outlive the step,
+    // or the user's next ordinary selection would be booked as this step.
+    if (nav == mark)
+        nav.clear();
+}
+
+void n_explorer_navigator::ke_back()
+{
+    step(nav_back, ii_back);
+}
+
+void n_explorer_navigator::ke_forward()
+{
+    step(nav_forward, ii_forward);
+}
+
+void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
+{
+    if (!itv)
+        return;
+    treeviewitem olditem;
+    const bool bookable = oldhandle >= 1 && itv->getitem(oldhandle, olditem) == 1;
+    const int old = olditem.ItemHandle;
+
+    if (nav == nav_back || nav == nav_forward) {
+        std::vector<int>& from = nav == nav_back ? ii_back : ii_forward;
+        std::vector<int>& to = nav == nav_back ? ii_forward : ii_back;
+        if (bookable)
+            to.insert(to.begin(), old);
+        if (!from.empty())
+            from.erase(from.begin());
+    } else if (nav == nav_jump) {
+        std::vector<int>& from = jump_back ? ii_back : ii_forward;
+        std::vector<int>& to = jump_back ? ii_forward : ii_back;
+        const auto k = static_cast<size_t>(std::clamp(ii_jumpindex, 1, std::max<int>(1, static_cast<int>(from.size()))));
+        std::vector<int> newto;
+        newto.reserve(to.size() + k);
+        for (size_t i = std::min(k, from.size()); i-- > 1;)
+            newto.push_back(from[i - 1]);
+        if (bookable)
+            newto.push_back(old);
+        newto.insert(newto.end(), to.begin(), to.end());
+        to = std::move(newto);
+        from.erase(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(std::min(k, from.size())));
+    } else if (oldhandle >= 1) {
+        if (bookable)
+            ii_back.insert(ii_back.begin(), old);
+        ii_forward.clear();
+        if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
+            ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    }
+    nav.clear();
+}
+
+void n_explorer_navigator::of_popmenuback(int px, int py)
+{
+    jump_back = true;
+    of_popmenu(ii_back, px, py);
+}
+
+void n_explorer_navigator::of_popmenuforward(int px, int py)
+{
+    jump_back = false;
+    of_popmenu(ii_forward, px, py);
+}
+
+void n_explorer_navigator::of_popmenu(const std::vector<int>& ai_items, int px, int py)
+{
+    const std::vector<int> items = ai_items;
+    if (items.empty())
+        return;
+    n_svc_mgr mgr;
+    n_svc_menu* menu = nullptr;
+    if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) != 1)
+        return;
+    std::vector<str_menuitem> entries;
+    entries.reserve(items.size());
+    const n_imagelist* pictures = itv ? itv->imagelist() : nullptr;
+    for (size_t n = 0; n < items.size(); ++n) {
+        // A fresh record per entry: an item the tree cannot find gets an empty caption, never the
+        // caption of the entry before it.
+        treeviewitem item;
+        if (itv)
+            itv->getitem(items[n], item);
+        str_menuitem entry;
+        entry.subscriber = this;
+        entry.eventname = QStringLiteral("ke_menutrigger");
+        entry.menutext = item.Label;
+        entry.data = QString::number(n + 1);
+        if (pictures)
+            entry.icon = pictures->of_geticon(item.PictureIndex);
+        entries.push_back(std::move(entry));
+    }
+    menu->of_createmenu(entries, px, py);
+}
+
+void n_explorer_navigator::ke_menutrigger(const QString& as_data)
+{
+    nav = nav_jump;
+    const std::vector<int> items = jump_back ? ii_back : ii_forward;
+    bool ok = false;
+    const int k = as_data.toInt(&ok);
+    // The list may have shrunk while the menu was open: a position past its end selects nothing.
+    if (!ok || k < 1 || k > static_cast<int>(items.size()) || !itv) {
+        nav.clear();
+        return;
+    }
+    ii_jumpindex = k;
+    itv->selectitem(items[static_cast<size_t>(k - 1)]);
+    if (nav == nav_jump)
+        nav.clear();
+}
+
+} // namespace zemexp

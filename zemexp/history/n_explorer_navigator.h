@@ -1,0 +1,65 @@
+#pragma once
+
+#include <zemexp/framework/n_svc_base.h>
+
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+namespace zemexp {
+
+class u_svc_tv;
+
+/// The Back/Forward history of one explorer's tree selections. Lists are nearest first; the current
+/// item is in neither. A step never edits the lists itself: it marks what it asked for and selects
+/// the target, and `of_selectionchanged` books the change when it comes back from the tree.
+class ZEMEXP_EXPORT n_explorer_navigator : public n_svc_base {
+    Q_OBJECT
+public:
+    static inline const QString nav_back = QStringLiteral("B");
+    static inline const QString nav_forward = QStringLiteral("F");
+    static inline const QString nav_jump = QStringLiteral("J");
+
+    explicit n_explorer_navigator(QObject* parent = nullptr);
+    ~n_explorer_navigator() override;
+
+    /// Follows this tree from now on.
+    void of_register(u_svc_tv* a_tv);
+    /// The most entries the Back list keeps after an ordinary selection (not validated; applied at
+    /// the next ordinary selection).
+    void of_setmaxlist(int ai_max);
+    [[nodiscard]] int of_getbackcount() const { return static_cast<int>(ii_back.size()); }
+    [[nodiscard]] int of_getforwardcount() const { return static_cast<int>(ii_forward.size()); }
+    [[nodiscard]] const std::vector<int>& of_getbacklist() const { return ii_back; }
+    [[nodiscard]] const std::vector<int>& of_getforwardlist() const { return ii_forward; }
+    [[nodiscard]] QString of_getnav() const { return nav; }
+    [[nodiscard]] int of_getmaxlist() const { return maxlist; }
+
+    /// One step back / forward.
+    virtual void ke_back();
+    virtual void ke_forward();
+    /// Books a completed change of the tree's selection.
+    void of_selectionchanged(int oldhandle, int newhandle);
+
+    /// Pops up the Back / Forward history menu at the screen position (px, py).
+    void of_popmenuback(int px, int py);
+    void of_popmenuforward(int px, int py);
+    void of_popmenu(const std::vector<int>& ai_items, int px, int py);
+    /// Raised by the menu service when an entry is chosen; `as_data` is the entry's position ("1", …).
+    Q_INVOKABLE virtual void ke_menutrigger(const QString& as_data);
+
+protected:
+    QPointer<u_svc_tv> itv;
+    std::vector<int> ii_back;
+    std::vector<int> ii_forward;
+    int ii_jumpindex = 0;
+    int maxlist = 9;
+    QString nav;
+    bool jump_back = false;
+
+private:
+    void step(const QString& mark, const std::vector<int>& list);
+};
+
+} // namespace zemexp

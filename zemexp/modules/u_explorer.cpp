@@ -1,0 +1,41 @@
+#include "u_explorer.h"
+
+#include <zemexp/controller/n_explorer.h>
+
+namespace zemexp {
+
+u_explorer::u_explorer(QWidget* parent) : u_base_container(parent)
+{
+    resize(1687, 960);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+u_explorer::~u_explorer() = default;
+
+void u_explorer::of_register(n_explorer* anv_explorer, int al_nodeid)
+{
+    inv_explorer = anv_explorer;
+    m_nodeid = al_nodeid;
+    ke_explorer_initialize();
+}
+
+n_explorer* u_explorer::of_getexplorer() const
+{
+    return inv_explorer;
+}
+
+bool u_explorer::ke_canclose() { return true; }
+void u_explorer::ke_explorer_activate() {}
+void u_explorer::ke_explorer_broadcast(const QString& /*as_messageid*/, const QString& /*as_message*/) {}
+int u_explorer::ke_explorer_closequery() { return 1; }
+void u_explorer::ke_explorer_initialize() {}
+int u_explorer::ke_explorer_selectionchanging() { return 1; }
+QString u_explorer::ke_getstatustext() { return tr("Ready"); }
+QString u_explorer::ke_overridetitle() { return moduletitle; }
+bool u_explorer::ke_overridestatusbar(u_statusbar* /*auo_statusbar*/) { return false; }
+void u_explorer::ke_modechange() {}
+long u_explorer::ke_key(int /*key*/, quint32 /*keyflags*/) { return 0; }
+void u_explorer::ke_explorer_gotfocus() {}
+bool u_explorer::ke_query_canclose() { return true; }
+
+} // namespace zemexp

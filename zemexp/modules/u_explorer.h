@@ -1,0 +1,67 @@
+#pragma once
+
+#include <zemexp/framework/u_base_container.h>
+
+#include <QPointer>
+#include <QString>
+
+namespace zemexp {
+
+class n_explorer;
+class u_statusbar;
+
+/// The base of every module the shell shows in a tab. The shell talks to a module only through
+/// `of_register` and the events below; each base implementation gives the answer the shell gets from
+/// a module that does not override it. A host module is one subclass plus one registry line:
+///
+///     class u_orders : public zemexp::u_explorer { ... };
+///     ZEMEXP_REGISTER_MODULE(u_orders)
+class ZEMEXP_EXPORT u_explorer : public u_base_container {
+    Q_OBJECT
+public:
+    explicit u_explorer(QWidget* parent = nullptr);
+    ~u_explorer() override;
+
+    /// The title wanted in the title bar; the base `ke_overridetitle` returns it. "" uses the label.
+    QString moduletitle;
+    /// True makes the class single-instance: one module serves every tree node naming the class.
+    bool staticclass = false;
+
+    /// Binds the module to its controller and node, then raises `ke_explorer_initialize`.
+    void of_register(n_explorer* anv_explorer, int al_nodeid);
+    [[nodiscard]] int nodeid() const { return m_nodeid; }
+    [[nodiscard]] n_explorer* of_getexplorer() const;
+
+    /// True: the user may close the module and close-all closes it without asking. Base: true.
+    virtual bool ke_canclose();
+    /// The module has become the current module. Base: nothing.
+    virtual void ke_explorer_activate();
+    /// Not raised by the library; for hosts and modules. Base: nothing.
+    virtual void ke_explorer_broadcast(const QString& as_messageid, const QString& as_message);
+    /// −1 refuses to close; anything else agrees. Base: 1.
+    virtual int ke_explorer_closequery();
+    /// Raised by `of_register`, once per registration. Base: nothing.
+    virtual void ke_explorer_initialize();
+    /// −1 keeps the tree selection (and this module) where it is. Base: 1.
+    virtual int ke_explorer_selectionchanging();
+    /// Text for the status bar. Base: "Ready".
+    virtual QString ke_getstatustext();
+    /// Title for the title bar. Base: `moduletitle`.
+    virtual QString ke_overridetitle();
+    /// True when the module has set the status bar up itself. Base: false.
+    virtual bool ke_overridestatusbar(u_statusbar* auo_statusbar);
+    /// Not raised by the library. Base: nothing.
+    virtual void ke_modechange();
+    /// Not raised by the library. Base: 0.
+    virtual long ke_key(int key, quint32 keyflags);
+    /// The module got the keyboard focus at the host's request. Base: nothing.
+    virtual void ke_explorer_gotfocus();
+    /// Not raised by the library. Base: true.
+    virtual bool ke_query_canclose();
+
+protected:
+    QPointer<n_explorer> inv_explorer;
+    int m_nodeid = 0;
+};
+
+} // namespace zemexp

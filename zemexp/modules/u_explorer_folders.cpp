@@ -1,0 +1,163 @@
+#include "u_explorer_folders.h"
+
+#include <zemexp/controller/n_explorer.h>
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/n_svc_win32.h>
+#include <zemexp/framework/runtimeerror.h>
+#include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/framework/u_svc_st.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QResizeEvent>
+
+namespace zemexp {
+
+namespace {
+
+// The folder module's list: its events are the module's.
+class folderlist : public u_svc_lv {
+public:
+    explicit folderlist(u_explorer_folders* owner) : u_svc_lv(owner), m_owner(owner) {}
+    long itemactivate(int index) override
+    {
+        u_svc_lv::itemactivate(index);
+        return m_owner->lv_itemactivate(index);
+    }
+    long key(int akey, quint32 keyflags) override
+    {
+        u_svc_lv::key(akey, keyflags);
+        return m_owner->lv_key(akey, keyflags);
+    }
+
+private:
+    u_explorer_folders* m_owner;
+};
+
+// Releases the mouse however the protected block is left.
+class capturerelease {
+public:
+    explicit capturerelease(n_svc_win32* svc) : m_svc(svc) {}
+    ~capturerelease()
+    {
+        if (m_svc)
+            m_svc->releasecapture();
+    }
+    capturerelease(const capturerelease&) = delete;
+    capturerelease& operator=(const capturerelease&) = delete;
+
+private:
+    n_svc_win32* m_svc;
+};
+
+constexpr int labely = 416;
+
+} // namespace
+
+u_explorer_folders::u_explorer_folders(QWidget* parent)
+    : u_explorer(parent), st_label(new u_svc_st(this)), lv_1(new folderlist(this))
+{
+    staticclass = true;
+    st_label->setGeometry(0, labely, 1696, st_label->sizeHint().height() * 2);
+    st_label->setAutoFillBackground(true);
+    st_label->setBackgroundRole(QPalette::Window);
+    st_label->setText(tr("No Items"));
+    st_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    st_label->anchorleft = true;
+    st_label->anchorright = true;
+    lv_1->move(55, 64);
+    lv_1->setFrameShape(QFrame::NoFrame);
+    lv_1->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv_1->setAccessibleName(tr("Folder contents"));
+    setFocusProxy(lv_1);
+}
+
+u_explorer_folders::~u_explorer_folders() = default;
+
+void u_explorer_folders::resizeEvent(QResizeEvent* event)
+{
+    u_explorer::resizeEvent(event);
+    // The list is docked to fill the module; the notice spans the full width below its top edge.
+    lv_1->setGeometry(rect());
+    const int h = st_label->height();
+    const int y = qBound(0, qMin(labely, (height() - h) / 2), qMax(0, height() - h));
+    st_label->setGeometry(0, y, width(), h);
+}
+
+void u_explorer_folders::ke_postopen()
+{
+    u_explorer::ke_postopen();
+    lv_1->addcolumn(tr("Modules"), Qt::AlignLeft, lv_1->width() - 48);
+    st_label->setbringtotop(false);
+}
+
+void u_explorer_folders::ke_explorer_activate()
+{
+    u_explorer::ke_explorer_activate();
+    lv_1->deleteitems();
+    u_tv_explorer* ltv = inv_explorer ? inv_explorer->of_getexplorertreeview() : nullptr;
+    if (ltv) {
+        const int current = ltv->finditem(tvnavigation::currenttreeitem, 0);
+        for (int child = current > 0 ? ltv->finditem(tvnavigation::childtreeitem, current) : -1; child > 0;
+             child = ltv->finditem(tvnavigation::nexttreeitem, child)) {
+            treeviewitem ltvi;
+            ltv->getitem(child, ltvi);
+            listviewitem llvi;
+            llvi.PictureIndex = ltvi.PictureIndex;
+            llvi.Label = ltvi.Label;
+            llvi.Data = ltvi.ItemHandle;
+            lv_1->additem(llvi);
+        }
+    }
+    st_label->setbringtotop(lv_1->totalitems() < 1);
+    lv_1->setFocus();
+}
+
+bool u_explorer_folders::ke_canclose()
+{
+    u_explorer::ke_canclose();
+    return false;
+}
+
+QString u_explorer_folders::ke_getstatustext()
+{
+    u_explorer::ke_getstatustext();
+    return QString::number(lv_1->totalitems()) + tr(" Item(s)");
+}
+
+long u_explorer_folders::lv_itemactivate(int index)
+{
+    if (index < 1 || !inv_explorer)
+        return 0;
+    u_tv_explorer* ltv = inv_explorer->of_getexplorertreeview();
+    if (!ltv)
+        return 0;
+    // Read the item first: selecting it may refill this very list.
+    listviewitem llvi;
+    lv_1->getitem(index, llvi);
+    n_svc_mgr mgr;
+    n_svc_win32* win32 = nullptr;
+    mgr.of_loadsvc(win32, QStringLiteral("n_svc_win32"));
+    if (win32)
+        win32->setcapture(lv_1);
+    const capturerelease release(win32);
+    try {
+        ltv->selectitem(static_cast<int>(llvi.Data));
+    } catch (const runtimeerror&) {
+        // A failure inside the selected module is dropped; the shell stays usable.
+    }
+    return 0;
+}
+
+long u_explorer_folders::lv_key(int key, quint32 /*keyflags*/)
+{
+    if (key == Qt::Key_Backspace && inv_explorer)
+        inv_explorer->of_uponefolder();
+    return 0;
+}
+
+namespace {
+[[maybe_unused]] const bool registered = registerModule<u_explorer_folders>(QStringLiteral("u_explorer_folders"));
+}
+
+} // namespace zemexp

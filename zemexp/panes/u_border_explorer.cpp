@@ -1,0 +1,29 @@
+#include "u_border_explorer.h"
+
+#include <zemexp/controller/n_explorer.h>
+
+#include <QToolButton>
+
+namespace zemexp {
+
+u_border_explorer::u_border_explorer(QWidget* parent) : u_borderpanel_2(parent)
+{
+    setthemepanelstyle(0);
+    setheaderfontsize(11);
+    setheaderbold(true);
+    of_setheaderimagelist(QStringLiteral("imgcommon16"));
+    setAccessibleName(tr("Module title"));
+    of_glyph()->setToolTip(tr("Close Module"));
+    of_glyph()->setAccessibleName(tr("Close Module"));
+}
+
+u_border_explorer::~u_border_explorer() = default;
+
+void u_border_explorer::ke_glyphclicked()
+{
+    u_borderpanel_2::ke_glyphclicked();
+    if (inv_explorer)
+        inv_explorer->ke_closemodule();
+}
+
+} // namespace zemexp

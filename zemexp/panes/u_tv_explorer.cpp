@@ -1,0 +1,32 @@
+#include "u_tv_explorer.h"
+
+#include <zemexp/controller/n_explorer.h>
+
+namespace zemexp {
+
+u_tv_explorer::u_tv_explorer(QWidget* parent) : u_svc_tv(parent)
+{
+    settrackselect(true);
+    setAccessibleName(tr("Navigation tree"));
+    setAccessibleDescription(tr("The modules of this application; selecting one opens it"));
+}
+
+u_tv_explorer::~u_tv_explorer() = default;
+
+int u_tv_explorer::selectionchanging(int oldhandle, int newhandle)
+{
+    const int base = u_svc_tv::selectionchanging(oldhandle, newhandle);
+    if (!inv_explorer)
+        return base;
+    return inv_explorer->ke_tvselectionchanging(oldhandle, newhandle);
+}
+
+int u_tv_explorer::selectionchanged(int oldhandle, int newhandle)
+{
+    const int base = u_svc_tv::selectionchanged(oldhandle, newhandle);
+    if (inv_explorer)
+        inv_explorer->ke_tvselectionchanged(oldhandle, newhandle);
+    return base;
+}
+
+} // namespace zemexp
