@@ -14,6 +14,11 @@ int& livecount()
     static int n = 0;
     return n;
 }
+int& totalloads()
+{
+    static int n = 0;
+    return n;
+}
 } // namespace
 
 n_svc_mgr::n_svc_mgr() = default;
@@ -26,6 +31,12 @@ n_svc_mgr::~n_svc_mgr()
 void n_svc_mgr::countup()
 {
     ++livecount();
+    ++totalloads();
+}
+
+int n_svc_mgr::of_totalloads()
+{
+    return totalloads();
 }
 
 int n_svc_mgr::of_livecount()

@@ -37,6 +37,8 @@ public:
 
     /// Number of services alive in all managers, for leak checks.
     static int of_livecount();
+    /// Number of services ever loaded, by all managers.
+    static int of_totalloads();
 
 private:
     static std::unique_ptr<n_svc_base> createservice(const QString& as_classname);

@@ -1,0 +1,269 @@
+#include "explorerfixture.h"
+
+#include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/n_svc_menu.h>
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace zemexp::test {
+
+moduletable::moduletable()
+{
+    ds.of_setdataobject(QStringLiteral("explorer_tree"));
+}
+
+int moduletable::add(int parentnode, int node, const QString& label, const QString& classname,
+                     const QVariant& sortorder, const QString& tabtext, const QString& picture,
+                     const QString& selectedpicture, int expanded)
+{
+    const int r = ds.insertrow();
+    ds.setitem(r, QStringLiteral("parentnode"), double(parentnode));
+    ds.setitem(r, QStringLiteral("node"), double(node));
+    ds.setitem(r, QStringLiteral("displaytext"), label);
+    ds.setitem(r, QStringLiteral("classname"), classname);
+    ds.setitem(r, QStringLiteral("sortorder"), sortorder.isNull() ? QVariant() : QVariant(sortorder.toDouble()));
+    if (!tabtext.isNull())
+        ds.setitem(r, QStringLiteral("tabtext"), tabtext);
+    if (!picture.isNull())
+        ds.setitem(r, QStringLiteral("pictureindex"), picture);
+    if (!selectedpicture.isNull())
+        ds.setitem(r, QStringLiteral("selectedpictureindex"), selectedpicture);
+    ds.setitem(r, QStringLiteral("expanded"), double(expanded));
+    return r;
+}
+
+void recordingexplorer::ke_moduleopened(const QString& as_classname, const QString& as_title)
+{
+    n_explorer::ke_moduleopened(as_classname, as_title);
+    opened.push_back(as_classname + QLatin1Char('/') + as_title);
+    eventlog().push_back(QStringLiteral("moduleopened@") + as_classname);
+}
+
+explorerwindow::explorerwindow() : window(std::make_unique<QWidget>()), explorer(std::make_unique<recordingexplorer>())
+{
+    auto* outer = new QVBoxLayout(window.get());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    toolbar = new u_dwtb_explorer(window.get());
+    splitter = new u_splitcontainer_explorer(window.get());
+    status = new u_statusbar_explorer(window.get());
+    tree = new u_tv_explorer(splitter);
+    auto* right = new QWidget(splitter);
+    auto* rightlayout = new QVBoxLayout(right);
+    rightlayout->setContentsMargins(0, 0, 0, 0);
+    rightlayout->setSpacing(0);
+    title = new u_border_explorer(right);
+    sheets = new u_sheets_explorer(right);
+    rightlayout->addWidget(title);
+    rightlayout->addWidget(sheets, 1);
+    splitter->addWidget(tree);
+    splitter->addWidget(right);
+    splitter->setSizes({260, 740});
+    outer->addWidget(toolbar);
+    outer->addWidget(splitter, 1);
+    outer->addWidget(status);
+    window->resize(1000, 700);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
+}
+
+explorerwindow::~explorerwindow()
+{
+    explorer.reset();
+    window.reset();
+}
+
+void explorerwindow::registerall()
+{
+    explorer->of_register(tree, sheets, toolbar, splitter, title, status);
+}
+
+int explorerwindow::populate(const moduletable& table)
+{
+    explorer->of_setmodules(table.ds);
+    return explorer->of_populatemodules();
+}
+
+int explorerwindow::handle(const QString& label) const
+{
+    const int first = tree->of_firsthandle();
+    for (int h = first; h < first + tree->of_count(); ++h) {
+        treeviewitem item;
+        tree->getitem(h, item);
+        if (item.Label == label || item.Label.startsWith(label + n_explorer::marker))
+            return h;
+    }
+    return 0;
+}
+
+recordingmodule* explorerwindow::module(const QString& label) const
+{
+    for (int n = 1; n <= explorer->of_getslotcount(); ++n) {
+        const str_module* s = explorer->of_getslot(n);
+        if (s->displayname == label && n_explorer::of_islive(s->object))
+            return qobject_cast<recordingmodule*>(s->object.data());
+    }
+    return nullptr;
+}
+
+recordingmodule* explorerwindow::current() const
+{
+    return qobject_cast<recordingmodule*>(explorer->of_getcurrentmodule());
+}
+
+QString explorerwindow::label(int h) const
+{
+    treeviewitem item;
+    tree->getitem(h, item);
+    return item.Label;
+}
+
+promptlog& prompts()
+{
+    static promptlog p;
+    return p;
+}
+
+void installtestprompter()
+{
+    messagebox::of_setprompter([](QWidget*, const messageboxrequest& r) {
+        prompts().requests.push_back(r);
+        return prompts().answer;
+    });
+}
+
+void clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button)
+{
+    const QModelIndex idx = tree->of_index(handle);
+    QVERIFY2(idx.isValid(), "no such tree item");
+    tree->scrollTo(idx);
+    const QRect r = tree->visualRect(idx);
+    QVERIFY2(r.isValid(), "tree item not visible");
+    QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, r.center());
+}
+
+void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    tree->setFocus();
+    QTest::keyClick(tree, key, modifiers);
+}
+
+void clicktab(u_sheets* sheets, int index, Qt::MouseButton button)
+{
+    QTabBar* bar = sheets->tabBar();
+    QVERIFY2(index >= 1 && index <= bar->count(), "no such tab");
+    QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(index - 1).center());
+}
+
+void clicktabclosebutton(u_sheets* sheets, int index)
+{
+    QTabBar* bar = sheets->tabBar();
+    QWidget* button = bar->tabButton(index - 1, QTabBar::RightSide);
+    if (!button)
+        button = bar->tabButton(index - 1, QTabBar::LeftSide);
+    QVERIFY2(button, "tab has no close button");
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickbutton(u_dwtoolbar* toolbar, const QString& id)
+{
+    QToolButton* b = toolbar->of_getbutton(id);
+    QVERIFY2(b, "no such toolbar button");
+    QPoint at = b->rect().center();
+    if (auto* dd = qobject_cast<dropdownbutton*>(b))
+        at = QPoint(dd->of_arrowrect().left() / 2, b->height() / 2);
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void pressarrow(u_dwtoolbar* toolbar, const QString& id)
+{
+    auto* dd = qobject_cast<dropdownbutton*>(toolbar->of_getbutton(id));
+    QVERIFY2(dd, "button has no drop-down arrow");
+    QTest::mouseClick(dd, Qt::LeftButton, Qt::NoModifier, dd->of_arrowrect().center());
+}
+
+QMenu* openmenu()
+{
+    return n_svc_menu::of_lastmenu();
+}
+
+QStringList menutexts(QMenu* menu)
+{
+    QStringList texts;
+    if (menu) {
+        for (QAction* a : menu->actions())
+            texts.push_back(a->text());
+    }
+    return texts;
+}
+
+void choosemenuentry(QMenu* menu, int index)
+{
+    QVERIFY2(menu, "no menu open");
+    const QList<QAction*> actions = menu->actions();
+    QVERIFY2(index >= 0 && index < actions.size(), "no such menu entry");
+    const QRect r = menu->actionGeometry(actions[index]);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+namespace {
+QtMessageHandler previoushandler = nullptr;
+
+void filteringhandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    static const QStringList platformnoise{QStringLiteral("This plugin does not support raise()"),
+                                           QStringLiteral("This plugin does not support grabbing the keyboard"),
+                                           QStringLiteral("This plugin does not support propagateSizeHints()")};
+    if (platformnoise.contains(message))
+        return;
+    if (previoushandler)
+        previoushandler(type, context, message);
+}
+} // namespace
+
+void testinit()
+{
+    static bool installed = false;
+    if (!installed) {
+        previoushandler = qInstallMessageHandler(filteringhandler);
+        installed = true;
+    }
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void cleanupwindows()
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prompts().requests.clear();
+    prompts().answer = QMessageBox::Ok;
+    eventlog().clear();
+}
+
+QString leftovers()
+{
+    QStringList left;
+    if (QWidget::mouseGrabber())
+        left << QStringLiteral("mouse grabbed by ") + QString::fromLatin1(QWidget::mouseGrabber()->metaObject()->className());
+    if (QWidget::keyboardGrabber())
+        left << QStringLiteral("keyboard grabbed");
+    if (QApplication::activePopupWidget())
+        left << QStringLiteral("popup open");
+    if (QApplication::activeModalWidget())
+        left << QStringLiteral("modal open");
+    if (QGuiApplication::overrideCursor())
+        left << QStringLiteral("override cursor set");
+    return left.join(QStringLiteral(", "));
+}
+
+} // namespace zemexp::test

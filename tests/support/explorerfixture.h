@@ -1,0 +1,120 @@
+#pragma once
+
+#include "recordingmodule.h"
+
+#include <zemexp/controller/n_explorer.h>
+#include <zemexp/framework/messagebox.h>
+#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/panes/u_border_explorer.h>
+#include <zemexp/panes/u_dwtb_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_splitcontainer_explorer.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace zemexp::test {
+
+/// A module table on the `explorer_tree` definition, filled row by row.
+class moduletable {
+public:
+    moduletable();
+    /// Appends a row; returns its row number. A null `sortorder` stays null.
+    int add(int parentnode, int node, const QString& label, const QString& classname = QStringLiteral("u_rec"),
+            const QVariant& sortorder = {}, const QString& tabtext = {}, const QString& picture = {},
+            const QString& selectedpicture = {}, int expanded = 1);
+    n_svc_ds ds;
+};
+
+/// A controller that logs its `ke_moduleopened` hook into the event log.
+class recordingexplorer : public n_explorer {
+    Q_OBJECT
+public:
+    using n_explorer::n_explorer;
+    void ke_moduleopened(const QString& as_classname, const QString& as_title) override;
+    QStringList opened;
+};
+
+/// The six panes placed on a real, shown window the usual way, and a controller.
+class explorerwindow {
+public:
+    explorerwindow();
+    ~explorerwindow();
+    explorerwindow(const explorerwindow&) = delete;
+    explorerwindow& operator=(const explorerwindow&) = delete;
+
+    /// Registers all six panes with the controller.
+    void registerall();
+    /// of_setmodules + of_populatemodules; returns the latter's answer.
+    int populate(const moduletable& table);
+
+    /// Handle of the first item whose label starts with `label` (the marker may follow); 0 if none.
+    [[nodiscard]] int handle(const QString& label) const;
+    /// The module open for a tree item's label, found through the controller's slots.
+    [[nodiscard]] recordingmodule* module(const QString& label) const;
+    [[nodiscard]] recordingmodule* current() const;
+    [[nodiscard]] QString label(int handle) const;
+
+    std::unique_ptr<QWidget> window;
+    QPointer<u_tv_explorer> tree;
+    QPointer<u_sheets_explorer> sheets;
+    QPointer<u_dwtb_explorer> toolbar;
+    QPointer<u_splitcontainer_explorer> splitter;
+    QPointer<u_border_explorer> title;
+    QPointer<u_statusbar_explorer> status;
+    std::unique_ptr<recordingexplorer> explorer;
+};
+
+/// Message boxes shown through the shell's prompter since the last `clear`.
+struct promptlog {
+    std::vector<messageboxrequest> requests;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+};
+promptlog& prompts();
+void installtestprompter();
+
+// Driving the real widgets.
+void clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button = Qt::LeftButton);
+void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void clicktab(u_sheets* sheets, int index, Qt::MouseButton button = Qt::LeftButton);
+void clicktabclosebutton(u_sheets* sheets, int index);
+void clickbutton(u_dwtoolbar* toolbar, const QString& id);
+void pressarrow(u_dwtoolbar* toolbar, const QString& id);
+/// The popup menu a menu service has open; nullptr when none.
+QMenu* openmenu();
+/// The captions of the open menu's entries.
+QStringList menutexts(QMenu* menu);
+/// Chooses entry `index` (0-based) of the open menu the way a click does.
+void choosemenuentry(QMenu* menu, int index);
+
+/// Per-test set-up: any Qt warning fails the test, except the offscreen platform's own notices that
+/// it cannot raise windows or grab the keyboard.
+void testinit();
+
+/// Deletes every window, popup and pending deferred deletion left by a test.
+void cleanupwindows();
+/// Empty when nothing is left grabbing the mouse or keyboard, no popup or modal is open and no
+/// override cursor is set; otherwise what is left.
+QString leftovers();
+
+} // namespace zemexp::test
+
+/// Test main: offscreen by default, the recording prompter and the test modules installed.
+#define ZEMEXP_TEST_MAIN(TestObject)                                                                \
+    int main(int argc, char** argv)                                                                 \
+    {                                                                                               \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QApplication app(argc, argv);                                                               \
+        zemexp::test::installtestprompter();                                                       \
+        zemexp::test::registertestmodules();                                                       \
+        TestObject tc;                                                                              \
+        return QTest::qExec(&tc, argc, argv);                                                       \
+    }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <zemexp/modules/u_explorer.h>
+
+#include <QStringList>
+
+#include <functional>
+
+namespace zemexp::test {
+
+/// Every contract event any recording module receives, in order, as "event@node".
+QStringList& eventlog();
+
+/// A module that logs each contract event and answers as it is told.
+class recordingmodule : public u_explorer {
+    Q_OBJECT
+public:
+    explicit recordingmodule(QWidget* parent = nullptr);
+    ~recordingmodule() override;
+
+    bool canclose = true;
+    int closequeryanswer = 1;
+    int selectionchanginganswer = 1;
+    QString statustext = QStringLiteral("Ready");
+    bool overridestatus = false;
+    std::function<void()> onactivate; ///< runs inside ke_explorer_activate
+    std::function<void()> onclosequery;
+    int closequeries = 0;
+    int activations = 0;
+    bool focusatgotfocus = false;
+
+    bool ke_canclose() override;
+    void ke_explorer_activate() override;
+    int ke_explorer_closequery() override;
+    void ke_explorer_initialize() override;
+    int ke_explorer_selectionchanging() override;
+    QString ke_getstatustext() override;
+    QString ke_overridetitle() override;
+    bool ke_overridestatusbar(u_statusbar* auo_statusbar) override;
+    void ke_explorer_gotfocus() override;
+    void ke_postopen() override;
+
+private:
+    void log(const char* event);
+};
+
+/// Same, single-instance.
+class staticrecordingmodule : public recordingmodule {
+    Q_OBJECT
+public:
+    explicit staticrecordingmodule(QWidget* parent = nullptr);
+};
+
+/// Registers "u_rec" and "u_rec_static" (idempotent).
+void registertestmodules();
+
+} // namespace zemexp::test

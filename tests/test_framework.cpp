@@ -1,0 +1,685 @@
+#include "explorerfixture.h"
+
+#include <zemexp/framework/dataobjectregistry.h>
+#include <zemexp/framework/dsexpression.h>
+#include <zemexp/framework/eventinvoker.h>
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/n_svc_isempty.h>
+#include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/n_svc_tv.h>
+#include <zemexp/framework/u_base_container.h>
+#include <zemexp/framework/u_sheets.h>
+#include <zemexp/framework/u_svc_tv.h>
+
+#include <QSignalSpy>
+#include <QTabBar>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+// A tree that logs its notifications and refuses the handles it is told to.
+class loggingtree : public u_svc_tv {
+public:
+    int selectionchanging(int oldhandle, int newhandle) override
+    {
+        log << QStringLiteral("changing %1>%2").arg(oldhandle).arg(newhandle);
+        return refuse ? 1 : 0;
+    }
+    int selectionchanged(int oldhandle, int newhandle) override
+    {
+        log << QStringLiteral("changed %1>%2").arg(oldhandle).arg(newhandle);
+        return 0;
+    }
+    QStringList log;
+    bool refuse = false;
+};
+
+// Builds a tree from a table through the tree service, as the controller does.
+int convert(const n_svc_ds& ds, u_svc_tv& tree)
+{
+    n_svc_mgr mgr;
+    n_svc_tv* svc = nullptr;
+    mgr.of_loadsvc(svc, QStringLiteral("n_svc_tv"));
+    return svc->of_convertdatastore(mgr, &ds, &tree, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
+                                    QStringLiteral("node"), QStringLiteral("displaytext"),
+                                    QStringLiteral("<#row_id#>"), QStringLiteral("sortorder"),
+                                    QStringLiteral("pictureindex"), QStringLiteral("selectedpictureindex"),
+                                    QString(), QStringLiteral("expanded"));
+}
+
+// The tree as indented text, in display order: "A(B,C),D".
+QString shape(const u_svc_tv& tree, int parent = 0)
+{
+    QStringList parts;
+    int h = parent ? tree.finditem(tvnavigation::childtreeitem, parent) : tree.finditem(tvnavigation::roottreeitem, 0);
+    for (; h > 0; h = tree.finditem(tvnavigation::nexttreeitem, h)) {
+        treeviewitem item;
+        tree.getitem(h, item);
+        QString s = item.Label;
+        if (item.Children)
+            s += QLatin1Char('(') + shape(tree, h) + QLatin1Char(')');
+        parts << s;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+// A module class for strip tests.
+class plaincontainer : public u_base_container {
+public:
+    using u_base_container::u_base_container;
+    void ke_postopen() override { ++postopens; }
+    int postopens = 0;
+};
+
+class vetostrip : public u_sheets {
+public:
+    int ke_selectionchanging(int oldindex, int newindex) override
+    {
+        asked << QStringLiteral("%1>%2").arg(oldindex).arg(newindex);
+        return refuse ? -1 : 1;
+    }
+    void ke_maxtabsreached() override { ++maxreached; }
+    QStringList asked;
+    bool refuse = false;
+    int maxreached = 0;
+};
+
+// Receives events raised by name.
+class subscriber : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void withdata(const QString& data) { got << QStringLiteral("withdata:") + data; }
+    Q_INVOKABLE int plain()
+    {
+        got << QStringLiteral("plain");
+        return 1;
+    }
+    QStringList got;
+};
+
+} // namespace
+
+class test_framework : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerModule<plaincontainer>(QStringLiteral("plaincontainer"));
+    }
+    void init() { testinit(); }
+    void cleanup() { cleanupwindows(); }
+
+    // --- data store -------------------------------------------------------------------------
+
+    void unknownDefinitionFails()
+    {
+        n_svc_ds ds;
+        QCOMPARE(ds.of_setdataobject(QStringLiteral("no_such_definition")), -1);
+        QCOMPARE(ds.columncount(), 0);
+        QCOMPARE(ds.rowcount(), 0);
+        QCOMPARE(ds.insertrow(), 1); // a row without columns is harmless
+        QCOMPARE(ds.getitemstring(1, 1), QString());
+    }
+
+    void explorerTreeColumnsAndInitialValues()
+    {
+        n_svc_ds ds;
+        QCOMPARE(ds.of_setdataobject(QStringLiteral("explorer_tree")), 1);
+        const QStringList expected{QStringLiteral("parentnode"), QStringLiteral("node"), QStringLiteral("displaytext"),
+                                   QStringLiteral("tabtext"), QStringLiteral("classname"), QStringLiteral("staticclass"),
+                                   QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
+                                   QStringLiteral("selectedpictureindex"), QStringLiteral("expanded")};
+        QStringList names;
+        for (int c = 1; c <= ds.columncount(); ++c)
+            names << ds.column(c)->name;
+        QCOMPARE(names, expected);
+        QCOMPARE(ds.column(3)->maxlength, 256);
+        QCOMPARE(ds.column(1)->header, QStringLiteral("Parentnode"));
+        QCOMPARE(ds.rowcount(), 0);
+        const int r = ds.insertrow();
+        QCOMPARE(ds.getitemnumber(r, QStringLiteral("parentnode")), std::optional<double>(0));
+        QCOMPARE(ds.getitemnumber(r, QStringLiteral("node")), std::optional<double>(0));
+        QCOMPARE(ds.getitemnumber(r, QStringLiteral("staticclass")), std::optional<double>(0));
+        QCOMPARE(ds.getitemnumber(r, QStringLiteral("expanded")), std::optional<double>(1));
+        QVERIFY(!ds.getitemnumber(r, QStringLiteral("sortorder")));
+        QVERIFY(ds.getitemstring(r, QStringLiteral("classname")).isNull());
+    }
+
+    void setitemRejectsBadValues()
+    {
+        n_svc_ds ds;
+        ds.of_setdataobject(QStringLiteral("explorer_tree"));
+        const int r = ds.insertrow();
+        QCOMPARE(ds.setitem(r, QStringLiteral("node"), QStringLiteral("12")), -1);     // text in a number column
+        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), 5.0), -1);                  // number in a text column
+        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), QString(257, u'x')), -1);  // too long
+        QCOMPARE(ds.setitem(r, QStringLiteral("no_column"), 1.0), -1);
+        QCOMPARE(ds.setitem(r + 1, QStringLiteral("node"), 1.0), -1);
+        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), QString(256, u'x')), 1);
+        QCOMPARE(ds.setitem(r, QStringLiteral("node"), QVariant()), 1);
+        QVERIFY(!ds.getitemnumber(r, QStringLiteral("node")));
+    }
+
+    void cloneIsIndependentAndRowIdsAreStable()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(0, 2, QStringLiteral("B"));
+        t.add(0, 3, QStringLiteral("C"));
+        const qint64 idc = t.ds.getrowidfromrow(3);
+        std::unique_ptr<n_svc_ds> copy;
+        QCOMPARE(t.ds.of_clone(copy), 1);
+        t.ds.setitem(1, QStringLiteral("displaytext"), QStringLiteral("changed"));
+        t.ds.deleterow(2);
+        QCOMPARE(copy->getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("A"));
+        QCOMPARE(copy->rowcount(), 3);
+        QCOMPARE(t.ds.getrowfromrowid(idc), 2);  // C moved up a row, kept its id
+        QCOMPARE(copy->getrowfromrowid(idc), 3);
+        QCOMPARE(t.ds.getrowfromrowid(t.ds.getrowidfromrow(1)), 1);
+        QCOMPARE(t.ds.getrowfromrowid(987654), 0);
+        const int added = t.ds.insertrow();
+        QVERIFY(t.ds.getrowidfromrow(added) > idc); // never reused
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("row");
+        QTest::newRow("first of repeated ids") << "node=7" << 1 << 99 << 2;
+        QTest::newRow("from a later start") << "node=7" << 3 << 99 << 4;
+        QTest::newRow("end before the match") << "node=7" << 3 << 3 << 0;
+        QTest::newRow("no such node") << "node=12" << 1 << 99 << 0;
+        QTest::newRow("unset node is 0") << "node=0" << 1 << 99 << 5;
+        QTest::newRow("blanks and case") << "  NODE = 7 " << 1 << 99 << 2;
+        QTest::newRow("string literal") << "classname='u_b'" << 1 << 99 << 2;
+        QTest::newRow("doubled quote") << "displaytext='it''s'" << 1 << 99 << 3;
+        QTest::newRow("and") << "node=7 and classname='u_d'" << 1 << 99 << 4;
+        QTest::newRow("or with parentheses") << "(node=99 or node=3) and not classname='x'" << 1 << 99 << 3;
+        QTest::newRow("less than") << "node < 5 and node > 0" << 1 << 99 << 1;
+        QTest::newRow("null never matches") << "classname <> 'zzz'" << 5 << 99 << 0;
+        QTest::newRow("unknown column") << "nosuch=1" << 1 << 99 << -1;
+        QTest::newRow("type mismatch") << "node='7'" << 1 << 99 << -1;
+        QTest::newRow("no literal") << "node=" << 1 << 99 << -1;
+        QTest::newRow("trailing text") << "node=1 x" << 1 << 99 << -1;
+        QTest::newRow("not code") << "node=1; drop table" << 1 << 99 << -1;
+        QTest::newRow("unclosed string") << "classname='u_b" << 1 << 99 << -1;
+        QTest::newRow("empty") << "" << 1 << 99 << -1;
+    }
+    void find()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, row);
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"), QStringLiteral("u_a"));
+        t.add(0, 7, QStringLiteral("B"), QStringLiteral("u_b"));
+        t.add(0, 3, QStringLiteral("it's"), QStringLiteral("u_c"));
+        t.add(0, 7, QStringLiteral("D"), QStringLiteral("u_d"));
+        const int r = t.ds.insertrow(); // node 0, classname null
+        Q_UNUSED(r);
+        QCOMPARE(t.ds.find(expression, start, end), row);
+    }
+
+    void findIndexFollowsChanges()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(0, 2, QStringLiteral("B"));
+        QCOMPARE(t.ds.find(QStringLiteral("node=2"), 1, 2), 2);
+        t.ds.setitem(1, QStringLiteral("node"), 2.0);
+        QCOMPARE(t.ds.find(QStringLiteral("node=2"), 1, 2), 1);
+        t.ds.deleterow(1);
+        QCOMPARE(t.ds.find(QStringLiteral("node=2"), 1, 1), 1);
+        QCOMPARE(t.ds.find(QStringLiteral("node=1"), 1, 1), 0);
+        t.ds.insertrow(1);
+        QCOMPARE(t.ds.find(QStringLiteral("node=2"), 1, 2), 2);
+    }
+
+    void deepExpressionsAreRefused()
+    {
+        const auto resolver = [](const QString&) { return std::make_optional(std::make_pair(0, columntype::number)); };
+        QString deep = QString(200, u'(') + QStringLiteral("a=1") + QString(200, u')');
+        QVERIFY(!dsexpression::of_parse(deep, resolver));
+        QStringList many;
+        for (int i = 0; i < 1000; ++i)
+            many << QStringLiteral("a=1");
+        QVERIFY(!dsexpression::of_parse(many.join(QStringLiteral(" or ")), resolver));
+        QVERIFY(dsexpression::of_parse(QStringLiteral("((a=1))"), resolver));
+    }
+
+    void emptinessRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("null") << QString() << true;
+        QTest::newRow("empty") << QStringLiteral("") << true;
+        QTest::newRow("blanks") << QStringLiteral("  \t ") << true;
+        QTest::newRow("text") << QStringLiteral(" x ") << false;
+    }
+    void emptinessRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, empty);
+        QCOMPARE(n_svc_isempty::of_isempty(text), empty);
+    }
+
+    // --- services -----------------------------------------------------------------------------
+
+    void managerOwnsWhatItLoads()
+    {
+        const int before = n_svc_mgr::of_livecount();
+        {
+            n_svc_mgr mgr;
+            n_svc_menu* menu = nullptr;
+            n_svc_tv* tv = nullptr;
+            QCOMPARE(mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")), 1);
+            QVERIFY(menu);
+            QCOMPARE(mgr.of_loadsvc(tv, QStringLiteral("n_svc_menu")), -1); // wrong type
+            QVERIFY(!tv);
+            QCOMPARE(mgr.of_loadsvc(tv, QStringLiteral("no_such_service")), -1);
+            QCOMPARE(n_svc_mgr::of_livecount(), before + 1);
+        }
+        QCOMPARE(n_svc_mgr::of_livecount(), before);
+    }
+
+    void menuRaisesTheChosenEntryByName()
+    {
+        subscriber s;
+        std::vector<str_menuitem> items(3);
+        items[0] = {QStringLiteral("One"), QStringLiteral("1"), &s, QStringLiteral("withdata"), {}};
+        items[1] = {QStringLiteral("Two"), QStringLiteral("2"), &s, QStringLiteral("plain"), {}};
+        items[2] = {QStringLiteral("Three"), QStringLiteral("3"), &s, QStringLiteral("missing"), {}};
+        for (int entry = 0; entry < 3; ++entry) {
+            n_svc_mgr mgr;
+            n_svc_menu* menu = nullptr;
+            mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu"));
+            QCOMPARE(menu->of_createmenu(items, 20, 20), 1);
+            QMenu* shown = openmenu();
+            QCOMPARE(menutexts(shown), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
+            choosemenuentry(shown, entry);
+        }
+        // The missing handler is a quiet no-op (failOnWarning would catch a warning).
+        QCOMPARE(s.got, (QStringList{QStringLiteral("withdata:1"), QStringLiteral("plain")}));
+        QVERIFY(!eventinvoker::of_raise(nullptr, QStringLiteral("plain")));
+    }
+
+    void dismissedMenuRaisesNothing()
+    {
+        subscriber s;
+        std::vector<str_menuitem> items{{QStringLiteral("One"), QStringLiteral("1"), &s, QStringLiteral("plain"), {}}};
+        n_svc_mgr mgr;
+        n_svc_menu* menu = nullptr;
+        mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu"));
+        menu->of_createmenu(items, 20, 20);
+        QTest::keyClick(openmenu(), Qt::Key_Escape);
+        QVERIFY(!openmenu());
+        QVERIFY(s.got.isEmpty());
+        QCOMPARE(menu->of_createmenu({}, 0, 0), -1);
+    }
+
+    void imageListsResolveNamesAndNumbers()
+    {
+        n_imagelist* list = n_imagelist::of_getlist(QStringLiteral("imgcommon16"));
+        QVERIFY(list);
+        QVERIFY(n_imagelist::of_getlist(QStringLiteral("imgcommon24")));
+        QVERIFY(!n_imagelist::of_getlist(QStringLiteral("nosuchlist")));
+        const int folder = list->of_getindex(QStringLiteral("FOLDER"));
+        QVERIFY(folder > 0);
+        QCOMPARE(list->of_resolve(QStringLiteral("FOLDER")), folder);
+        QCOMPARE(list->of_resolve(QString::number(folder)), folder);
+        QCOMPARE(list->of_resolve(QStringLiteral("NO_SUCH_IMAGE")), 0);
+        QCOMPARE(list->of_resolve(QStringLiteral("0")), 0);
+        QCOMPARE(list->of_resolve(QString::number(list->of_count() + 1)), 0);
+        for (const char* name : {"ARROW_LEFT", "ARROW_RIGHT", "ARROW_GREEN_UP", "FOLDERS", "WINDOW_REMOVE", "STOP"})
+            QVERIFY2(!list->of_geticon(QString::fromLatin1(name)).isNull(), name);
+        // Both lists number their pictures alike.
+        QCOMPARE(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))->imagename, list->imagename);
+    }
+
+    // --- tree building --------------------------------------------------------------------------
+
+    void treeFromTable_data()
+    {
+        QTest::addColumn<QString>("rows"); // parent:node:label[:sort] separated by blanks
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("nesting") << "0:1:A 1:2:B 2:3:C 0:4:D" << "A(B(C)),D";
+        QTest::newRow("sort order, nulls last, ties in row order")
+            << "0:1:A:3 0:2:B 0:3:C:1 0:4:D:3 0:5:E" << "C,A,D,B,E";
+        QTest::newRow("orphan is top-level") << "0:1:A 77:2:B 1:3:C" << "A(C),B";
+        QTest::newRow("root value -1") << "-1:1:A 1:2:B" << "A(B)";
+        QTest::newRow("cycle lifted to the top") << "3:1:A 1:2:B 2:3:C 0:4:D 2:5:E" << "A,B(E),C,D";
+        QTest::newRow("self-parent") << "1:1:A 1:2:B" << "A(B)";
+        QTest::newRow("repeated node ids: children go to the first")
+            << "0:1:A 0:1:A2 1:2:B" << "A(B),A2";
+        QTest::newRow("children listed before their parent row") << "1:2:B 0:1:A" << "A(B)";
+        QTest::newRow("empty table") << "" << "";
+    }
+    void treeFromTable()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, shape);
+        moduletable t;
+        for (const QString& row : rows.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList f = row.split(QLatin1Char(':'));
+            t.add(f[0].toInt(), f[1].toInt(), f[2], QStringLiteral("u_rec"), f.size() > 3 ? QVariant(f[3].toDouble()) : QVariant());
+        }
+        u_svc_tv tree;
+        QCOMPARE(convert(t.ds, tree), t.ds.rowcount());
+        QCOMPARE(tree.of_count(), t.ds.rowcount()); // exactly one item per row
+        QCOMPARE(::shape(tree), shape);
+        if (tree.of_count() > 0)
+            QCOMPARE(tree.finditem(tvnavigation::roottreeitem, 0), 1); // handle 1 is the first top-level item
+    }
+
+    void itemsCarryRowIdsPicturesAndExpansion()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"), QStringLiteral("u_rec"), {}, {}, QStringLiteral("FOLDER"), QStringLiteral("FOLDER_OPEN"), 0);
+        t.add(1, 2, QStringLiteral("B"), QStringLiteral("u_rec"), {}, {}, QStringLiteral("3"), QStringLiteral("NOPE"), 1);
+        t.add(0, 3, QStringLiteral("C"), QStringLiteral("u_rec"), {}, {}, {}, {}, 1);
+        t.add(3, 4, QStringLiteral("D"));
+        u_svc_tv tree;
+        convert(t.ds, tree);
+        const n_imagelist* list = tree.imagelist();
+        treeviewitem a;
+        treeviewitem b;
+        treeviewitem c;
+        QCOMPARE(tree.getitem(1, a), 1);
+        tree.getitem(2, b);
+        tree.getitem(3, c);
+        QCOMPARE(a.Data, t.ds.getrowidfromrow(1));
+        QCOMPARE(t.ds.getrowfromrowid(b.Data), 2);
+        QCOMPARE(a.PictureIndex, list->of_getindex(QStringLiteral("FOLDER")));
+        QCOMPARE(a.SelectedPictureIndex, list->of_getindex(QStringLiteral("FOLDER_OPEN")));
+        QCOMPARE(b.PictureIndex, 3);
+        QCOMPARE(b.SelectedPictureIndex, 0);
+        QCOMPARE(c.PictureIndex, 0);
+        QVERIFY(!a.Expanded);
+        QVERIFY(c.Expanded);
+        QCOMPARE(b.Level, 2);
+        QCOMPARE(tree.getitem(5, a), -1);
+        QCOMPARE(tree.getitem(0, a), -1);
+    }
+
+    void refillNeverReusesHandles()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(0, 2, QStringLiteral("B"));
+        u_svc_tv tree;
+        convert(t.ds, tree);
+        QCOMPARE(tree.of_firsthandle(), 1);
+        convert(t.ds, tree);
+        QCOMPARE(tree.of_firsthandle(), 3);
+        treeviewitem item;
+        QCOMPARE(tree.getitem(1, item), -1);
+        QCOMPARE(tree.getitem(3, item), 1);
+        QCOMPARE(item.Label, QStringLiteral("A"));
+        QCOMPARE(tree.selectitem(2), -1);
+    }
+
+    // --- tree control: the selection protocol ---------------------------------------------------
+
+    void selectitemRaisesBothNotifications()
+    {
+        loggingtree tree;
+        treenodes nodes;
+        nodes.append(-1, QStringLiteral("A"), 0, 0, 0, true);
+        nodes.append(-1, QStringLiteral("B"), 0, 0, 0, true);
+        tree.of_setitems(std::move(nodes));
+        QCOMPARE(tree.selectitem(1), 1);
+        QCOMPARE(tree.selectitem(2), 1);
+        QCOMPARE(tree.selectitem(2), 1); // already selected: nothing raised
+        QCOMPARE(tree.log, (QStringList{QStringLiteral("changing 0>1"), QStringLiteral("changed 0>1"),
+                                        QStringLiteral("changing 1>2"), QStringLiteral("changed 1>2")}));
+        tree.refuse = true;
+        QCOMPARE(tree.selectitem(1), -1);
+        QCOMPARE(tree.of_selecteditem(), 2);
+    }
+
+    // Whatever the user does, a refused change asks once, keeps the old item selected and current,
+    // and raises no selectionchanged.
+    void userChangesGoThroughTheProtocol_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("refuse");
+        for (const char* g : {"click", "ctrl-click", "double-click", "down", "end", "typing"}) {
+            QTest::newRow(QByteArray(g).append(" allowed").constData()) << QString::fromLatin1(g) << false;
+            QTest::newRow(QByteArray(g).append(" refused").constData()) << QString::fromLatin1(g) << true;
+        }
+    }
+    void userChangesGoThroughTheProtocol()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, refuse);
+        loggingtree tree;
+        treenodes nodes;
+        for (const char* l : {"Alpha", "Beta", "Gamma"})
+            nodes.append(-1, QString::fromLatin1(l), 0, 0, 0, true);
+        tree.of_setitems(std::move(nodes));
+        tree.resize(200, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.selectitem(1);
+        tree.log.clear();
+        tree.refuse = refuse;
+        const int target = gesture == QLatin1String("end") || gesture == QLatin1String("typing") ? 3 : 2;
+        const QPoint at = tree.visualRect(tree.of_index(2)).center();
+        if (gesture == QLatin1String("click"))
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        else if (gesture == QLatin1String("ctrl-click"))
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        else if (gesture == QLatin1String("double-click"))
+            QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        else if (gesture == QLatin1String("down"))
+            keyontree(&tree, Qt::Key_Down);
+        else if (gesture == QLatin1String("end"))
+            keyontree(&tree, Qt::Key_End);
+        else
+            QTest::keyClicks(&tree, QStringLiteral("g"));
+        const QString ask = QStringLiteral("changing 1>%1").arg(target);
+        if (refuse) {
+            QCOMPARE(tree.log, QStringList{ask});
+            QCOMPARE(tree.of_selecteditem(), 1);
+            QCOMPARE(tree.currentIndex(), tree.of_index(1));
+            QCOMPARE(tree.selectionModel()->selectedIndexes(), QModelIndexList{tree.of_index(1)});
+        } else {
+            QCOMPARE(tree.log, (QStringList{ask, QStringLiteral("changed 1>%1").arg(target)}));
+            QCOMPARE(tree.of_selecteditem(), target);
+            QCOMPARE(tree.currentIndex(), tree.of_index(target));
+        }
+    }
+
+    void ctrlClickNeverLeavesTheTreeWithoutSelection()
+    {
+        loggingtree tree;
+        treenodes nodes;
+        nodes.append(-1, QStringLiteral("A"), 0, 0, 0, true);
+        tree.of_setitems(std::move(nodes));
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.selectitem(1);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, tree.visualRect(tree.of_index(1)).center());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 150)); // empty area
+        QCOMPARE(tree.selectionModel()->selectedIndexes(), QModelIndexList{tree.of_index(1)});
+        QCOMPARE(tree.of_selecteditem(), 1);
+    }
+
+    void finditemNavigation()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(1, 2, QStringLiteral("B"));
+        t.add(1, 3, QStringLiteral("C"));
+        t.add(0, 4, QStringLiteral("D"));
+        u_svc_tv tree;
+        convert(t.ds, tree);
+        QCOMPARE(tree.finditem(tvnavigation::currenttreeitem, 0), -1);
+        tree.selectitem(3);
+        QCOMPARE(tree.finditem(tvnavigation::currenttreeitem, 0), 3);
+        QCOMPARE(tree.finditem(tvnavigation::parenttreeitem, 3), 1);
+        QCOMPARE(tree.finditem(tvnavigation::parenttreeitem, 1), -1);
+        QCOMPARE(tree.finditem(tvnavigation::childtreeitem, 1), 2);
+        QCOMPARE(tree.finditem(tvnavigation::childtreeitem, 2), -1);
+        QCOMPARE(tree.finditem(tvnavigation::nexttreeitem, 2), 3);
+        QCOMPARE(tree.finditem(tvnavigation::nexttreeitem, 3), -1);
+        QCOMPARE(tree.finditem(tvnavigation::previoustreeitem, 4), 1);
+        QCOMPARE(tree.finditem(tvnavigation::nexttreeitem, 99), -1);
+    }
+
+    void setitemChangesLabelAndCutLook()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        u_svc_tv tree;
+        convert(t.ds, tree);
+        treeviewitem item;
+        tree.getitem(1, item);
+        item.Label = QStringLiteral("A (*)");
+        item.CutHighlighted = true;
+        QCOMPARE(tree.setitem(1, item), 1);
+        const QModelIndex idx = tree.of_index(1);
+        QCOMPARE(idx.data().toString(), QStringLiteral("A (*)"));
+        QVERIFY(idx.data(Qt::FontRole).value<QFont>().italic());
+        QVERIFY(idx.data(Qt::ForegroundRole).isValid());
+        QCOMPARE(tree.setitem(42, item), -1);
+    }
+
+    // --- tab strip ------------------------------------------------------------------------------
+
+    void stripAsksBeforeEveryChange_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("refuse");
+        for (const char* g : {"click", "right key", "wheel", "ctrl-tab", "of_selecttab"}) {
+            QTest::newRow(QByteArray(g).append(" allowed").constData()) << QString::fromLatin1(g) << false;
+            QTest::newRow(QByteArray(g).append(" refused").constData()) << QString::fromLatin1(g) << true;
+        }
+    }
+    void stripAsksBeforeEveryChange()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, refuse);
+        vetostrip strip;
+        strip.resize(600, 300);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(strip.of_opentab(QStringLiteral("Tab %1").arg(i + 1), QStringLiteral("plaincontainer"), 0));
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QCOMPARE(strip.of_getselectedindex(), 1);
+        QVERIFY(strip.asked.isEmpty()); // opening tabs asks nothing
+        strip.refuse = refuse;
+        QTabBar* bar = strip.tabBar();
+        if (gesture == QLatin1String("click")) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        } else if (gesture == QLatin1String("right key")) {
+            bar->setFocus();
+            QTest::keyClick(bar, Qt::Key_Right);
+        } else if (gesture == QLatin1String("wheel")) {
+            QWheelEvent wheel(bar->tabRect(0).center(), bar->mapToGlobal(bar->tabRect(0).center()), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &wheel);
+        } else if (gesture == QLatin1String("ctrl-tab")) {
+            strip.setFocus();
+            QTest::keyClick(&strip, Qt::Key_Tab, Qt::ControlModifier);
+        } else {
+            QCOMPARE(strip.of_selecttab(2), refuse ? -1 : 1);
+        }
+        QCOMPARE(strip.asked, QStringList{QStringLiteral("1>2")});
+        QCOMPARE(strip.of_getselectedindex(), refuse ? 1 : 2);
+    }
+
+    void suspendedEventsAskNothing()
+    {
+        vetostrip strip;
+        strip.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0);
+        strip.of_opentab(QStringLiteral("B"), QStringLiteral("plaincontainer"), 0);
+        strip.refuse = true;
+        strip.of_suspendevents(true);
+        QCOMPARE(strip.of_selecttab(2), 1);
+        strip.of_suspendevents(false);
+        QVERIFY(strip.asked.isEmpty());
+    }
+
+    void openTabLimitsAndUnknownClasses()
+    {
+        vetostrip strip;
+        strip.setmaxtabs(2);
+        auto* first = dynamic_cast<plaincontainer*>(strip.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0));
+        QVERIFY(first);
+        QCOMPARE(first->postopens, 1);
+        QVERIFY(!strip.of_opentab(QStringLiteral("X"), QStringLiteral("no_such_class"), 0));
+        QVERIFY(strip.of_opentab(QStringLiteral("B"), QStringLiteral("plaincontainer"), 0));
+        QCOMPARE(strip.maxreached, 0);
+        QVERIFY(!strip.of_opentab(QStringLiteral("C"), QStringLiteral("plaincontainer"), 0));
+        QCOMPARE(strip.maxreached, 1);
+        QCOMPARE(strip.of_gettabcount(), 2);
+        QCOMPARE(strip.of_getobject(1), first);
+        QCOMPARE(strip.of_getobject(3), nullptr);
+        QCOMPARE(strip.of_getindex(first), 1);
+    }
+
+    void closingDetachesAtOnceAndDeletesLater()
+    {
+        vetostrip strip;
+        QPointer<u_base_container> a = strip.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0);
+        QPointer<u_base_container> b = strip.of_opentab(QStringLiteral("B"), QStringLiteral("plaincontainer"), 0);
+        QCOMPARE(strip.of_closetab(1), 1);
+        QVERIFY(a && a->of_isclosed()); // still there while its code may run, but gone for the strip
+        QCOMPARE(strip.of_gettabcount(), 1);
+        QCOMPARE(strip.of_getobject(1), b.data());
+        QCOMPARE(strip.asked, QStringList{QStringLiteral("1>2")}); // the owner could follow to the neighbour
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!a);
+        QCOMPARE(strip.of_closetab(5), -1);
+        QCOMPARE(strip.of_closealltabs(), 1);
+        QCOMPARE(strip.of_gettabcount(), 0);
+        QVERIFY(b->of_isclosed());
+    }
+
+    void closeButtonAsksCanCloseTab()
+    {
+        struct strip : u_sheets {
+            bool ke_canclosetab(int ai_index) override
+            {
+                asked << ai_index;
+                return allow;
+            }
+            QList<int> asked;
+            bool allow = false;
+        } s;
+        s.setallowclosetab(true);
+        s.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0);
+        s.of_opentab(QStringLiteral("B"), QStringLiteral("plaincontainer"), 0);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        clicktabclosebutton(&s, 2);
+        QCOMPARE(s.asked, QList<int>{2});
+        QCOMPARE(s.of_gettabcount(), 2);
+        s.allow = true;
+        clicktabclosebutton(&s, 2);
+        QCOMPARE(s.of_gettabcount(), 1);
+    }
+
+    void lockDisablesTheStrip()
+    {
+        vetostrip strip;
+        strip.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0);
+        strip.of_locktab(true);
+        QVERIFY(!strip.tabBar()->isEnabled());
+        QVERIFY(strip.of_islocked());
+        strip.of_locktab(false);
+        QVERIFY(strip.tabBar()->isEnabled());
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_framework)
+#include "test_framework.moc"

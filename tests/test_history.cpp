@@ -1,0 +1,315 @@
+#include "explorerfixture.h"
+
+#include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/u_svc_tv.h>
+#include <zemexp/history/n_explorer_navigator.h>
+
+#include <set>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+// The navigator with its lists open for setting up odd states.
+class opennavigator : public n_explorer_navigator {
+public:
+    using n_explorer_navigator::ii_back;
+    using n_explorer_navigator::ii_forward;
+};
+
+// A tree that reports its selection changes to a navigator, as the controller does, and can be
+// told to refuse an item.
+class historytree : public u_svc_tv {
+public:
+    int selectionchanging(int /*oldhandle*/, int newhandle) override { return refused.count(newhandle) ? 1 : 0; }
+    int selectionchanged(int oldhandle, int newhandle) override
+    {
+        if (nav)
+            nav->of_selectionchanged(oldhandle, newhandle);
+        return 0;
+    }
+    n_explorer_navigator* nav = nullptr;
+    std::set<int> refused;
+};
+
+// Items "A".."T", all at the top level.
+void filltree(u_svc_tv& tree)
+{
+    treenodes nodes;
+    for (char c = 'A'; c <= 'T'; ++c)
+        nodes.append(-1, QString(QLatin1Char(c)), 0, 0, 0, true);
+    tree.of_setitems(std::move(nodes));
+}
+
+struct fixture {
+    fixture()
+    {
+        filltree(tree);
+        nav.of_register(&tree);
+        tree.nav = &nav;
+        tree.resize(200, 600);
+        tree.show();
+    }
+    int h(char c) const { return tree.of_firsthandle() + (c - 'A'); }
+    void select(const char* labels)
+    {
+        for (const char* p = labels; *p; ++p)
+            QCOMPARE(tree.selectitem(h(*p)), 1);
+    }
+    QString labels(const std::vector<int>& list) const
+    {
+        QString s;
+        for (const int handle : list) {
+            treeviewitem item;
+            s += tree.getitem(handle, item) == 1 ? item.Label : QStringLiteral("?");
+        }
+        return s;
+    }
+    QString back() const { return labels(nav.of_getbacklist()); }
+    QString forward() const { return labels(nav.of_getforwardlist()); }
+    QString current() const
+    {
+        treeviewitem item;
+        tree.getitem(tree.of_selecteditem(), item);
+        return item.Label;
+    }
+
+    historytree tree;
+    opennavigator nav;
+};
+
+} // namespace
+
+class test_history : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { testinit(); }
+    void cleanup() { cleanupwindows(); }
+
+    void workedExample()
+    {
+        fixture f;
+        f.nav.of_setmaxlist(9);
+        f.select("ABCDE");
+        QCOMPARE(f.back(), QStringLiteral("DCBA"));
+        QCOMPARE(f.forward(), QString());
+
+        f.nav.ke_back();
+        QCOMPARE(f.current(), QStringLiteral("D"));
+        QCOMPARE(f.back(), QStringLiteral("CBA"));
+        QCOMPARE(f.forward(), QStringLiteral("E"));
+        QCOMPARE(f.nav.of_getbackcount(), 3);
+        QCOMPARE(f.nav.of_getforwardcount(), 1);
+
+        f.nav.of_popmenuback(10, 10);
+        QMenu* menu = openmenu();
+        QCOMPARE(menutexts(menu), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+        choosemenuentry(menu, 1);
+        QCOMPARE(f.current(), QStringLiteral("B"));
+        QCOMPARE(f.forward(), QStringLiteral("CDE"));
+        QCOMPARE(f.back(), QStringLiteral("A"));
+
+        f.nav.of_popmenuforward(10, 10);
+        choosemenuentry(openmenu(), 1);
+        QCOMPARE(f.current(), QStringLiteral("D"));
+        QCOMPARE(f.back(), QStringLiteral("CBA"));
+        QCOMPARE(f.forward(), QStringLiteral("E"));
+
+        f.select("F");
+        QCOMPARE(f.back(), QStringLiteral("DCBA"));
+        QCOMPARE(f.forward(), QString());
+        QCOMPARE(f.nav.of_getnav(), QString());
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<int>("maxlist");
+        QTest::addColumn<QString>("selections");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("eleven items, limit 9") << 9 << "ABCDEFGHIJK" << "JIHGFEDCB";
+        QTest::newRow("eleven items, limit 10") << 10 << "ABCDEFGHIJK" << "JIHGFEDCBA";
+        QTest::newRow("limit 0") << 0 << "ABCD" << "";
+        QTest::newRow("duplicates stay") << 9 << "ABA" << "BA";
+        QTest::newRow("first selection books nothing") << 9 << "A" << "";
+    }
+    void limits()
+    {
+        QFETCH(int, maxlist);
+        QFETCH(QString, selections);
+        QFETCH(QString, back);
+        fixture f;
+        f.nav.of_setmaxlist(maxlist);
+        f.select(selections.toLatin1().constData());
+        QCOMPARE(f.back(), back);
+        QCOMPARE(f.nav.of_getforwardcount(), 0);
+    }
+
+    void loweredLimitAppliesAtTheNextOrdinarySelection()
+    {
+        fixture f;
+        f.select("ABCDEF");
+        QCOMPARE(f.back(), QStringLiteral("EDCBA"));
+        f.nav.of_setmaxlist(3);
+        QCOMPARE(f.back(), QStringLiteral("EDCBA"));
+        f.select("G");
+        QCOMPARE(f.back(), QStringLiteral("FED"));
+    }
+
+    void ordinarySelectionAfterBackEmptiesForward()
+    {
+        fixture f;
+        f.select("ABC");
+        f.nav.ke_back();
+        QCOMPARE(f.forward(), QStringLiteral("C"));
+        f.select("D");
+        QCOMPARE(f.forward(), QString());
+        QCOMPARE(f.back(), QStringLiteral("BA"));
+    }
+
+    // A step that asks for no selection, or whose selection is refused, must not leave its mark:
+    // otherwise the user's next ordinary selection is booked as that step.
+    void unconsumedMarkIsCleared_data()
+    {
+        QTest::addColumn<bool>("emptylist");
+        QTest::newRow("back with an empty list") << true;
+        QTest::newRow("back refused by the tree") << false;
+    }
+    void unconsumedMarkIsCleared()
+    {
+        QFETCH(bool, emptylist);
+        fixture f;
+        if (emptylist) {
+            f.select("A");
+        } else {
+            f.select("ABC");
+            f.tree.refused.insert(f.h('B'));
+        }
+        const QString backbefore = f.back();
+        f.nav.ke_back();
+        QCOMPARE(f.back(), backbefore);
+        QCOMPARE(f.nav.of_getforwardcount(), 0);
+        QCOMPARE(f.nav.of_getnav(), QString());
+        f.tree.refused.clear();
+        f.select("D");
+        QCOMPARE(f.back(), emptylist ? QStringLiteral("A") : QStringLiteral("CBA"));
+        QCOMPARE(f.nav.of_getforwardcount(), 0);
+    }
+
+    void oldItemTheTreeCannotFindIsNotBooked()
+    {
+        fixture f;
+        f.select("AB");
+        const int stale = f.tree.of_selecteditem();
+        filltree(f.tree); // new handles: the old ones name nothing now
+        f.nav.of_selectionchanged(stale, f.h('C'));
+        for (const int entry : f.nav.of_getbacklist())
+            QVERIFY(entry != 0);
+        QCOMPARE(f.nav.of_getbackcount(), 1); // only A's old entry from before
+    }
+
+    void menuEntriesNearestFirstWithPositions()
+    {
+        fixture f;
+        f.select("ABCD");
+        f.nav.of_popmenuback(5, 5);
+        QMenu* menu = openmenu();
+        QVERIFY(menu);
+        QCOMPARE(menutexts(menu), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+        menu->close();
+    }
+
+    void emptyListShowsNoMenuAndLoadsNoService()
+    {
+        fixture f;
+        f.select("AB");
+        const int loads = n_svc_mgr::of_totalloads();
+        f.nav.of_popmenuforward(5, 5);
+        QVERIFY(!openmenu());
+        QCOMPARE(n_svc_mgr::of_totalloads(), loads);
+    }
+
+    void dismissedMenuChangesNothing()
+    {
+        fixture f;
+        f.select("ABC");
+        f.nav.of_popmenuback(5, 5);
+        QMenu* menu = openmenu();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!openmenu());
+        QCOMPARE(f.back(), QStringLiteral("BA"));
+        QCOMPARE(f.current(), QStringLiteral("C"));
+        QCOMPARE(f.nav.of_getnav(), QString());
+    }
+
+    void entryOneEqualsOneStep_data()
+    {
+        QTest::addColumn<bool>("back");
+        QTest::newRow("back menu") << true;
+        QTest::newRow("forward menu") << false;
+    }
+    void entryOneEqualsOneStep()
+    {
+        QFETCH(bool, back);
+        fixture stepped;
+        fixture jumped;
+        for (fixture* f : {&stepped, &jumped}) {
+            f->select("ABCD");
+            f->nav.ke_back();
+            f->nav.ke_back();
+        }
+        if (back) {
+            stepped.nav.ke_back();
+            jumped.nav.of_popmenuback(0, 0);
+        } else {
+            stepped.nav.ke_forward();
+            jumped.nav.of_popmenuforward(0, 0);
+        }
+        choosemenuentry(openmenu(), 0);
+        QCOMPARE(jumped.current(), stepped.current());
+        QCOMPARE(jumped.back(), stepped.back());
+        QCOMPARE(jumped.forward(), stepped.forward());
+    }
+
+    void tenthEntryIsReadBackAsTen()
+    {
+        fixture f;
+        f.nav.of_setmaxlist(12);
+        f.select("ABCDEFGHIJKL");
+        f.nav.of_popmenuback(0, 0);
+        QMenu* menu = openmenu();
+        QCOMPARE(menu->actions().size(), 11);
+        choosemenuentry(menu, 9);
+        QCOMPARE(f.current(), QStringLiteral("B"));
+        QCOMPARE(f.back(), QStringLiteral("A"));
+        QCOMPARE(f.forward(), QStringLiteral("CDEFGHIJKL"));
+    }
+
+    void positionPastTheEndOfAShrunkListSelectsNothing()
+    {
+        fixture f;
+        f.select("ABCD");
+        f.nav.of_popmenuback(0, 0);
+        QMenu* menu = openmenu();
+        QCOMPARE(menu->actions().size(), 3);
+        menu->close();
+        f.nav.ke_back(); // the Back list shrinks to two entries
+        f.nav.ke_menutrigger(QStringLiteral("3"));
+        QCOMPARE(f.current(), QStringLiteral("C"));
+        QCOMPARE(f.back(), QStringLiteral("BA"));
+        QCOMPARE(f.forward(), QStringLiteral("D"));
+        QCOMPARE(f.nav.of_getnav(), QString());
+    }
+
+    void unknownEntryGetsAnEmptyCaption()
+    {
+        fixture f;
+        f.nav.ii_back = {f.h('A'), 999999, f.h('B')};
+        f.nav.of_popmenuback(0, 0);
+        QCOMPARE(menutexts(openmenu()), (QStringList{QStringLiteral("A"), QString(), QStringLiteral("B")}));
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_history)
+#include "test_history.moc"
