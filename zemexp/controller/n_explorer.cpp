@@ -307,8 +307,9 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
     bool lb_open = false;
     u_explorer* module = nullptr;
     int n = found;
+    std::optional<waitcursor> hourglass; // while a new module opens, until it is in front
     if (found == 0) {
-        const waitcursor hourglass;
+        hourglass.emplace();
         if (ls_tabtext.isEmpty())
             ls_tabtext = ls_tvitext;
         const bool known = moduleregistry::of_contains(ls_classname);
