@@ -1,0 +1,417 @@
+#include "explorerfixture.h"
+
+#include <zemexp/history/n_explorer_navigator.h>
+
+#include <QTabBar>
+#include <QToolButton>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+// An explorer with Home plus the named top-level modules, each opened by a click, in order.
+struct openexplorer {
+    explicit openexplorer(const QStringList& labels)
+    {
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        int node = 2;
+        for (const QString& l : labels)
+            t.add(0, node++, l);
+        w.populate(t);
+        for (int h = 2; h < node; ++h)
+            clickitem(w.tree, h);
+    }
+    recordingmodule* m(const QString& label) const { return w.module(label); }
+    QStringList tabs() const
+    {
+        QStringList t;
+        for (int i = 0; i < w.sheets->count(); ++i)
+            t << w.sheets->tabText(i);
+        return t;
+    }
+    explorerwindow w;
+};
+
+} // namespace
+
+class test_closing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { testinit(); }
+    void cleanup()
+    {
+        QCOMPARE(leftovers(), QString());
+        cleanupwindows();
+    }
+
+    // --- tab selection --------------------------------------------------------------------------
+
+    void tabClickSelectsTheModulesNode()
+    {
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        recordingmodule* orders = e.m(QStringLiteral("Orders"));
+        const int activations = orders->activations;
+        clicktab(e.w.sheets, 2);
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 2);
+        QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Orders")));
+        QCOMPARE(e.w.current(), orders);
+        QCOMPARE(orders->activations, activations + 1);
+        QCOMPARE(e.w.title->of_getheadertext(), QStringLiteral("Orders"));
+        QCOMPARE(e.w.explorer->of_getnavigator()->of_getbackcount(), 3);
+    }
+
+    void tabClickWorksWithAFullStrip()
+    {
+        QStringList labels;
+        for (int i = 2; i <= 20; ++i)
+            labels << QStringLiteral("M%1").arg(i);
+        openexplorer e(labels);
+        QCOMPARE(e.w.sheets->of_gettabcount(), 20);
+        clicktab(e.w.sheets, 3);
+        QCOMPARE(e.w.current(), e.m(QStringLiteral("M3")));
+        QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("M3")));
+        QVERIFY(prompts().requests.empty());
+        // The flag of the tab click does not outlive it: a tree click is limited again.
+        clickitem(e.w.tree, e.w.handle(QStringLiteral("M5")));
+        QCOMPARE(prompts().requests.size(), size_t(1));
+        QCOMPARE(e.w.current(), e.m(QStringLiteral("M3")));
+    }
+
+    void vetoingModuleKeepsTabAndNode()
+    {
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        recordingmodule* reports = e.w.current();
+        reports->selectionchanginganswer = -1;
+        clicktab(e.w.sheets, 1);
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 3);
+        QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Reports")));
+        QCOMPARE(e.w.current(), reports);
+    }
+
+    void tabOfAModuleTheControllerDoesNotKnow()
+    {
+        openexplorer e({QStringLiteral("Orders")});
+        e.w.sheets->of_opentab(QStringLiteral("Foreign"), QStringLiteral("u_rec"), 0);
+        const int mark = eventlog().size();
+        clicktab(e.w.sheets, 3);
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 3);
+        QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Orders")));
+        QCOMPARE(eventlog().mid(mark), QStringList());
+    }
+
+    void tabWhoseItemIsGoneIsRefused()
+    {
+        openexplorer e({QStringLiteral("Orders")});
+        clicktab(e.w.sheets, 1);
+        e.w.explorer->of_populatemodules(); // new handles: the slots name items that no longer exist
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
+        clicktab(e.w.sheets, 2);
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
+    }
+
+    // --- focus and locking ----------------------------------------------------------------------
+
+    void focusCurrentModule()
+    {
+        explorerwindow w;
+        w.registerall();
+        QCOMPARE(w.explorer->of_focuscurrentmodule(), -1);
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        w.populate(t);
+        w.tree->setFocus();
+        QCOMPARE(w.explorer->of_focuscurrentmodule(), 1);
+        QVERIFY(w.current()->focusatgotfocus); // the focus had moved before the event
+        QCOMPARE(eventlog().last(), QStringLiteral("gotfocus@1"));
+    }
+
+    void lockControls_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<bool>("strip");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("no tree") << false << true;
+        QTest::newRow("no strip") << true << false;
+    }
+    void lockControls()
+    {
+        QFETCH(bool, tree);
+        QFETCH(bool, strip);
+        explorerwindow w;
+        if (tree)
+            w.explorer->of_registertreeview(w.tree);
+        if (strip)
+            w.explorer->of_registersheets(w.sheets);
+        w.explorer->of_lockcontrols(true);
+        QCOMPARE(w.tree->isEnabled(), !tree);
+        QCOMPARE(w.sheets->of_islocked(), strip);
+        w.explorer->of_lockcontrols(false);
+        QVERIFY(w.tree->isEnabled());
+        QVERIFY(!w.sheets->of_islocked());
+    }
+
+    // --- closing one module ---------------------------------------------------------------------
+
+    void closeModuleAsksThenCloses_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("agrees") << 1 << true;
+        QTest::newRow("0 agrees") << 0 << true;
+        QTest::newRow("2 agrees") << 2 << true;
+        QTest::newRow("refuses") << -1 << false;
+    }
+    void closeModuleAsksThenCloses()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        clicktab(e.w.sheets, 2);
+        QPointer<recordingmodule> orders = e.m(QStringLiteral("Orders"));
+        orders->closequeryanswer = answer;
+        clickbutton(e.w.toolbar, n_explorer::close_button);
+        QCOMPARE(orders->closequeries, 1);
+        QCOMPARE(e.w.sheets->of_gettabcount(), closes ? 2 : 3);
+        if (closes) {
+            // The neighbour comes to the front and the tree follows it.
+            QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("Reports")}));
+            QCOMPARE(e.w.current(), e.m(QStringLiteral("Reports")));
+            QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Reports")));
+            QCOMPARE(e.w.explorer->of_getavailableindex(), 2); // the slot is free at once
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!orders);
+        } else {
+            QCOMPARE(e.w.current(), orders.data());
+        }
+    }
+
+    void lockedTreeIsUnlockedAfterTheEvent_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("closed") << 1;
+        QTest::newRow("refused") << -1;
+    }
+    void lockedTreeIsUnlockedAfterTheEvent()
+    {
+        QFETCH(int, answer);
+        openexplorer e({QStringLiteral("Orders")});
+        e.w.current()->closequeryanswer = answer;
+        e.w.explorer->of_lockcontrols(true);
+        e.w.explorer->ke_closemodule();
+        QVERIFY(!e.w.tree->isEnabled()); // not yet: the unlock runs after this event
+        QVERIFY(e.w.sheets->of_islocked());
+        QCoreApplication::processEvents();
+        QVERIFY(e.w.tree->isEnabled());
+        QVERIFY(!e.w.sheets->of_islocked());
+        QCOMPARE(e.w.sheets->of_gettabcount(), answer == 1 ? 1 : 2);
+    }
+
+    void closeModuleWithoutACurrentModule()
+    {
+        explorerwindow w;
+        w.registerall();
+        w.explorer->of_lockcontrols(true);
+        w.explorer->ke_closemodule();
+        QCoreApplication::processEvents();
+        QVERIFY(w.tree->isEnabled());
+    }
+
+    void stripCloseButtonClosesWithoutAskingTheModule()
+    {
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        recordingmodule* orders = e.m(QStringLiteral("Orders"));
+        orders->closequeryanswer = -1;
+        clicktabclosebutton(e.w.sheets, 2);
+        QCOMPARE(orders->closequeries, 0);
+        QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("Reports")}));
+    }
+
+    void unboundStripRefusesEveryClose()
+    {
+        u_sheets_explorer strip;
+        strip.of_opentab(QStringLiteral("A"), QStringLiteral("u_rec"), 0);
+        strip.of_opentab(QStringLiteral("B"), QStringLiteral("u_rec"), 0);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        clicktabclosebutton(&strip, 2);
+        QCOMPARE(strip.of_gettabcount(), 2);
+        clicktab(&strip, 2);
+        QCOMPARE(strip.of_getselectedindex(), 2); // and changes tabs freely
+        QCOMPARE(strip.maxtabs(), 20);
+        QVERIFY(!strip.showborder());
+        QVERIFY(strip.allowclosetab());
+    }
+
+    void stripMenuCommandClosesLikeCloseModule()
+    {
+        openexplorer e({QStringLiteral("Orders")});
+        recordingmodule* orders = e.w.current();
+        orders->closequeryanswer = -1;
+        QTest::mouseClick(e.w.sheets->of_menubutton(), Qt::LeftButton);
+        QCOMPARE(orders->closequeries, 1);
+        QCOMPARE(e.w.sheets->of_gettabcount(), 2);
+        orders->closequeryanswer = 1;
+        QTest::mouseClick(e.w.sheets->of_menubutton(), Qt::LeftButton);
+        QCOMPARE(e.w.sheets->of_gettabcount(), 1);
+    }
+
+    // --- close all ------------------------------------------------------------------------------
+
+    // Slots 2..6 hold A..E. canclose false for B, D and E; the refusing module is given by the row.
+    void closeAll_data()
+    {
+        QTest::addColumn<QString>("refuser");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("open");
+        QTest::newRow("nobody refuses") << "" << 1 << QStringList{"E", "D", "B"} << QStringList{"Home"};
+        QTest::newRow("D refuses") << "D" << -1 << QStringList{"E", "D"} << QStringList{"Home", "A", "B", "C", "D"};
+        QTest::newRow("E refuses at once") << "E" << -1 << QStringList{"E"} << QStringList{"Home", "A", "B", "C", "D", "E"};
+    }
+    void closeAll()
+    {
+        QFETCH(QString, refuser);
+        QFETCH(int, result);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, open);
+        openexplorer e({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                        QStringLiteral("E")});
+        QStringList order;
+        for (const char* l : {"A", "B", "C", "D", "E"}) {
+            recordingmodule* m = e.m(QString::fromLatin1(l));
+            m->canclose = QByteArray("BDE").indexOf(l) < 0;
+            m->closequeryanswer = refuser == QLatin1String(l) ? -1 : 1;
+            m->onclosequery = [&, m, l] {
+                QCOMPARE(e.w.sheets->currentWidget(), m); // in front when asked
+                QVERIFY(e.w.sheets->updatesEnabled());    // and drawn
+                order << QString::fromLatin1(l);
+            };
+        }
+        recordingmodule* home = e.m(QStringLiteral("Home"));
+        home->canclose = false;
+        clicktab(e.w.sheets, 2);
+        QCOMPARE(e.w.explorer->ke_closeallmodules(), result);
+        QCOMPARE(order, asked);
+        QCOMPARE(e.tabs(), open);
+        QCOMPARE(home->closequeries, 0); // slot 1 is never asked or closed
+        QVERIFY(e.w.sheets->updatesEnabled());
+        if (result == 1) {
+            QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
+            QCOMPARE(e.w.current(), home);
+        } else {
+            QCOMPARE(e.w.sheets->currentWidget(), e.m(refuser)); // the refusing module stays in front
+        }
+    }
+
+    void closeAllThroughTheCloseButtonsMenu()
+    {
+        openexplorer e({QStringLiteral("A"), QStringLiteral("B")});
+        e.m(QStringLiteral("B"))->canclose = false;
+        e.m(QStringLiteral("B"))->closequeryanswer = -1;
+        pressarrow(e.w.toolbar, n_explorer::close_button);
+        QMenu* menu = openmenu();
+        QCOMPARE(menutexts(menu), QStringList{QStringLiteral("Close All Modules")});
+        choosemenuentry(menu, 0);
+        QCOMPARE(e.m(QStringLiteral("B"))->closequeries, 1);
+        QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("A"), QStringLiteral("B")}));
+        e.m(QStringLiteral("B"))->closequeryanswer = 1;
+        pressarrow(e.w.toolbar, n_explorer::close_button);
+        choosemenuentry(openmenu(), 0);
+        QCOMPARE(e.tabs(), QStringList{QStringLiteral("Home")});
+    }
+
+    // Tab numbers and slot numbers part ways once a middle tab closes and its slot is reused.
+    void closeAllFindsTabsThroughTheStrip()
+    {
+        openexplorer e({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        clicktab(e.w.sheets, 3);
+        clickbutton(e.w.toolbar, n_explorer::close_button); // B goes; slot 3 is free
+        QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("A"), QStringLiteral("C")}));
+        clickitem(e.w.tree, e.w.handle(QStringLiteral("B"))); // reopened: slot 3, last tab
+        recordingmodule* d = e.m(QStringLiteral("B"));
+        QCOMPARE(e.w.explorer->of_getobjectindex(d), 3);
+        QCOMPARE(e.w.sheets->of_getindex(d), 4);
+        d->canclose = false;
+        d->closequeryanswer = -1;
+        QPointer<recordingmodule> c = e.m(QStringLiteral("C"));
+        QCOMPARE(e.w.explorer->ke_closeallmodules(), -1);
+        QCOMPARE(d->closequeries, 1);
+        QVERIFY(n_explorer::of_islive(d));
+        QVERIFY(!n_explorer::of_islive(c)); // C (slot 4, tab 3) was closed, D was asked and stays
+        QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("A"), QStringLiteral("B")}));
+    }
+
+    void closeAllWithOnlySlotOne()
+    {
+        openexplorer e({});
+        QCOMPARE(e.w.explorer->ke_closeallmodules(), 1);
+        QCOMPARE(e.tabs(), QStringList{QStringLiteral("Home")});
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
+    }
+
+    void forcedCloseAsksNobody()
+    {
+        openexplorer e({QStringLiteral("A"), QStringLiteral("B")});
+        for (const char* l : {"Home", "A", "B"}) {
+            e.m(QString::fromLatin1(l))->canclose = false;
+            e.m(QString::fromLatin1(l))->closequeryanswer = -1;
+        }
+        e.w.explorer->of_forceclose();
+        const int mark = eventlog().size();
+        QCOMPARE(e.w.explorer->ke_closeallmodules(), 1);
+        QCOMPARE(e.w.sheets->of_gettabcount(), 0);
+        QCOMPARE(eventlog().mid(mark), QStringList());
+        QVERIFY(e.w.sheets->updatesEnabled()); // the strip repaints again
+        QVERIFY(e.w.explorer->of_isforceclose());
+        // Every later close-all is forced too.
+        clickitem(e.w.tree, e.w.handle(QStringLiteral("A")));
+        e.w.current()->closequeryanswer = -1;
+        e.w.current()->canclose = false;
+        QCOMPARE(e.w.explorer->of_cleanup(), 1);
+        QCOMPARE(e.w.sheets->of_gettabcount(), 0);
+    }
+
+    void cleanupClosesTheFirstTabToo_data()
+    {
+        QTest::addColumn<bool>("homecanclose");
+        QTest::addColumn<int>("homeanswer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("home closes simply") << true << -1 << 1 << 0;
+        QTest::newRow("home asked, agrees") << false << 1 << 1 << 0;
+        QTest::newRow("home asked, refuses") << false << -1 << -1 << 1;
+    }
+    void cleanupClosesTheFirstTabToo()
+    {
+        QFETCH(bool, homecanclose);
+        QFETCH(int, homeanswer);
+        QFETCH(int, result);
+        QFETCH(int, tabs);
+        openexplorer e({QStringLiteral("A")});
+        recordingmodule* home = e.m(QStringLiteral("Home"));
+        home->canclose = homecanclose;
+        home->closequeryanswer = homeanswer;
+        QCOMPARE(e.w.explorer->of_cleanup(), result);
+        QCOMPARE(e.w.sheets->of_gettabcount(), tabs);
+        QCOMPARE(home->closequeries, homecanclose ? 0 : 1);
+    }
+
+    void destructorClosesNothing()
+    {
+        openexplorer e({QStringLiteral("A")});
+        QPointer<recordingmodule> a = e.m(QStringLiteral("A"));
+        const int mark = eventlog().size();
+        e.w.explorer.reset();
+        QVERIFY(a);
+        QCOMPARE(e.w.sheets->of_gettabcount(), 2);
+        QCOMPARE(eventlog().mid(mark), QStringList());
+        clicktab(e.w.sheets, 1); // the panes outlive their controller safely
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_closing)
+#include "test_closing.moc"
