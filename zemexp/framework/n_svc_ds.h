@@ -28,6 +28,13 @@ public:
     /// The name of the definition in use; empty when there is none.
     [[nodiscard]] QString of_getdataobject() const { return m_name; }
 
+    /// Replaces the rows by those of a JSON array of objects whose keys are column names (missing keys
+    /// take the initial value, null is null). On any fault the rows stay as they were, −1 is returned
+    /// and `error` says what is wrong and where ("line 3, column 7: ...", "row 2, column 'node': ...").
+    int of_importjson(const QByteArray& json, QString* error = nullptr);
+    /// The same from a file; the message starts with the file's name.
+    int of_importjsonfile(const QString& as_path, QString* error = nullptr);
+
     /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1.
     int of_clone(std::unique_ptr<n_svc_ds>& ads) const;
 
