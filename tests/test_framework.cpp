@@ -478,7 +478,7 @@ private Q_SLOTS:
         else if (gesture == QLatin1String("ctrl-click"))
             QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         else if (gesture == QLatin1String("double-click"))
-            QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            doubleclick(tree.viewport(), at);
         else if (gesture == QLatin1String("down"))
             keyontree(&tree, Qt::Key_Down);
         else if (gesture == QLatin1String("end"))

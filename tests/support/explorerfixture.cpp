@@ -68,8 +68,8 @@ explorerwindow::explorerwindow() : window(std::make_unique<QWidget>()), explorer
     outer->addWidget(status);
     window->resize(1000, 700);
     window->show();
-    QApplication::setActiveWindow(window.get());
-    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
+    window->activateWindow();
+    [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window.get());
 }
 
 explorerwindow::~explorerwindow()
@@ -147,6 +147,12 @@ void clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button)
     QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, r.center());
 }
 
+void doubleclick(QWidget* widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     tree->setFocus();
@@ -218,6 +224,7 @@ void filteringhandler(QtMsgType type, const QMessageLogContext& context, const Q
 {
     static const QStringList platformnoise{QStringLiteral("This plugin does not support raise()"),
                                            QStringLiteral("This plugin does not support grabbing the keyboard"),
+                                           QStringLiteral("This plugin does not support grabbing the mouse"),
                                            QStringLiteral("This plugin does not support propagateSizeHints()")};
     if (platformnoise.contains(message))
         return;

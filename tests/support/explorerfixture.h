@@ -82,6 +82,8 @@ void installtestprompter();
 
 // Driving the real widgets.
 void clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button = Qt::LeftButton);
+/// A user's double-click: press, release, double-click, release (QTest's own sends only the last two).
+void doubleclick(QWidget* widget, QPoint at);
 void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void clicktab(u_sheets* sheets, int index, Qt::MouseButton button = Qt::LeftButton);
 void clicktabclosebutton(u_sheets* sheets, int index);

@@ -1,0 +1,322 @@
+#include "explorerfixture.h"
+
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/runtimeerror.h>
+#include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/framework/u_svc_st.h>
+#include <zemexp/modules/cmode.h>
+#include <zemexp/modules/u_explorer_folders.h>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+// A module whose activation fails the way a host module's code might.
+class failingmodule : public u_explorer {
+public:
+    using u_explorer::u_explorer;
+    void ke_explorer_activate() override { throw runtimeerror("activation failed"); }
+};
+
+// Home; Sales (folder) with Orders, Invoices, Archive (folder, empty) in sort order; Empty (folder).
+void fillfolders(moduletable& t)
+{
+    const QString folders = QStringLiteral("u_explorer_folders");
+    t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 0.0);
+    t.add(0, 2, QStringLiteral("Sales"), folders, 1.0, {}, QStringLiteral("FOLDER"), QStringLiteral("FOLDER_OPEN"));
+    t.add(2, 3, QStringLiteral("Invoices"), QStringLiteral("u_rec"), 2.0, {}, QStringLiteral("DOCUMENT"));
+    t.add(2, 4, QStringLiteral("Orders"), QStringLiteral("u_rec"), 1.0, {}, QStringLiteral("TABLE"));
+    t.add(2, 5, QStringLiteral("Archive"), folders, 3.0, {}, QStringLiteral("FOLDER"));
+    t.add(0, 6, QStringLiteral("Empty"), folders, 2.0);
+    t.add(0, 7, QStringLiteral("Broken"), QStringLiteral("u_failing"), 3.0);
+}
+
+u_explorer_folders* folder(const explorerwindow& w)
+{
+    return qobject_cast<u_explorer_folders*>(w.explorer->of_getcurrentmodule());
+}
+
+QStringList iconlabels(const u_explorer_folders* f)
+{
+    QStringList l;
+    for (int i = 1; i <= f->lv_1->totalitems(); ++i) {
+        listviewitem item;
+        f->lv_1->getitem(i, item);
+        l << item.Label;
+    }
+    return l;
+}
+
+void activateicon(u_explorer_folders* f, int index, bool bykey)
+{
+    u_svc_lv* lv = f->lv_1;
+    QCoreApplication::processEvents(); // the list lays its items out from the event loop
+    const QModelIndex idx = lv->model()->index(index - 1, 0);
+    const QRect r = lv->visualRect(idx);
+    QVERIFY2(lv->viewport()->rect().contains(r.center()), "icon not shown");
+    const QPoint at = r.center();
+    if (bykey) {
+        lv->setCurrentIndex(idx);
+        lv->setFocus();
+        QTest::keyClick(lv, Qt::Key_Return);
+    } else {
+        doubleclick(lv->viewport(), at);
+    }
+}
+
+} // namespace
+
+class test_modules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerModule<failingmodule>(QStringLiteral("u_failing"));
+        registerModule<u_explorer>(QStringLiteral("u_explorer"));
+    }
+    void init() { testinit(); }
+    void cleanup()
+    {
+        QCOMPARE(leftovers(), QString());
+        cleanupwindows();
+    }
+
+    void folderListsItsChildrenInTreeOrder()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        u_explorer_folders* f = folder(w);
+        QVERIFY(f);
+        QVERIFY(f->staticclass);
+        QCOMPARE(iconlabels(f), (QStringList{"Orders", "Invoices", "Archive"}));
+        listviewitem first;
+        f->lv_1->getitem(1, first);
+        treeviewitem orders;
+        w.tree->getitem(w.handle(QStringLiteral("Orders")), orders);
+        QCOMPARE(first.PictureIndex, orders.PictureIndex);
+        QVERIFY(first.PictureIndex > 0);
+        QCOMPARE(first.Data, qint64(orders.ItemHandle));
+        QCOMPARE(w.status->of_gettext(1), QStringLiteral("3 Item(s)"));
+        QCOMPARE(f->lv_1->viewMode(), QListView::IconMode);
+        QCOMPARE(f->lv_1->of_columns(), QStringList{QStringLiteral("Modules")});
+        QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button)); // a folder cannot simply close
+        QVERIFY(!w.title->of_isglyphshown());
+        QVERIFY(f->lv_1->hasFocus());
+        // The notice is behind the list while it has items.
+        QVERIFY(f->childAt(f->st_label->geometry().center()) != f->st_label);
+    }
+
+    void emptyFolderShowsNoItems()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Empty")));
+        u_explorer_folders* f = folder(w);
+        QCOMPARE(f->lv_1->totalitems(), 0);
+        QCOMPARE(f->st_label->text(), QStringLiteral("No Items"));
+        QCOMPARE(f->childAt(f->st_label->geometry().center()), f->st_label);
+        QCOMPARE(w.status->of_gettext(1), QStringLiteral("0 Item(s)"));
+    }
+
+    void childInEditModeShowsItsMarker()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        w.explorer->of_setmode(w.current(), cmode::edit);
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QCOMPARE(iconlabels(folder(w)).first(), QStringLiteral("Orders (*)"));
+    }
+
+    void activatingAnIconSelectsTheChild_data()
+    {
+        QTest::addColumn<bool>("bykey");
+        QTest::newRow("double-click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void activatingAnIconSelectsTheChild()
+    {
+        QFETCH(bool, bykey);
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        u_explorer_folders* f = folder(w);
+        activateicon(f, 3, bykey); // Archive, itself a folder: the same module refills
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Archive")));
+        QCOMPARE(folder(w), f);
+        QCOMPARE(f->lv_1->totalitems(), 0);
+        QCOMPARE(w.sheets->of_gettabcount(), 2);
+        QCOMPARE(w.sheets->tabText(1), QStringLiteral("Sales")); // the tab text stays the first node's
+        QVERIFY(!QWidget::mouseGrabber());
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        activateicon(f, 1, bykey);
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Orders")));
+        QCOMPARE(w.current(), w.module(QStringLiteral("Orders")));
+    }
+
+    void backspaceGoesUp()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Archive")));
+        u_explorer_folders* f = folder(w);
+        QTest::keyClick(f->lv_1, Qt::Key_Backspace);
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales")));
+        QCOMPARE(iconlabels(f).size(), 3);
+        QTest::keyClick(f->lv_1, Qt::Key_Backspace); // top level: stays
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales")));
+    }
+
+    void fullStripWarnsAndReleasesTheMouse()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        for (int i = 0; i < 18; ++i)
+            t.add(0, 100 + i, QStringLiteral("Filler %1").arg(i), QStringLiteral("u_rec"), 10.0 + i);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        for (int i = 0; i < 18; ++i)
+            clickitem(w.tree, w.handle(QStringLiteral("Filler %1").arg(i)));
+        QCOMPARE(w.sheets->of_gettabcount(), 20);
+        clicktab(w.sheets, 2);
+        u_explorer_folders* f = folder(w);
+        activateicon(f, 1, false);
+        QCOMPARE(prompts().requests.size(), size_t(1));
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales")));
+        QCOMPARE(iconlabels(f).size(), 3);
+        QVERIFY(!QWidget::mouseGrabber());
+    }
+
+    void runtimeErrorsInTheSelectionAreDropped()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        t.add(6, 8, QStringLiteral("Fails"), QStringLiteral("u_failing"));
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Empty")));
+        u_explorer_folders* f = folder(w);
+        QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
+        activateicon(f, 1, false); // the failing module's activation throws inside the selection
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Fails")));
+        QVERIFY(!QWidget::mouseGrabber());
+    }
+
+    void otherExceptionsTravelOnAfterReleasingTheMouse()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        u_explorer_folders* f = folder(w);
+        recordingmodule* dummy = nullptr;
+        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        dummy = w.current();
+        dummy->onactivate = [] { throw std::logic_error("not a runtime error"); };
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        bool thrown = false;
+        try {
+            f->lv_itemactivate(1);
+        } catch (const std::logic_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(!QWidget::mouseGrabber());
+        dummy->onactivate = nullptr;
+    }
+
+    void closeAllClosesTheFolderModule()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QCOMPARE(w.explorer->ke_closeallmodules(), 1);
+        QCOMPARE(w.sheets->of_gettabcount(), 1);
+    }
+
+    void folderWithoutATreeListsNothing()
+    {
+        u_explorer_folders f;
+        n_explorer bare;
+        f.of_register(&bare, 1);
+        f.ke_explorer_activate();
+        QCOMPARE(f.lv_1->totalitems(), 0);
+        QCOMPARE(f.ke_getstatustext(), QStringLiteral("0 Item(s)"));
+        QCOMPARE(f.lv_itemactivate(1), 0L);
+        u_explorer_folders unbound;
+        unbound.ke_explorer_activate();
+        QCOMPARE(unbound.lv_key(Qt::Key_Backspace, 0), 0L);
+    }
+
+    void moduleThatOverridesNothing()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Plain"), QStringLiteral("u_explorer"));
+        w.populate(t);
+        clickitem(w.tree, 2);
+        u_explorer* plain = w.explorer->of_getcurrentmodule();
+        QCOMPARE(QByteArray(plain->metaObject()->className()), QByteArray("zemexp::u_explorer"));
+        QCOMPARE(plain->size(), QSize(1687, 960).boundedTo(plain->size()));
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Plain"));
+        QCOMPARE(w.status->of_gettext(1), QStringLiteral("Ready"));
+        QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
+        clickitem(w.tree, 1);
+        QCOMPARE(w.tree->of_selecteditem(), 1); // it never keeps the selection
+        QCOMPARE(w.explorer->ke_closeallmodules(), 1);
+        QCOMPARE(w.sheets->of_gettabcount(), 1);
+        // The contract's defaults.
+        u_explorer m;
+        QVERIFY(m.ke_canclose());
+        QCOMPARE(m.ke_explorer_closequery(), 1);
+        QCOMPARE(m.ke_explorer_selectionchanging(), 1);
+        QCOMPARE(m.ke_getstatustext(), QStringLiteral("Ready"));
+        QCOMPARE(m.ke_overridetitle(), QString());
+        QVERIFY(!m.ke_overridestatusbar(nullptr));
+        QCOMPARE(m.ke_key(Qt::Key_A, 0), 0L);
+        QVERIFY(m.ke_query_canclose());
+        QCOMPARE(m.size(), QSize(1687, 960));
+    }
+
+    void registerAgainRunsInitializeAgain()
+    {
+        recordingmodule m;
+        n_explorer a;
+        n_explorer b;
+        m.of_register(&a, 3);
+        m.of_register(&b, 4);
+        QCOMPARE(m.nodeid(), 4);
+        QCOMPARE(m.of_getexplorer(), &b);
+        QCOMPARE(eventlog().filter(QStringLiteral("initialize")), (QStringList{"initialize@3", "initialize@4"}));
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_modules)
+#include "test_modules.moc"
