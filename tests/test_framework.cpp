@@ -243,6 +243,58 @@ private Q_SLOTS:
         QCOMPARE(t.ds.find(QStringLiteral("node=2"), 1, 2), 2);
     }
 
+    void importJson_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error"); // empty: the import succeeds
+        QTest::newRow("rows") << QByteArray(R"([{"parentnode":0,"node":1,"displaytext":"Home","classname":"u_home"},
+                                                {"node":2,"displaytext":"Orders","sortorder":null}])")
+                              << QString();
+        QTest::newRow("empty array") << QByteArray("[]") << QString();
+        QTest::newRow("malformed") << QByteArray("[{\"node\": 1},\n {\"node\" 2}]") << QStringLiteral("line 2, column");
+        QTest::newRow("not an array") << QByteArray(R"({"node":1})") << QStringLiteral("expected an array");
+        QTest::newRow("row not an object") << QByteArray("[1]") << QStringLiteral("row 1: expected an object");
+        QTest::newRow("text in a number column") << QByteArray(R"([{"node":1},{"node":"2"}])")
+                                                 << QStringLiteral("row 2, column 'node': expected a number");
+        QTest::newRow("number in a text column") << QByteArray(R"([{"classname":5}])")
+                                                 << QStringLiteral("row 1, column 'classname': expected a text");
+        QTest::newRow("unknown column") << QByteArray(R"([{"nodes":1}])") << QStringLiteral("row 1: unknown column 'nodes'");
+        QTest::newRow("too long") << QByteArray("[{\"displaytext\":\"") + QByteArray(300, 'x') + QByteArray("\"}]")
+                                  << QStringLiteral("longer than 256");
+    }
+    void importJson()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        QString why;
+        const int result = t.ds.of_importjson(json, &why);
+        if (error.isEmpty()) {
+            QCOMPARE(result, 1);
+            QVERIFY(why.isEmpty());
+            QVERIFY(t.ds.find(QStringLiteral("node=9"), 1, t.ds.rowcount()) == 0);
+            if (t.ds.rowcount() == 2) {
+                QCOMPARE(t.ds.getitemstring(2, QStringLiteral("displaytext")), QStringLiteral("Orders"));
+                QCOMPARE(t.ds.getitemnumber(2, QStringLiteral("expanded")), std::optional<double>(1)); // initial value
+                QCOMPARE(t.ds.getrowfromrowid(t.ds.getrowidfromrow(2)), 2);
+            }
+        } else {
+            QCOMPARE(result, -1);
+            QVERIFY2(why.contains(error), qPrintable(why));
+            QCOMPARE(t.ds.rowcount(), 1); // nothing half-loaded
+            QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Before"));
+        }
+    }
+
+    void importJsonFileNamesTheFile()
+    {
+        moduletable t;
+        QString why;
+        QCOMPARE(t.ds.of_importjsonfile(QStringLiteral("/nonexistent/modules.json"), &why), -1);
+        QVERIFY(why.startsWith(QStringLiteral("/nonexistent/modules.json: ")));
+    }
+
     void deepExpressionsAreRefused()
     {
         const auto resolver = [](const QString&) { return std::make_optional(std::make_pair(0, columntype::number)); };
