@@ -219,9 +219,11 @@ private Q_SLOTS:
         QVERIFY(w.tree->isEnabled());
     }
 
+    // The strip's own behaviour, with the one-close-path convention switched off.
     void stripCloseButtonClosesWithoutAskingTheModule()
     {
         openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        e.w.sheets->closethroughexplorer = false;
         recordingmodule* orders = e.m(QStringLiteral("Orders"));
         orders->closequeryanswer = -1;
         clicktabclosebutton(e.w.sheets, 2);

@@ -89,7 +89,10 @@ private Q_SLOTS:
             QCOMPARE(b->toolButtonStyle(), r.caption ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
             if (r.caption)
                 QCOMPARE(b->text(), QString::fromLatin1(r.caption));
-            QCOMPARE(b->toolTip(), QString::fromLatin1(r.tooltip));
+            const auto& items = w.toolbar->of_getbuttons();
+            const auto item = std::find_if(items.begin(), items.end(), [&](const str_dwtoolbarbutton& x) { return x.id == QLatin1String(r.id); });
+            QCOMPARE(item->tooltip, QString::fromLatin1(r.tooltip));
+            QVERIFY(b->toolTip().startsWith(QString::fromLatin1(r.tooltip)));
             QVERIFY(!b->icon().isNull());
         }
         QVERIFY(w.toolbar->of_getbutton(QStringLiteral("5"))->isCheckable());

@@ -1,5 +1,6 @@
 #include "n_explorer.h"
 
+#include <zemexp/controller/explorershortcuts.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
@@ -21,6 +22,9 @@
 #include <zemexp/panes/u_splitcontainer_explorer.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
+
+#include <QApplication>
+#include <QTabBar>
 
 #include <optional>
 
@@ -64,6 +68,47 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
+}
+
+void n_explorer::of_setshortcutsenabled(bool ab_enabled)
+{
+    m_shortcutsenabled = ab_enabled;
+    if (m_shortcuts)
+        m_shortcuts->of_setenabled(ab_enabled);
+    updateshortcuts();
+}
+
+void n_explorer::updateshortcuts()
+{
+    if (!iuo_dwtoolbar)
+        return;
+    for (const QString& id : {back_button, forward_button, up_button, close_button})
+        iuo_dwtoolbar->of_setshortcuthint(id, m_shortcutsenabled ? explorershortcuts::of_hint(id) : QString());
+}
+
+void n_explorer::of_cyclefocus(bool ab_forward)
+{
+    std::vector<QWidget*> stops;
+    if (itv && itv->isVisible() && itv->isEnabled())
+        stops.push_back(itv);
+    if (iuo_sheets && iuo_sheets->of_gettabcount() > 0 && iuo_sheets->tabBar()->isEnabled())
+        stops.push_back(iuo_sheets->tabBar());
+    if (of_islive(iuo_current_explorer))
+        stops.push_back(iuo_current_explorer);
+    if (stops.empty())
+        return;
+    const QWidget* focus = QApplication::focusWidget();
+    int at = -1;
+    for (size_t i = 0; i < stops.size(); ++i) {
+        if (focus && (focus == stops[i] || stops[i]->isAncestorOf(focus)))
+            at = static_cast<int>(i);
+    }
+    const int n = static_cast<int>(stops.size());
+    const int next = at < 0 ? (ab_forward ? 0 : n - 1) : (at + (ab_forward ? 1 : n - 1)) % n;
+    if (stops[static_cast<size_t>(next)] == iuo_current_explorer)
+        of_focuscurrentmodule();
+    else
+        stops[static_cast<size_t>(next)]->setFocus(ab_forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool n_explorer::of_islive(const u_explorer* auo)
@@ -130,8 +175,12 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
 void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 {
     iuo_sheets = auo_sheets;
+    m_shortcuts.reset();
     if (!iuo_sheets)
         return;
+    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
+    m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
+    m_shortcuts->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -143,6 +192,7 @@ void n_explorer::of_registertoolbar(u_dwtb_explorer* auo_toolbar)
     if (!iuo_dwtoolbar)
         return;
     iuo_dwtoolbar->of_setexplorer(this);
+    updateshortcuts();
     inv_nav = std::make_unique<n_explorer_navigator>();
     inv_nav->of_register(itv);
     inv_nav->of_setmaxlist(maxlist);
@@ -453,19 +503,13 @@ void n_explorer::ke_closemodule()
     }
 }
 
-int n_explorer::ke_closeallmodules()
+int n_explorer::closeallexcept(const u_explorer* keep, int lowestslot)
 {
-    if (!iuo_sheets)
-        return -1;
     const int count = of_getslotcount();
     sheetdrawsuspension nodraw(iuo_sheets);
-    if (force_close) {
-        iuo_sheets->of_closealltabs();
-        return 1;
-    }
-    for (int n = count; n >= 2; --n) {
+    for (int n = count; n >= lowestslot; --n) {
         QPointer<u_explorer> m = slot(n).object;
-        if (!of_islive(m))
+        if (!of_islive(m) || m == keep)
             continue;
         if (!m->ke_canclose()) {
             iuo_sheets->of_selecttab(m);
@@ -481,7 +525,46 @@ int n_explorer::ke_closeallmodules()
                 iuo_sheets->of_closetab(tab, false);
         }
     }
+    return 1;
+}
+
+int n_explorer::ke_closeallmodules()
+{
+    if (!iuo_sheets)
+        return -1;
+    if (force_close) {
+        const sheetdrawsuspension nodraw(iuo_sheets);
+        iuo_sheets->of_closealltabs();
+        return 1;
+    }
+    if (closeallexcept(nullptr, 2) == -1)
+        return -1;
     iuo_sheets->of_selecttab(1);
+    return 1;
+}
+
+int n_explorer::of_closemodule(u_explorer* auo)
+{
+    QPointer<u_explorer> m = auo;
+    if (!of_islive(m) || !iuo_sheets || of_getobjectindex(m) < 1)
+        return -1;
+    if (m != iuo_current_explorer && !m->ke_canclose() && iuo_sheets->of_selecttab(m) != 1)
+        return -1; // it could not be shown, so it is not asked behind the user's back
+    if (closequery(m) == -1 || !of_islive(m))
+        return -1;
+    iuo_sheets->of_closetab(iuo_sheets->of_getindex(m));
+    return 1;
+}
+
+int n_explorer::of_closeothers(u_explorer* auo)
+{
+    QPointer<u_explorer> keep = auo;
+    if (!of_islive(keep) || !iuo_sheets || of_getobjectindex(keep) < 1)
+        return -1;
+    if (closeallexcept(keep, 1) == -1)
+        return -1;
+    if (of_islive(keep))
+        iuo_sheets->of_selecttab(keep);
     return 1;
 }
 

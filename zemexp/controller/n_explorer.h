@@ -101,6 +101,12 @@ public:
     int of_cleanup();
     /// From now on close-all closes every tab without asking anybody.
     void of_forceclose();
+    /// Closes one module through the close protocol: a module that cannot simply close is brought to
+    /// the front first; it is asked and may refuse. 1 closed, −1 refused (or not open).
+    int of_closemodule(u_explorer* auo);
+    /// Closes every module but `auo`, asking as close-all does; the first refusal stops.
+    /// 1 done, −1 refused.
+    int of_closeothers(u_explorer* auo);
     virtual bool ke_canclosetab(int ai_index);
 
     // Tabs, focus and locking.
@@ -118,6 +124,14 @@ public:
     void of_uponefolder();
     /// Shows (true) or hides the tree pane; the Folders button follows.
     void of_showtreepane(bool ab_show);
+
+    // Desktop conventions.
+    /// Window-wide keyboard and mouse shortcuts (Alt+Left/Right, Alt+Up, Ctrl+W, Ctrl+Tab,
+    /// F6, the mouse's back and forward buttons); on by default.
+    void of_setshortcutsenabled(bool ab_enabled);
+    [[nodiscard]] bool of_shortcutsenabled() const { return m_shortcutsenabled; }
+    /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
+    void of_cyclefocus(bool ab_forward);
 
     // Modes.
     /// Records a module's mode and shows it on its tree item: " (*)" and the cut look while not normal.
@@ -156,6 +170,12 @@ protected:
     bool force_close = false;
 
 private:
+    std::unique_ptr<class explorershortcuts> m_shortcuts;
+    bool m_shortcutsenabled = true;
+
+private:
+    int closeallexcept(const u_explorer* keep, int lowestslot);
+    void updateshortcuts();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
     int closequery(u_explorer* m);

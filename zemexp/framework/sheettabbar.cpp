@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/u_sheets.h>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -80,6 +81,21 @@ void sheettabbar::wheelEvent(QWheelEvent* event)
             m_owner->of_selecttab(target + 1);
     }
     event->accept();
+}
+
+} // namespace zemexp
+
+namespace zemexp {
+
+void sheettabbar::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int target = tabAt(event->pos());
+    if (target < 0) {
+        QTabBar::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    m_owner->of_tabcontextmenu(target + 1, event->globalPos());
 }
 
 } // namespace zemexp

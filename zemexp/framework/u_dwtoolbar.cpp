@@ -107,9 +107,30 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
                 connect(dd, &dropdownbutton::arrowpressed, this, [this, index] { onarrow(index); });
             dw_1->addWidget(button);
             b.button = button;
+            applyhint(b);
         }
         istr_buttons.push_back(std::move(b));
     }
+}
+
+void u_dwtoolbar::of_setshortcuthint(const QString& as_id, const QString& as_hint)
+{
+    m_hints[as_id] = as_hint;
+    ensurebuilt();
+    for (str_dwtoolbarbutton& b : istr_buttons) {
+        if (b.id == as_id && !b.divider)
+            applyhint(b);
+    }
+}
+
+void u_dwtoolbar::applyhint(str_dwtoolbarbutton& b)
+{
+    if (!b.button)
+        return;
+    const auto it = m_hints.find(b.id);
+    const QString hint = it == m_hints.end() ? QString() : it->second;
+    b.button->setToolTip(hint.isEmpty() ? b.tooltip : b.tooltip + QStringLiteral(" (") + hint + QLatin1Char(')'));
+    b.button->setAccessibleDescription(b.button->toolTip());
 }
 
 void u_dwtoolbar::onclicked(int index)

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <map>
 #include <vector>
 
 namespace zemexp {
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] bool of_isbuttonenabled(const QString& as_id);
     /// The screen position where the button's drop-down menu is to appear. 1 or −1.
     int of_getmenudropdowncoordinates(const QString& as_id, int& ai_x, int& ai_y);
+    /// A keyboard shortcut shown with the button's tooltip, e.g. "Back (Alt+Left)"; "" for none.
+    void of_setshortcuthint(const QString& as_id, const QString& as_hint);
+
     /// The button of an id; nullptr for an unknown id or a divider.
     [[nodiscard]] QToolButton* of_getbutton(const QString& as_id);
     /// The items as built (dividers included), in display order.
@@ -65,11 +69,13 @@ protected:
     std::vector<str_dwtoolbarbutton> istr_buttons;
 
 private:
+    void applyhint(str_dwtoolbarbutton& b);
     void onclicked(int index);
     void onarrow(int index);
     [[nodiscard]] int indexof(const QString& as_id);
 
     QString m_dataobject;
+    std::map<QString, QString> m_hints;
     bool m_showfolderbutton = true;
     bool m_showclosebutton = true;
     bool m_mdiparent = false;

@@ -26,7 +26,10 @@ u_sheets::u_sheets(QWidget* parent) : QTabWidget(parent), m_bar(new sheettabbar(
     m_menubutton->setAccessibleName(tr("Close Module"));
     setCornerWidget(m_menubutton, Qt::TopRightCorner);
     connect(m_menubutton, &QToolButton::clicked, this, [this] { ke_menuclicked(); });
-    connect(this, &QTabWidget::tabCloseRequested, this, &u_sheets::onclosebutton);
+    connect(this, &QTabWidget::tabCloseRequested, this, [this](int index0) {
+        if (!m_locked)
+            of_closerequested(index0 + 1);
+    });
 }
 
 u_sheets::~u_sheets() = default;
@@ -193,16 +196,16 @@ bool u_sheets::ke_canclosetab(int /*ai_index*/)
 void u_sheets::of_middleclicked(int ai_index)
 {
     if (m_allowclosetab && !m_locked)
-        onclosebutton(ai_index - 1);
+        of_closerequested(ai_index);
 }
 
-void u_sheets::onclosebutton(int index0)
+void u_sheets::of_closerequested(int ai_index)
 {
-    if (m_locked)
-        return;
-    if (ke_canclosetab(index0 + 1))
-        of_closetab(index0 + 1);
+    if (ke_canclosetab(ai_index))
+        of_closetab(ai_index);
 }
+
+void u_sheets::of_tabcontextmenu(int /*ai_index*/, const QPoint& /*globalpos*/) {}
 
 void u_sheets::keyPressEvent(QKeyEvent* event)
 {

@@ -71,14 +71,18 @@ public:
     virtual void ke_maxtabsreached();
     /// Before the strip closes a tab at the user's request: false keeps it.
     virtual bool ke_canclosetab(int ai_index);
-    /// A middle click on a tab; the base closes it like its close button when tabs may be closed.
+    /// A middle click on a tab: the same as its close button, when tabs may be closed.
     virtual void of_middleclicked(int ai_index);
+    /// The user asked to close tab `ai_index` from the strip (close button, middle click). The base
+    /// asks `ke_canclosetab` and closes the tab.
+    virtual void of_closerequested(int ai_index);
+    /// The user asked for the context menu of tab `ai_index` at a screen position. Base: nothing.
+    virtual void of_tabcontextmenu(int ai_index, const QPoint& globalpos);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void onclosebutton(int index0);
 
     sheettabbar* m_bar;
     QToolButton* m_menubutton;

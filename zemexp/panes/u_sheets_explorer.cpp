@@ -1,6 +1,10 @@
 #include "u_sheets_explorer.h"
 
 #include <zemexp/controller/n_explorer.h>
+#include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/str_menuitem.h>
+#include <zemexp/modules/u_explorer.h>
 
 namespace zemexp {
 
@@ -43,6 +47,52 @@ bool u_sheets_explorer::ke_canclosetab(int ai_index)
     if (!inv_explorer)
         return false;
     return inv_explorer->ke_canclosetab(ai_index);
+}
+
+u_explorer* u_sheets_explorer::knownmodule(int ai_index) const
+{
+    auto* m = qobject_cast<u_explorer*>(of_getobject(ai_index));
+    return (inv_explorer && inv_explorer->of_getobjectindex(m) > 0) ? m : nullptr;
+}
+
+void u_sheets_explorer::of_closerequested(int ai_index)
+{
+    u_explorer* m = closethroughexplorer ? knownmodule(ai_index) : nullptr;
+    if (!m) {
+        u_sheets::of_closerequested(ai_index);
+        return;
+    }
+    if (ke_canclosetab(ai_index))
+        inv_explorer->of_closemodule(m);
+}
+
+void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
+{
+    if (!tabcontextmenu || !inv_explorer || of_islocked() || !knownmodule(ai_index))
+        return;
+    m_menumodule = knownmodule(ai_index);
+    const QString index = QString::number(ai_index);
+    std::vector<str_menuitem> items(3);
+    items[0] = {tr("Close"), index, this, QStringLiteral("ke_tabmenuclose"), {}};
+    items[1] = {tr("Close Others"), index, this, QStringLiteral("ke_tabmenucloseothers"), {}};
+    items[2] = {tr("Close All Modules"), index, inv_explorer.data(), QStringLiteral("ke_closeallmodules"), {}};
+    n_svc_mgr mgr;
+    n_svc_menu* menu = nullptr;
+    if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
+        menu->of_createmenu(items, globalpos.x(), globalpos.y());
+}
+
+// Tabs may have moved since the menu opened: the entry acts on the module it was opened for.
+void u_sheets_explorer::ke_tabmenuclose(const QString& /*as_index*/)
+{
+    if (inv_explorer && n_explorer::of_islive(m_menumodule))
+        inv_explorer->of_closemodule(m_menumodule);
+}
+
+void u_sheets_explorer::ke_tabmenucloseothers(const QString& /*as_index*/)
+{
+    if (inv_explorer && n_explorer::of_islive(m_menumodule))
+        inv_explorer->of_closeothers(m_menumodule);
 }
 
 } // namespace zemexp

@@ -5,6 +5,8 @@
 
 namespace zemexp {
 
+class u_explorer;
+
 /// The row of tabs the modules live in: at most 20 tabs, no border, close buttons on the tabs.
 /// Tab changes, the menu command, the tab limit and close requests go to the controller.
 /// Unbound it changes tabs freely and refuses every close from the strip.
@@ -18,6 +20,24 @@ public:
     void ke_menuclicked() override;
     void ke_maxtabsreached() override;
     bool ke_canclosetab(int ai_index) override;
+
+    /// True (the default): a tab's close button and a middle click close its module through the
+    /// controller's close protocol, which asks the module; false: the strip closes the tab itself
+    /// after `ke_canclosetab`.
+    bool closethroughexplorer = true;
+    /// True (the default): a right click on a tab offers "Close", "Close Others", "Close All Modules".
+    bool tabcontextmenu = true;
+
+    void of_closerequested(int ai_index) override;
+    void of_tabcontextmenu(int ai_index, const QPoint& globalpos) override;
+
+    /// The tab menu's entries, raised by the menu service with the tab number as text.
+    Q_INVOKABLE void ke_tabmenuclose(const QString& as_index);
+    Q_INVOKABLE void ke_tabmenucloseothers(const QString& as_index);
+
+private:
+    [[nodiscard]] u_explorer* knownmodule(int ai_index) const;
+    QPointer<u_explorer> m_menumodule; // the module whose tab the open menu belongs to
 };
 
 } // namespace zemexp
