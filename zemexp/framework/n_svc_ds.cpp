@@ -3,12 +3,6 @@
 #include <zemexp/framework/dataobjectregistry.h>
 #include <zemexp/framework/dsexpression.h>
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,11 +12,6 @@ namespace zemexp {
 namespace {
 constexpr double nullnumber = std::numeric_limits<double>::quiet_NaN();
 }
-
-struct n_svc_ds::columndata {
-    std::vector<QString> text;  // string columns; a null QString is null
-    std::vector<double> number; // number columns; NaN is null
-};
 
 // Sorted (value, row) pairs of one column, so that `column = literal` finds its first row in
 // O(log n) however large the table.
@@ -60,92 +49,6 @@ int n_svc_ds::of_setdefinition(const tabledefinition& definition)
             setitem(r, c + 1, row[static_cast<size_t>(c)]);
     }
     return 1;
-}
-
-int n_svc_ds::of_importjson(const QByteArray& json, QString* error)
-{
-    const auto fail = [error](const QString& why) {
-        if (error)
-            *error = why;
-        return -1;
-    };
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        const QByteArray before = json.left(parse.offset);
-        const auto line = before.count('\n') + 1;
-        const auto column = parse.offset - (before.lastIndexOf('\n') + 1) + 1;
-        return fail(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(parse.errorString()));
-    }
-    if (!doc.isArray())
-        return fail(QStringLiteral("expected an array of rows"));
-    if (m_columns.empty())
-        return fail(QStringLiteral("the data store has no table definition"));
-
-    // Everything goes into a copy first: nothing half-loaded on a fault.
-    n_svc_ds staged;
-    tabledefinition def{m_name, m_columns, {}};
-    staged.of_setdefinition(def);
-    const QJsonArray rows = doc.array();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString where = QStringLiteral("row %1").arg(i + 1);
-        if (!rows[i].isObject())
-            return fail(where + QStringLiteral(": expected an object"));
-        const QJsonObject obj = rows[i].toObject();
-        const int r = staged.insertrow();
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            const int c = columnindex(it.key());
-            if (c < 1)
-                return fail(where + QStringLiteral(": unknown column '%1'").arg(it.key()));
-            const columndef& col = m_columns[static_cast<size_t>(c - 1)];
-            const QJsonValue v = it.value();
-            QVariant value;
-            if (v.isNull()) {
-                value = QVariant();
-            } else if (col.type == columntype::number) {
-                if (!v.isDouble())
-                    return fail(where + QStringLiteral(", column '%1': expected a number").arg(col.name));
-                value = v.toDouble();
-            } else {
-                if (!v.isString())
-                    return fail(where + QStringLiteral(", column '%1': expected a text").arg(col.name));
-                value = v.toString();
-                if (col.maxlength > 0 && v.toString().size() > col.maxlength)
-                    return fail(where + QStringLiteral(", column '%1': longer than %2 characters").arg(col.name).arg(col.maxlength));
-            }
-            if (staged.setitem(r, c, value) != 1)
-                return fail(where + QStringLiteral(", column '%1': value not accepted").arg(col.name));
-        }
-    }
-    reset();
-    for (size_t c = 0; c < m_data.size(); ++c)
-        m_data[c] = std::move(staged.m_data[c]);
-    m_rowid.clear();
-    m_rowofid.clear();
-    m_rowofiddirty = false;
-    const auto n = staged.m_rowid.size();
-    for (size_t r = 0; r < n; ++r) {
-        const qint64 id = m_nextrowid++;
-        m_rowid.push_back(id);
-    }
-    m_rowofiddirty = true;
-    clearindexes(-1);
-    return 1;
-}
-
-int n_svc_ds::of_importjsonfile(const QString& as_path, QString* error)
-{
-    QFile file(as_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = as_path + QStringLiteral(": cannot be read: ") + file.errorString();
-        return -1;
-    }
-    QString why;
-    const int result = of_importjson(file.readAll(), &why);
-    if (result != 1 && error)
-        *error = as_path + QStringLiteral(": ") + why;
-    return result;
 }
 
 int n_svc_ds::of_clone(std::unique_ptr<n_svc_ds>& ads) const

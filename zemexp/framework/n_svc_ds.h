@@ -34,6 +34,14 @@ public:
     int of_importjson(const QByteArray& json, QString* error = nullptr);
     /// The same from a file; the message starts with the file's name.
     int of_importjsonfile(const QString& as_path, QString* error = nullptr);
+    /// Replaces the rows by those of a table of an SQLite database, opened read-only. The table name
+    /// must name an existing table (it is checked, never pasted into SQL unchecked); its columns must
+    /// include every column of this store. On any fault the rows stay as they were and −1 is returned
+    /// with the reason in `error` (missing file, no such table, missing column, locked database, ...).
+    int of_importsqlite(const QString& as_path, const QString& as_table, QString* error = nullptr);
+    /// The same from a query of the host's, with values bound to its placeholders (never pasted in).
+    int of_importsqlitequery(const QString& as_path, const QString& as_query, const QVariantList& bindings,
+                             QString* error = nullptr);
 
     /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1.
     int of_clone(std::unique_ptr<n_svc_ds>& ads) const;
@@ -78,8 +86,18 @@ public:
     int find(const QString& as_expression, int al_start, int al_end) const;
 
 private:
-    struct columndata;
+    struct columndata {
+        std::vector<QString> text;  // string columns; a null QString is null
+        std::vector<double> number; // number columns; NaN is null
+    };
     struct equalityindex;
+    class sqlitereader;
+
+    /// Checks and stores one imported value; an empty answer means it was taken.
+    QString stagevalue(int row, int column, const QVariant& value, const QString& where);
+    /// Takes over the rows of a fully staged copy (new row ids, indexes rebuilt on demand).
+    void adoptrows(n_svc_ds& staged);
+    [[nodiscard]] std::unique_ptr<n_svc_ds> stagingcopy() const;
 
     void clearindexes(int column) const;
     [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
