@@ -533,6 +533,25 @@ private Q_SLOTS:
         QCOMPARE(w.explorer->of_getslot(2)->itemhandle, 3); // the slot names the item last used
     }
 
+    void markerFollowsASingleInstanceModule()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Settings"), QStringLiteral("u_rec_static"));
+        t.add(0, 3, QStringLiteral("Preferences"), QStringLiteral("u_rec_static"));
+        w.populate(t);
+        clickitem(w.tree, 2);
+        w.explorer->of_setmode(w.current(), cmode::edit);
+        clickitem(w.tree, 3);
+        QCOMPARE(w.label(2), QStringLiteral("Settings")); // only the item that names the module is marked
+        QCOMPARE(w.label(3), QStringLiteral("Preferences (*)"));
+        w.explorer->of_setmode(w.current(), cmode::normal);
+        QCOMPARE(w.label(3), QStringLiteral("Preferences"));
+        QCOMPARE(w.label(2), QStringLiteral("Settings"));
+    }
+
     void sameLabelAndClassShareOneModule()
     {
         explorerwindow w;
@@ -682,7 +701,9 @@ private Q_SLOTS:
         w.explorer->of_setmode(w.current(), cmode::edit);
         QCOMPARE(w.label(2), QStringLiteral("Orders (*)"));
         clickitem(w.tree, 1);
-        w.sheets->of_closetab(2); // Orders goes; its slot keeps mode 1 and the item its marker
+        w.sheets->of_closetab(2); // Orders goes; its slot keeps mode 1, but nothing open is modified now
+        QCOMPARE(w.label(2), QStringLiteral("Orders"));
+        QVERIFY(!w.tree->of_index(2).data(Qt::FontRole).value<QFont>().italic());
         clickitem(w.tree, 3);     // Customers takes slot 2
         QCOMPARE(w.explorer->of_getobjectindex(w.current()), 2);
         QCOMPARE(w.explorer->of_getslot(2)->mode, 0);

@@ -400,6 +400,10 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         const sheeteventsuspension quiet(iuo_sheets);
         iuo_sheets->of_selecttab(module);
     }
+    // A module reached through another item (single-instance, or a shared label) takes its marker
+    // along: only the item that names the module shows its mode.
+    if (found != 0 && slot(n).itemhandle != ltvi.ItemHandle && slot(n).mode != cmode::normal)
+        showmark(slot(n).itemhandle, false);
     slot(n).itemhandle = ltvi.ItemHandle;
     if (lb_open)
         ke_moduleopened(ls_classname, ls_tabtext);
@@ -712,20 +716,34 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
         return;
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
+    showmark(s.itemhandle, ai_mode != cmode::normal);
+}
+
+void n_explorer::showmark(int al_handle, bool ab_marked)
+{
     if (!itv)
         return; // recorded; there is no item to show it on
     treeviewitem ltvi;
-    if (itv->getitem(s.itemhandle, ltvi) != 1)
+    if (itv->getitem(al_handle, ltvi) != 1)
         return;
-    ltvi.CutHighlighted = ai_mode != cmode::normal;
+    ltvi.CutHighlighted = ab_marked;
     const bool hasmarker = ltvi.Label.contains(marker);
-    if (ai_mode != cmode::normal) {
+    if (ab_marked) {
         if (!hasmarker)
             ltvi.Label += marker;
     } else if (hasmarker) {
         ltvi.Label = cutmarker(ltvi.Label);
     }
-    itv->setitem(s.itemhandle, ltvi);
+    itv->setitem(al_handle, ltvi);
+}
+
+void n_explorer::of_moduleclosed(u_explorer* auo)
+{
+    // The slot still holds the closed module until it is reused.
+    for (int n = 1; n <= of_getslotcount(); ++n) {
+        if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)
+            showmark(slot(n).itemhandle, false);
+    }
 }
 
 } // namespace zemexp

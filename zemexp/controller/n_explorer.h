@@ -104,6 +104,8 @@ public:
     /// Closes one module through the close protocol: a module that cannot simply close is brought to
     /// the front first; it is asked and may refuse. 1 closed, −1 refused (or not open).
     int of_closemodule(u_explorer* auo);
+    /// The tab strip closed a module's tab: its tree item loses the edit marker.
+    void of_moduleclosed(u_explorer* auo);
     /// Closes every module but `auo`, asking as close-all does; the first refusal stops.
     /// 1 done, −1 refused.
     int of_closeothers(u_explorer* auo);
@@ -175,6 +177,7 @@ private:
 
 private:
     int closeallexcept(const u_explorer* keep, int lowestslot);
+    void showmark(int al_handle, bool ab_marked);
     void updateshortcuts();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }

@@ -91,6 +91,7 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
     }
     w->hide();
     w->deleteLater(); // its own code may still be on the stack
+    ke_tabclosed(w);
     return 1;
 }
 
@@ -104,6 +105,7 @@ int u_sheets::of_closealltabs()
             w->m_closed = true;
             w->hide();
             w->deleteLater();
+            ke_tabclosed(w);
         }
     }
     return 1;
@@ -185,6 +187,8 @@ int u_sheets::ke_selectionchanging(int /*oldindex*/, int /*newindex*/)
 }
 
 void u_sheets::ke_menuclicked() {}
+
+void u_sheets::ke_tabclosed(u_base_container* /*auo*/) {}
 
 void u_sheets::ke_maxtabsreached() {}
 

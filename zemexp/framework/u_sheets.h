@@ -71,6 +71,8 @@ public:
     virtual void ke_maxtabsreached();
     /// Before the strip closes a tab at the user's request: false keeps it.
     virtual bool ke_canclosetab(int ai_index);
+    /// A tab was closed; its container is already detached and will be deleted. Base: nothing.
+    virtual void ke_tabclosed(u_base_container* auo);
     /// A middle click on a tab: the same as its close button, when tabs may be closed.
     virtual void of_middleclicked(int ai_index);
     /// The user asked to close tab `ai_index` from the strip (close button, middle click). The base

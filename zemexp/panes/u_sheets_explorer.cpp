@@ -49,6 +49,13 @@ bool u_sheets_explorer::ke_canclosetab(int ai_index)
     return inv_explorer->ke_canclosetab(ai_index);
 }
 
+void u_sheets_explorer::ke_tabclosed(u_base_container* auo)
+{
+    u_sheets::ke_tabclosed(auo);
+    if (inv_explorer)
+        inv_explorer->of_moduleclosed(qobject_cast<u_explorer*>(auo));
+}
+
 u_explorer* u_sheets_explorer::knownmodule(int ai_index) const
 {
     auto* m = qobject_cast<u_explorer*>(of_getobject(ai_index));

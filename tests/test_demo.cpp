@@ -1,0 +1,235 @@
+#include "explorerfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace zemexp::test;
+
+namespace {
+
+const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
+                               QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
+                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png")};
+
+struct demorun {
+    bool finished = false;
+    int exitcode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the demo binary offscreen with its own runtime directory (Qt complains on stderr without one).
+demorun rundemo(const QStringList& arguments)
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZEMEXP_DEMO_BINARY), arguments);
+    demorun r;
+    r.finished = process.waitForStarted() && process.waitForFinished(120000);
+    if (!r.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.exitcode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+// The non-empty lines of `text`, without the offscreen platform's notices about what it cannot do.
+QStringList meaningful(const QString& text)
+{
+    static const QStringList platformnoise{QStringLiteral("This plugin does not support raise()"),
+                                           QStringLiteral("This plugin does not support grabbing the keyboard"),
+                                           QStringLiteral("This plugin does not support propagateSizeHints()")};
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!platformnoise.contains(line.trimmed()))
+            lines << line;
+    }
+    return lines;
+}
+
+int distinctcolours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
+}
+
+// Bounding box of the pixels in which two pictures of the same size differ.
+QRect difference(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// A real window picture: big enough for the window and not a flat fill.
+void checkpicture(const QString& path, QImage& image)
+{
+    QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
+    QVERIFY2(image.load(path), qPrintable(path + QStringLiteral(" is not a readable image")));
+    QVERIFY2(image.width() >= 1000 && image.height() >= 700,
+             qPrintable(QStringLiteral("%1 is only %2x%3").arg(path).arg(image.width()).arg(image.height())));
+    const int colours = distinctcolours(image);
+    QVERIFY2(colours > 64, qPrintable(QStringLiteral("%1 has only %2 colours").arg(path).arg(colours)));
+}
+
+QString sourcemodules()
+{
+    return QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.json");
+}
+
+} // namespace
+
+class test_demo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { testinit(); }
+
+    void tourPicturesEveryStep()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString out = dir.filePath(QStringLiteral("tour"));
+        const demorun r = rundemo({QStringLiteral("--tour"), out});
+        QVERIFY2(r.finished, "the tour did not finish");
+        QVERIFY2(r.exitcode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(r.exitcode).arg(r.err)));
+        QCOMPARE(meaningful(r.err), QStringList());
+
+        // Written in this order, each reported once.
+        QStringList expected;
+        for (const QString& name : tourpictures)
+            expected << QDir(out).filePath(name);
+        QCOMPARE(meaningful(r.out), expected);
+
+        std::vector<QImage> images(static_cast<size_t>(tourpictures.size()));
+        for (qsizetype i = 0; i < tourpictures.size(); ++i)
+            checkpicture(expected[i], images[static_cast<size_t>(i)]);
+        for (size_t i = 0; i < images.size(); ++i) {
+            for (size_t j = i + 1; j < images.size(); ++j)
+                QVERIFY2(images[i] != images[j], qPrintable(tourpictures[qsizetype(i)] + QStringLiteral(" equals ") +
+                                                            tourpictures[qsizetype(j)]));
+        }
+
+        // The Back menu is the only thing between the placeholder's picture and the menu's, and it
+        // hangs below the Back button: composed at the top left, not somewhere else or not at all.
+        const QImage& placeholder = images[3];
+        const QImage& menu = images[4];
+        QCOMPARE(menu.size(), placeholder.size());
+        const QRect changed = difference(placeholder, menu);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(changed.right() < menu.width() / 4 && changed.bottom() < menu.height() / 3,
+                 qPrintable(QStringLiteral("pictures differ in (%1,%2 %3x%4)")
+                                .arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
+        QVERIFY2(changed.width() > 60 && changed.height() > 40, "the menu is missing from its picture");
+    }
+
+    // The tour checks what each step shows: a table in which Orders is no editable table stops it there.
+    void tourStopsAtAStepThatDoesNotShowItsPoint()
+    {
+        QFile source(sourcemodules());
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QJsonArray rows = QJsonDocument::fromJson(source.readAll()).array();
+        bool changed = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows[i].toObject();
+            if (row.value(QStringLiteral("displaytext")) == QStringLiteral("Orders")) {
+                row.insert(QStringLiteral("classname"), QStringLiteral("u_home"));
+                rows[i] = row;
+                changed = true;
+            }
+        }
+        QVERIFY(changed);
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("modules.json"));
+        QFile file(table);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(rows).toJson());
+        file.close();
+
+        const QString out = dir.filePath(QStringLiteral("tour"));
+        const demorun r = rundemo({QStringLiteral("--modules"), table, QStringLiteral("--tour"), out});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitcode, 1);
+        QCOMPARE(meaningful(r.err),
+                 QStringList{QStringLiteral("zemexp-demo: tour step 03-edit-mode: Orders did not open the orders module")});
+        QVERIFY(QFile::exists(QDir(out).filePath(tourpictures[1])));
+        QVERIFY(!QFile::exists(QDir(out).filePath(tourpictures[2])));
+    }
+
+    void badModuleTable_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: the file does not exist
+        QTest::addColumn<QString>("place"); // a pattern for what follows the file's name
+        QTest::newRow("malformed JSON") << QByteArray("[\n  {\"node\": 1, \"displaytext\": \"Home\"},\n"
+                                                      "  {\"node\": 2 \"displaytext\": \"Orders\"}\n]\n")
+                                        << QStringLiteral(": line 3, column \\d+: \\S");
+        QTest::newRow("wrong column type")
+            << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\"}, {\"node\": \"2\", \"displaytext\": \"Orders\"}]")
+            << QStringLiteral(": row 2, column 'node': expected a number$");
+        QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
+                                        << QStringLiteral(": row 1: unknown column 'colour'$");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": cannot be read: \\S");
+    }
+    void badModuleTable()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, place);
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("my modules.json"));
+        if (!content.isNull()) {
+            QFile file(table);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r = rundemo({QStringLiteral("--modules"), table, QStringLiteral("--screenshot"), shot});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.out, QString());
+        // One line and nothing else: no warnings, no window (the platform would have had its say).
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression expected(QStringLiteral("^zemexp-demo: ") + QRegularExpression::escape(table) + place);
+        QVERIFY2(expected.match(lines[0]).hasMatch(), qPrintable(lines[0]));
+        QVERIFY(!QFile::exists(shot));
+    }
+
+    void screenshotPicturesTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r =
+            rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitcode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(r.exitcode).arg(r.err)));
+        QCOMPARE(meaningful(r.err), QStringList());
+        QImage image;
+        checkpicture(shot, image);
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_demo)
+#include "test_demo.moc"
