@@ -1,0 +1,414 @@
+// A model-based random walk through the whole shell: seeded user actions on the real widgets, and
+// after each one the invariants a user relies on, checked against a plain model of what must hold.
+//
+// More seeds or actions: ZEMEXP_RANDOM_SEEDS=500 ZEMEXP_RANDOM_ACTIONS=5000 ./build/tests/test_random
+// One seed:             ZEMEXP_RANDOM_SEED=1234 ./build/tests/test_random
+
+#include "explorerfixture.h"
+
+#include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/modules/cmode.h>
+#include <zemexp/modules/u_explorer_folders.h>
+
+#include <QRandomGenerator>
+#include <QTabBar>
+
+#include <map>
+#include <random>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+// Seeds that once failed stay here as fixed regression cases.
+const std::vector<quint32> regressionseeds = {};
+
+void filltable(moduletable& t)
+{
+    const QString folders = QStringLiteral("u_explorer_folders");
+    t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+    t.add(0, 2, QStringLiteral("Sales"), folders, 2.0, {}, QStringLiteral("FOLDER"));
+    t.add(2, 3, QStringLiteral("Orders"), QStringLiteral("u_rec"), 1.0);
+    t.add(2, 4, QStringLiteral("Invoices"), QStringLiteral("u_rec"), 2.0);
+    t.add(2, 5, QStringLiteral("Archive"), folders, 3.0);
+    t.add(5, 6, QStringLiteral("Old orders"), QStringLiteral("u_rec"), 1.0);
+    t.add(0, 7, QStringLiteral("Settings"), QStringLiteral("u_rec_static"), 3.0);
+    t.add(0, 8, QStringLiteral("Preferences"), QStringLiteral("u_rec_static"), 4.0);
+    t.add(0, 9, QStringLiteral("Inventory"), QStringLiteral("u_not_installed"), 5.0);
+    t.add(0, 10, QStringLiteral("Reports"), QStringLiteral("u_rec"), 6.0);
+    t.add(10, 11, QStringLiteral("Orders"), QStringLiteral("u_rec"), 1.0); // same label and class as node 3
+    t.add(10, 12, QStringLiteral("Yearly"), QStringLiteral("u_rec"), 2.0);
+    for (int i = 0; i < 14; ++i)
+        t.add(0, 20 + i, QStringLiteral("Extra %1").arg(i), QStringLiteral("u_rec"), 10.0 + i);
+}
+
+// What is remembered of a module across one action.
+struct moduleview {
+    QPointer<u_explorer> module;
+    bool canclose = true;
+    int answer = 1;
+    int asked = 0;
+    bool recording = false;
+};
+
+class walker {
+public:
+    explicit walker(quint32 seed) : m_rng(seed), m_seed(seed)
+    {
+        w.registerall();
+        moduletable t;
+        filltable(t);
+        w.populate(t);
+        w.tree->expandAll();
+    }
+
+    bool run(int actions)
+    {
+        for (int i = 0; i < actions; ++i) {
+            const auto before = snapshot();
+            const bool clicked = act();
+            if (!check(before, clicked))
+                return false;
+        }
+        return true;
+    }
+
+    QString failure;
+
+private:
+    int pick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+    void note(const QString& what) { m_log.push_back(what); }
+
+    std::vector<moduleview> snapshot() const
+    {
+        std::vector<moduleview> v;
+        for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
+            const str_module* s = w.explorer->of_getslot(n);
+            if (!n_explorer::of_islive(s->object))
+                continue;
+            moduleview m;
+            m.module = s->object;
+            if (auto* r = qobject_cast<recordingmodule*>(s->object.data())) {
+                m.recording = true;
+                m.canclose = r->canclose;
+                m.answer = r->closequeryanswer;
+                m.asked = r->closequeries;
+            }
+            v.push_back(m);
+        }
+        return v;
+    }
+
+    recordingmodule* currentrecording() const
+    {
+        recordingmodule* m = w.current();
+        return n_explorer::of_islive(m) ? m : nullptr;
+    }
+
+    int randomitem()
+    {
+        const int first = w.tree->of_firsthandle();
+        return first + pick(w.tree->of_count());
+    }
+
+    bool act()
+    {
+        const int kind = pick(22);
+        const bool treevisible = w.tree->isVisible();
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            if (!treevisible)
+                return act();
+            const int h = randomitem();
+            note(QStringLiteral("click item %1 '%2'").arg(h).arg(w.label(h)));
+            const int before = w.tree->of_selecteditem();
+            clickitem(w.tree, h);
+            return w.tree->of_selecteditem() != before;
+        }
+        case 4: {
+            if (!treevisible)
+                return act();
+            static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown};
+            const Qt::Key k = keys[pick(5)];
+            note(QStringLiteral("key %1 in tree").arg(QKeySequence(k).toString()));
+            const int before = w.tree->of_selecteditem();
+            keyontree(w.tree, k);
+            return w.tree->of_selecteditem() != before;
+        }
+        case 5:
+            if (w.sheets->of_gettabcount() > 0) {
+                const int tab = 1 + pick(w.sheets->of_gettabcount());
+                note(QStringLiteral("click tab %1").arg(tab));
+                clicktab(w.sheets, tab);
+            }
+            return false;
+        case 6:
+            if (w.sheets->of_gettabcount() > 0) {
+                const int tab = 1 + pick(w.sheets->of_gettabcount());
+                note(QStringLiteral("close button of tab %1").arg(tab));
+                clicktabclosebutton(w.sheets, tab);
+            }
+            return false;
+        case 7:
+        case 8: {
+            const QString id = kind == 7 ? n_explorer::back_button : n_explorer::forward_button;
+            if (w.toolbar->of_isbuttonenabled(id)) {
+                note(kind == 7 ? QStringLiteral("Back") : QStringLiteral("Forward"));
+                clickbutton(w.toolbar, id);
+            }
+            return false;
+        }
+        case 9: {
+            const QString id = chance(50) ? n_explorer::back_button : n_explorer::forward_button;
+            if (!w.toolbar->of_isbuttonenabled(id))
+                return false;
+            pressarrow(w.toolbar, id);
+            QMenu* menu = openmenu();
+            if (!menu)
+                return false;
+            const int n = static_cast<int>(menu->actions().size());
+            if (chance(20)) {
+                note(QStringLiteral("history menu %1 dismissed").arg(id));
+                menu->close();
+            } else {
+                const int entry = pick(n);
+                note(QStringLiteral("history menu %1 entry %2").arg(id).arg(entry + 1));
+                choosemenuentry(menu, entry);
+            }
+            return false;
+        }
+        case 10:
+            note(QStringLiteral("Up"));
+            clickbutton(w.toolbar, n_explorer::up_button);
+            return false;
+        case 11:
+            note(QStringLiteral("Folders"));
+            clickbutton(w.toolbar, n_explorer::folder_button);
+            return false;
+        case 12:
+            if (w.toolbar->of_isbuttonenabled(n_explorer::close_button)) {
+                note(QStringLiteral("Close Module"));
+                clickbutton(w.toolbar, n_explorer::close_button);
+            }
+            return false;
+        case 13:
+            note(QStringLiteral("Close All Modules"));
+            w.toolbar->of_buttonenable(n_explorer::close_button, true); // the arrow of a disabled button is dead
+            pressarrow(w.toolbar, n_explorer::close_button);
+            if (QMenu* menu = openmenu())
+                choosemenuentry(menu, 0);
+            w.toolbar->of_buttonenable(n_explorer::close_button, w.explorer->ke_canclosemodule());
+            return false;
+        case 14:
+            if (w.title->of_isglyphshown()) {
+                note(QStringLiteral("title glyph"));
+                QTest::mouseClick(w.title->of_glyph(), Qt::LeftButton);
+            }
+            return false;
+        case 15:
+        case 16:
+            if (auto* f = qobject_cast<u_explorer_folders*>(w.explorer->of_getcurrentmodule())) {
+                if (kind == 15 || f->lv_1->totalitems() == 0) {
+                    note(QStringLiteral("Backspace in folder"));
+                    QTest::keyClick(f->lv_1, Qt::Key_Backspace);
+                } else {
+                    QCoreApplication::processEvents();
+                    const int i = pick(f->lv_1->totalitems());
+                    note(QStringLiteral("double-click icon %1").arg(i + 1));
+                    doubleclick(f->lv_1->viewport(), f->lv_1->visualRect(f->lv_1->model()->index(i, 0)).center());
+                }
+            }
+            return false;
+        case 17:
+            if (recordingmodule* m = currentrecording()) {
+                const int mode = w.explorer->of_getslot(w.explorer->of_getobjectindex(m))->mode;
+                note(mode == cmode::normal ? QStringLiteral("module enters edit mode") : QStringLiteral("module leaves edit mode"));
+                w.explorer->of_setmode(m, mode == cmode::normal ? (chance(50) ? cmode::edit : cmode::iserror) : cmode::normal);
+            }
+            return false;
+        case 18:
+            if (recordingmodule* m = currentrecording()) {
+                m->selectionchanginganswer = m->selectionchanginganswer == -1 ? 1 : -1;
+                note(QStringLiteral("module vetoes leaving: %1").arg(m->selectionchanginganswer == -1));
+            }
+            return false;
+        case 19:
+            if (recordingmodule* m = currentrecording()) {
+                m->closequeryanswer = m->closequeryanswer == -1 ? 1 : -1;
+                note(QStringLiteral("module refuses to close: %1").arg(m->closequeryanswer == -1));
+            }
+            return false;
+        case 20:
+            if (recordingmodule* m = currentrecording()) {
+                m->canclose = !m->canclose;
+                note(QStringLiteral("module can simply close: %1").arg(m->canclose));
+            }
+            return false;
+        default: {
+            static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+                {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
+                {Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_W, Qt::ControlModifier}};
+            const auto& k = keys[pick(4)];
+            note(QStringLiteral("shortcut %1").arg(QKeySequence(k.first | k.second).toString()));
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get();
+            QTest::keyClick(target, k.first, k.second);
+            return false;
+        }
+        }
+    }
+
+    bool fail(const QString& why)
+    {
+        QStringList tail = m_log.mid(std::max<qsizetype>(0, m_log.size() - 25));
+        failure = QStringLiteral("seed %1, after %2 actions: %3\nlast actions:\n  %4")
+                      .arg(m_seed)
+                      .arg(m_log.size())
+                      .arg(why, tail.join(QStringLiteral("\n  ")));
+        return false;
+    }
+
+    bool check(const std::vector<moduleview>& before, bool ordinaryselection)
+    {
+        if (QTest::currentTestFailed())
+            return fail(QStringLiteral("a widget driver failed"));
+        // Nothing may be closed behind the protocol's back.
+        for (const moduleview& m : before) {
+            if (n_explorer::of_islive(m.module) || !m.recording)
+                continue;
+            const auto* r = static_cast<const recordingmodule*>(m.module.data());
+            const bool asked = m.module && r->closequeries > m.asked;
+            if (asked && m.answer == -1)
+                return fail(QStringLiteral("a module that refused to close was closed"));
+            if (!asked && !m.canclose)
+                return fail(QStringLiteral("a module that cannot simply close was closed unasked"));
+        }
+        // Slots, tabs and live modules correspond one to one.
+        std::map<const QObject*, int> slotsof;
+        for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
+            const str_module* s = w.explorer->of_getslot(n);
+            if (n_explorer::of_islive(s->object))
+                ++slotsof[s->object.data()];
+        }
+        const int tabs = w.sheets->of_gettabcount();
+        if (tabs > w.sheets->maxtabs())
+            return fail(QStringLiteral("%1 tabs").arg(tabs));
+        if (static_cast<int>(slotsof.size()) != tabs)
+            return fail(QStringLiteral("%1 live modules in slots, %2 tabs").arg(slotsof.size()).arg(tabs));
+        for (int i = 1; i <= tabs; ++i) {
+            const u_base_container* m = w.sheets->of_getobject(i);
+            if (!m || m->of_isclosed() || slotsof[m] != 1)
+                return fail(QStringLiteral("tab %1 holds a module without exactly one slot").arg(i));
+        }
+        // Tree, current module and selected tab agree.
+        u_explorer* current = w.explorer->of_getcurrentmodule();
+        if (tabs > 0) {
+            if (!n_explorer::of_islive(current))
+                return fail(QStringLiteral("tabs open but no live current module"));
+            if (w.sheets->currentWidget() != current)
+                return fail(QStringLiteral("the selected tab is not the current module's"));
+            const str_module* s = w.explorer->of_getslot(w.explorer->of_getobjectindex(current));
+            if (s->itemhandle != w.tree->of_selecteditem())
+                return fail(QStringLiteral("the selected tree item '%1' is not the current module's '%2'")
+                                .arg(w.label(w.tree->of_selecteditem()), w.label(s->itemhandle)));
+        }
+        // History.
+        const n_explorer_navigator* nav = w.explorer->of_getnavigator();
+        if (nav->of_getbackcount() + nav->of_getforwardcount() > 10)
+            return fail(QStringLiteral("history holds more than its limit"));
+        if (ordinaryselection && nav->of_getforwardcount() != 0)
+            return fail(QStringLiteral("forward list not emptied by an ordinary selection"));
+        for (const auto* list : {&nav->of_getbacklist(), &nav->of_getforwardlist()}) {
+            for (const int h : *list) {
+                treeviewitem item;
+                if (h == 0 || w.tree->getitem(h, item) != 1)
+                    return fail(QStringLiteral("history entry %1 names no item").arg(h));
+            }
+        }
+        if (w.toolbar->of_isbuttonenabled(n_explorer::back_button) != (nav->of_getbackcount() > 0) ||
+            w.toolbar->of_isbuttonenabled(n_explorer::forward_button) != (nav->of_getforwardcount() > 0))
+            return fail(QStringLiteral("Back/Forward enabled states do not match the lists"));
+        if (!nav->of_getnav().isEmpty())
+            return fail(QStringLiteral("a navigation mark outlived its step"));
+        // Markers: exactly the items of open modules whose mode is not normal.
+        std::map<int, bool> marked;
+        for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
+            const str_module* s = w.explorer->of_getslot(n);
+            if (n_explorer::of_islive(s->object) && s->mode != cmode::normal)
+                marked[s->itemhandle] = true;
+        }
+        for (int h = w.tree->of_firsthandle(); h < w.tree->of_firsthandle() + w.tree->of_count(); ++h) {
+            treeviewitem item;
+            w.tree->getitem(h, item);
+            const bool want = marked.count(h) > 0;
+            if (item.Label.contains(n_explorer::marker) != want || item.CutHighlighted != want)
+                return fail(QStringLiteral("item '%1' marked %2, its module's mode says %3")
+                                .arg(item.Label)
+                                .arg(item.Label.contains(n_explorer::marker))
+                                .arg(want));
+        }
+        const QString left = leftovers();
+        if (!left.isEmpty())
+            return fail(left);
+        return true;
+    }
+
+    std::mt19937 m_rng;
+    quint32 m_seed;
+    QStringList m_log;
+
+public:
+    explorerwindow w;
+};
+
+int envint(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? v : fallback;
+}
+
+} // namespace
+
+class test_random : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        testinit();
+        prompts().requests.clear();
+    }
+    void cleanup() { cleanupwindows(); }
+
+    void walk_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        if (const int one = envint("ZEMEXP_RANDOM_SEED", -1); one >= 0) {
+            QTest::newRow("chosen seed") << quint32(one);
+            return;
+        }
+        for (const quint32 s : regressionseeds)
+            QTest::newRow(qPrintable(QStringLiteral("regression %1").arg(s))) << s;
+        const int fixed = envint("ZEMEXP_RANDOM_SEEDS", 100);
+        for (int i = 1; i <= fixed; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(i))) << quint32(i);
+        const quint32 fresh = QRandomGenerator::global()->generate();
+        qInfo("fresh seed this run: %u (rerun with ZEMEXP_RANDOM_SEED=%u)", fresh, fresh);
+        QTest::newRow(qPrintable(QStringLiteral("fresh seed %1").arg(fresh))) << fresh;
+    }
+    void walk()
+    {
+        QFETCH(quint32, seed);
+        walker walk(seed);
+        const int actions = envint("ZEMEXP_RANDOM_ACTIONS", 1000);
+        QVERIFY2(walk.run(actions), qPrintable(walk.failure));
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_random)
+#include "test_random.moc"
