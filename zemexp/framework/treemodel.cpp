@@ -105,7 +105,7 @@ int treemodel::of_child(int node, int row) const
 {
     if (row < 0 || row >= of_childcount(node))
         return 0;
-    return m_kids[static_cast<size_t>(m_kidoffset[static_cast<size_t>(node)] + row)];
+    return m_kids[static_cast<size_t>(m_kidoffset[static_cast<size_t>(node)]) + static_cast<size_t>(row)];
 }
 
 int treemodel::of_level(int node) const

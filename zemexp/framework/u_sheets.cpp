@@ -215,14 +215,12 @@ void u_sheets::keyPressEvent(QKeyEvent* event)
 {
     // Ctrl+Tab and friends would switch tabs behind the strip's back.
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const int key = event->key();
     int step = 0;
-    if (ctrl && (event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier))))
+    if (ctrl && (key == Qt::Key_Backtab || (key == Qt::Key_Tab && shift) || key == Qt::Key_PageUp))
         step = -1;
-    else if (ctrl && event->key() == Qt::Key_Tab)
-        step = 1;
-    else if (ctrl && event->key() == Qt::Key_PageUp)
-        step = -1;
-    else if (ctrl && event->key() == Qt::Key_PageDown)
+    else if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_PageDown))
         step = 1;
     if (step != 0) {
         const int n = of_gettabcount();

@@ -98,7 +98,7 @@ void n_explorer_navigator::of_popmenuforward(int px, int py)
 
 void n_explorer_navigator::of_popmenu(const std::vector<int>& ai_items, int px, int py)
 {
-    const std::vector<int> items = ai_items;
+    const std::vector<int>& items = ai_items;
     if (items.empty())
         return;
     n_svc_mgr mgr;
