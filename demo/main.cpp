@@ -1,0 +1,88 @@
+#include "capture.h"
+#include "mainwindow.h"
+#include "tour.h"
+
+#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/library/zemexp.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "zemexp-demo: %s\n", qUtf8Printable(message));
+}
+
+// The copy next to the binary wins, so a build directory works without the sources.
+QString defaultmodules()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/modules.json");
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(ZEMEXP_DEMO_MODULES);
+}
+
+int screenshot(mainwindow& window, const QString& path)
+{
+    window.show();
+    of_settle(300);
+    QString error;
+    const bool written = of_savepng(of_grab(&window), path, &error);
+    if (!written)
+        complain(error);
+    window.close();
+    return written ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zemexp-demo"));
+    QApplication::setApplicationVersion(zemexp::zemexp().of_getversion());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A sample explorer application built on zemexp."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption modulesoption(QStringLiteral("modules"),
+                                           QStringLiteral("Read the module table from <file> (JSON)."),
+                                           QStringLiteral("file"), defaultmodules());
+    const QCommandLineOption screenshotoption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Write a picture of the window to <png> and exit."),
+                                              QStringLiteral("png"));
+    const QCommandLineOption touroption(QStringLiteral("tour"),
+                                        QStringLiteral("Walk the scripted tour, one picture per step into "
+                                                       "<directory>, and exit."),
+                                        QStringLiteral("directory"));
+    parser.addOptions({modulesoption, screenshotoption, touroption});
+    parser.process(app);
+    if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
+        complain(QStringLiteral("--screenshot and --tour cannot be combined"));
+        return 2;
+    }
+
+    const QString path = parser.value(modulesoption);
+    zemexp::n_svc_ds modules;
+    QString error;
+    if (modules.of_setdataobject(QStringLiteral("explorer_tree")) != 1) {
+        complain(QStringLiteral("the library has no explorer_tree table definition"));
+        return 2;
+    }
+    if (modules.of_importjsonfile(path, &error) != 1) {
+        complain(error);
+        return 2;
+    }
+
+    mainwindow window(modules);
+    if (parser.isSet(touroption))
+        return demotour(window, parser.value(touroption)).run();
+    if (parser.isSet(screenshotoption))
+        return screenshot(window, parser.value(screenshotoption));
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,144 @@
+#include "u_orders.h"
+
+#include "modulepage.h"
+
+#include <zemexp/controller/n_explorer.h>
+#include <zemexp/framework/messagebox.h>
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/modules/cmode.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int amountcolumn = 3;
+}
+
+u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidget(this))
+{
+    QVBoxLayout* layout = of_pagelayout(
+        this, tr("Orders"),
+        tr("Double-click a cell to change it. The first change puts the module in edit mode: the tree marks "
+           "it with (*), and closing it, by any route, asks whether to save."));
+
+    m_saved = {
+        {QStringLiteral("10231"), QStringLiteral("Alder & Sons"), QStringLiteral("2024-10-02"), QStringLiteral("1,240.00"), tr("Shipped")},
+        {QStringLiteral("10232"), QStringLiteral("Bluefin Traders"), QStringLiteral("2024-10-09"), QStringLiteral("318.50"), tr("Shipped")},
+        {QStringLiteral("10233"), QStringLiteral("Cedar Street Bakery"), QStringLiteral("2024-10-17"), QStringLiteral("96.20"), tr("Open")},
+        {QStringLiteral("10234"), QStringLiteral("Delta Tools"), QStringLiteral("2024-11-03"), QStringLiteral("2,870.00"), tr("Invoiced")},
+        {QStringLiteral("10235"), QStringLiteral("Elm Grove Farm"), QStringLiteral("2024-11-21"), QStringLiteral("455.75"), tr("Open")},
+        {QStringLiteral("10236"), QStringLiteral("Fjord Logistics"), QStringLiteral("2024-12-01"), QStringLiteral("12,300.00"), tr("On hold")},
+        {QStringLiteral("10237"), QStringLiteral("Granite Works"), QStringLiteral("2024-12-08"), QStringLiteral("730.40"), tr("Open")},
+        {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"), QStringLiteral("64.90"), tr("Shipped")},
+    };
+    m_table->setColumnCount(5);
+    m_table->setHorizontalHeaderLabels({tr("Order"), tr("Customer"), tr("Date"), tr("Amount"), tr("Status")});
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setAlternatingRowColors(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+    fill();
+    connect(m_table, &QTableWidget::itemChanged, this, [this] { setdirty(true); });
+    layout->addWidget(m_table, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_discard = new QPushButton(tr("Discard changes"), this);
+    m_save = new QPushButton(tr("Save"), this);
+    connect(m_discard, &QPushButton::clicked, this, &u_orders::of_discard);
+    connect(m_save, &QPushButton::clicked, this, &u_orders::of_save);
+    buttons->addWidget(m_discard);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+    setdirty(false);
+}
+
+void u_orders::fill()
+{
+    const QSignalBlocker quiet(m_table); // filling is not an edit
+    m_table->setRowCount(static_cast<int>(m_saved.size()));
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const QStringList& row = m_saved[static_cast<size_t>(r)];
+        for (int c = 0; c < m_table->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(row.value(c));
+            if (c == amountcolumn)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(r, c, item);
+        }
+    }
+}
+
+void u_orders::setdirty(bool on)
+{
+    const bool changed = on != m_dirty;
+    m_dirty = on;
+    m_save->setEnabled(on);
+    m_discard->setEnabled(on);
+    if (!changed || !inv_explorer)
+        return;
+    inv_explorer->of_setmode(this, on ? zemexp::cmode::edit : zemexp::cmode::normal);
+    // The shell asks for the status text only on activation.
+    if (inv_explorer->of_getcurrentmodule() == this) {
+        if (zemexp::u_statusbar_explorer* status = inv_explorer->of_getexplorerstatusbar())
+            status->of_settext(1, ke_getstatustext());
+    }
+}
+
+void u_orders::of_save()
+{
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        QStringList& row = m_saved[static_cast<size_t>(r)];
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            row[c] = m_table->item(r, c) ? m_table->item(r, c)->text() : QString();
+    }
+    setdirty(false);
+}
+
+void u_orders::of_discard()
+{
+    fill();
+    setdirty(false);
+}
+
+bool u_orders::ke_canclose()
+{
+    return !m_dirty;
+}
+
+int u_orders::ke_explorer_closequery()
+{
+    if (!m_dirty)
+        return 1;
+    zemexp::messageboxrequest request;
+    request.title = tr("Orders");
+    request.text = tr("Save changes?");
+    request.icon = QMessageBox::Question;
+    request.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    request.defaultbutton = QMessageBox::Yes;
+    switch (zemexp::messagebox::of_show(this, request)) {
+    case QMessageBox::Yes:
+        of_save();
+        return 1;
+    case QMessageBox::No:
+        of_discard();
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+QString u_orders::ke_getstatustext()
+{
+    const QString count = tr("%1 orders").arg(m_table->rowCount());
+    return m_dirty ? count + tr(", unsaved changes") : count;
+}
+
+ZEMEXP_REGISTER_MODULE(u_orders)

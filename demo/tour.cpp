@@ -1,0 +1,323 @@
+#include "tour.h"
+
+#include "capture.h"
+#include "mainwindow.h"
+#include "modules/u_home.h"
+#include "modules/u_orders.h"
+#include "modules/u_quarterlyreport.h"
+#include "modules/u_settings.h"
+
+#include <zemexp/controller/n_explorer.h>
+#include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/messagebox.h>
+#include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/treeviewitem.h>
+#include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/framework/u_svc_st.h>
+#include <zemexp/modules/u_explorer_folders.h>
+#include <zemexp/modules/u_explorer_invalid.h>
+#include <zemexp/panes/u_border_explorer.h>
+#include <zemexp/panes/u_dwtb_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
+
+#include <cstdio>
+
+namespace {
+
+// What a press and release of the left button at `at` delivers to `target`.
+void sendclick(QWidget* target, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void sendkey(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// Restores the prompter a step replaced, however the step ends.
+class prompterscope {
+public:
+    explicit prompterscope(zemexp::messagebox::prompter p) : m_previous(zemexp::messagebox::of_setprompter(std::move(p))) {}
+    ~prompterscope() { zemexp::messagebox::of_setprompter(std::move(m_previous)); }
+    prompterscope(const prompterscope&) = delete;
+    prompterscope& operator=(const prompterscope&) = delete;
+
+private:
+    zemexp::messagebox::prompter m_previous;
+};
+
+const QString toomanytext = QStringLiteral("There are too many open modules.");
+
+} // namespace
+
+demotour::demotour(mainwindow& window, QString directory) : m_window(window), m_directory(std::move(directory)) {}
+
+int demotour::run()
+{
+    if (!QDir().mkpath(m_directory)) {
+        std::fprintf(stderr, "zemexp-demo: %s: cannot create the directory\n", qUtf8Printable(m_directory));
+        return 1;
+    }
+    // Any message box the steps do not expect is answered at once and fails the tour.
+    const prompterscope strict([this](QWidget*, const zemexp::messageboxrequest& r) {
+        if (m_unexpected.isEmpty())
+            m_unexpected = r.title + QStringLiteral(": ") + r.text;
+        return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+    });
+    const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && finish();
+    return ok ? 0 : 1;
+}
+
+bool demotour::fail(const QString& why)
+{
+    std::fprintf(stderr, "zemexp-demo: tour step %s: %s\n", qUtf8Printable(m_step), qUtf8Printable(why));
+    return false;
+}
+
+bool demotour::write(const QString& name, const QList<QWidget*>& popups)
+{
+    if (!m_unexpected.isEmpty())
+        return fail(QStringLiteral("unexpected message box \"%1\"").arg(m_unexpected));
+    QString error;
+    if (!of_savepng(of_grab(&m_window, popups), QDir(m_directory).filePath(name), &error))
+        return fail(error);
+    std::printf("%s\n", qUtf8Printable(QDir(m_directory).filePath(name)));
+    std::fflush(stdout);
+    return true;
+}
+
+int demotour::handle(const QString& label) const
+{
+    const zemexp::u_tv_explorer* tree = m_window.explorer()->of_getexplorertreeview();
+    for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
+        zemexp::treeviewitem item;
+        tree->getitem(h, item);
+        if (item.Label == label || item.Label.startsWith(label + zemexp::n_explorer::marker))
+            return h;
+    }
+    return 0;
+}
+
+QString demotour::selectedlabel() const
+{
+    const zemexp::u_tv_explorer* tree = m_window.explorer()->of_getexplorertreeview();
+    zemexp::treeviewitem item;
+    return tree->getitem(tree->of_selecteditem(), item) == 1 ? item.Label : QString();
+}
+
+zemexp::u_explorer* demotour::current() const
+{
+    return m_window.explorer()->of_getcurrentmodule();
+}
+
+bool demotour::click(const QString& label)
+{
+    zemexp::u_tv_explorer* tree = m_window.explorer()->of_getexplorertreeview();
+    const QModelIndex index = tree->of_index(handle(label));
+    if (!index.isValid())
+        return fail(QStringLiteral("the tree has no item \"%1\"").arg(label));
+    tree->scrollTo(index);
+    sendclick(tree->viewport(), tree->visualRect(index).center());
+    of_settle();
+    return true;
+}
+
+bool demotour::start()
+{
+    m_step = QStringLiteral("01-start");
+    m_window.show();
+    of_settle(300);
+    if (!qobject_cast<u_home*>(current()) || selectedlabel() != QStringLiteral("Home"))
+        return fail(QStringLiteral("the home module is not the current module"));
+    return write(QStringLiteral("01-start.png"));
+}
+
+bool demotour::folder()
+{
+    m_step = QStringLiteral("02-folder");
+    if (!click(QStringLiteral("Sales")))
+        return false;
+    auto* folders = qobject_cast<zemexp::u_explorer_folders*>(current());
+    if (!folders)
+        return fail(QStringLiteral("Sales did not open the folder module"));
+    if (folders->lv_1->totalitems() != 3)
+        return fail(QStringLiteral("the folder lists %1 items, not Sales' 3 children").arg(folders->lv_1->totalitems()));
+    return write(QStringLiteral("02-folder.png"));
+}
+
+bool demotour::editmode()
+{
+    m_step = QStringLiteral("03-edit-mode");
+    if (!click(QStringLiteral("Orders")))
+        return false;
+    auto* orders = qobject_cast<u_orders*>(current());
+    if (!orders)
+        return fail(QStringLiteral("Orders did not open the orders module"));
+
+    // Change a status the way a user does: open the cell's editor, type, press Enter.
+    QTableWidget* table = orders->of_table();
+    QTableWidgetItem* cell = table->item(2, 4);
+    table->setCurrentItem(cell);
+    table->editItem(cell);
+    of_settle();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>()) {
+        if (e->isVisible())
+            editor = e;
+    }
+    if (!editor)
+        return fail(QStringLiteral("the orders table opened no editor"));
+    editor->selectAll();
+    editor->insert(QStringLiteral("Shipped"));
+    sendkey(editor, Qt::Key_Return);
+    of_settle();
+
+    if (cell->text() != QStringLiteral("Shipped") || !orders->of_isdirty())
+        return fail(QStringLiteral("the edit did not reach the orders table"));
+    if (selectedlabel() != QStringLiteral("Orders") + zemexp::n_explorer::marker)
+        return fail(QStringLiteral("the tree shows \"%1\", not the edit marker").arg(selectedlabel()));
+    return write(QStringLiteral("03-edit-mode.png"));
+}
+
+bool demotour::placeholder()
+{
+    m_step = QStringLiteral("04-placeholder");
+    if (!click(QStringLiteral("Inventory")))
+        return false;
+    auto* missing = qobject_cast<zemexp::u_explorer_invalid*>(current());
+    if (!missing)
+        return fail(QStringLiteral("Inventory did not open the placeholder"));
+    if (missing->st_classname->text() != QStringLiteral("u_inventory_not_installed"))
+        return fail(QStringLiteral("the placeholder names \"%1\"").arg(missing->st_classname->text()));
+    return write(QStringLiteral("04-placeholder.png"));
+}
+
+bool demotour::backmenu()
+{
+    m_step = QStringLiteral("05-back-menu");
+    zemexp::u_dwtb_explorer* toolbar = m_window.explorer()->of_getexplorertoolbar();
+    auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
+    if (!back || !back->isEnabled())
+        return fail(QStringLiteral("the Back button is missing or disabled"));
+
+    // Only the press: its release belongs to the menu it opens.
+    const QPoint at = back->of_arrowrect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(back, &press);
+    of_settle();
+
+    QMenu* menu = zemexp::n_svc_menu::of_lastmenu();
+    if (!menu)
+        return fail(QStringLiteral("the Back arrow opened no menu"));
+    QStringList entries;
+    for (const QAction* a : menu->actions())
+        entries << a->text();
+    const QStringList expected{QStringLiteral("Orders") + zemexp::n_explorer::marker, QStringLiteral("Sales"),
+                               QStringLiteral("Home")};
+    if (entries != expected)
+        return fail(QStringLiteral("the Back menu lists \"%1\"").arg(entries.join(QStringLiteral("\", \""))));
+    const bool written = write(QStringLiteral("05-back-menu.png"), {menu});
+    menu->close();
+    of_settle();
+    if (QApplication::activePopupWidget())
+        return fail(QStringLiteral("the Back menu did not close"));
+    return written;
+}
+
+bool demotour::toomany()
+{
+    m_step = QStringLiteral("06-too-many");
+    // Every module of the table open; the settings module serves two nodes in one tab.
+    const zemexp::u_explorer* settings = nullptr;
+    for (const char* name : {"New customer", "System status", "Settings", "Preferences", "Administration",
+                             "Quarterly report"}) {
+        const QString label = QString::fromUtf8(name);
+        if (!click(label))
+            return false;
+        if (selectedlabel() != label)
+            return fail(QStringLiteral("%1 could not be selected").arg(label));
+        if (label == QStringLiteral("Settings"))
+            settings = current();
+        if (label == QStringLiteral("Preferences")) {
+            auto* shared = qobject_cast<u_settings*>(current());
+            if (!shared || shared != settings || shared->of_openedfrom() != label)
+                return fail(QStringLiteral("Preferences did not bring the one settings module forward"));
+        }
+    }
+    // The strip's limit (20) brought down to what this small table can fill.
+    zemexp::u_sheets_explorer* sheets = m_window.explorer()->of_getexplorersheets();
+    const int limit = sheets->maxtabs();
+    sheets->setmaxtabs(sheets->of_gettabcount());
+
+    int warnings = 0;
+    bool written = false;
+    {
+        const prompterscope grabbing([&](QWidget* parent, const zemexp::messageboxrequest& r) {
+            if (!r.text.startsWith(toomanytext)) {
+                m_unexpected = r.title + QStringLiteral(": ") + r.text;
+                return QMessageBox::Ok;
+            }
+            ++warnings;
+            // A real box, shown without a modal loop, pictured and closed again.
+            QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
+            box.setWindowModality(Qt::NonModal);
+            box.show();
+            of_settle();
+            box.move(m_window.mapToGlobal(m_window.rect().center()) - box.rect().center());
+            of_settle();
+            written = write(QStringLiteral("06-too-many.png"), {&box});
+            box.close();
+            return QMessageBox::Ok;
+        });
+        if (!click(QStringLiteral("Home")))
+            return false;
+    }
+    sheets->setmaxtabs(limit);
+    of_settle();
+    if (warnings != 1)
+        return fail(QStringLiteral("%1 too-many-modules warnings instead of one").arg(warnings));
+    if (!qobject_cast<u_quarterlyreport*>(current()) || selectedlabel() != QStringLiteral("Quarterly report"))
+        return fail(QStringLiteral("the selection moved although the strip was full"));
+    return written;
+}
+
+bool demotour::finish()
+{
+    m_step = QStringLiteral("finish");
+    // Closing asks Orders about its edit: they are thrown away.
+    int asked = 0;
+    const prompterscope discard([&](QWidget*, const zemexp::messageboxrequest& r) {
+        ++asked;
+        return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    });
+    m_window.close();
+    of_settle();
+    if (m_window.isVisible())
+        return fail(QStringLiteral("the window refused to close"));
+    if (asked != 1)
+        return fail(QStringLiteral("closing asked %1 questions instead of one (Orders)").arg(asked));
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return fail(QStringLiteral("a modal window or popup is still open"));
+    if (!m_unexpected.isEmpty())
+        return fail(QStringLiteral("unexpected message box \"%1\"").arg(m_unexpected));
+    return true;
+}
