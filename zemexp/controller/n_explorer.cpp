@@ -475,7 +475,7 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
         iuo_dwtoolbar->of_buttonenable(close_button, lb);
     }
     if (const int ll = of_getobjectindex(iuo_current_explorer); ll > 0)
-        of_setmode(iuo_current_explorer, slot(ll).mode);
+        showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
     if (iuo_statusbar && of_islive(iuo_current_explorer) &&
         !iuo_current_explorer->ke_overridestatusbar(iuo_statusbar)) {
         iuo_statusbar->of_setlayout(1);
@@ -717,6 +717,19 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
+    // A module usually changes its mode when it starts or stops holding unsaved work, which is when
+    // its answer to ke_canclose changes.
+    if (auo == iuo_current_explorer)
+        of_refreshclosestate();
+}
+
+void n_explorer::of_refreshclosestate()
+{
+    const bool lb = ke_canclosemodule();
+    if (iuo_dwtoolbar)
+        iuo_dwtoolbar->of_buttonenable(close_button, lb);
+    if (iuo_title)
+        iuo_title->of_showglyph(lb);
 }
 
 void n_explorer::showmark(int al_handle, bool ab_marked)

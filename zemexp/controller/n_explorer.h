@@ -137,7 +137,11 @@ public:
 
     // Modes.
     /// Records a module's mode and shows it on its tree item: " (*)" and the cut look while not normal.
+    /// For the current module it also refreshes Close Module and the title bar's glyph.
     void of_setmode(const u_explorer* auo, int ai_mode);
+    /// Enables Close Module and shows the title bar's glyph as the current module's `ke_canclose`
+    /// answers now (a module calls it when that answer changes).
+    void of_refreshclosestate();
 
     // State, for hosts and tests.
     [[nodiscard]] u_explorer* of_getcurrentmodule() const;

@@ -25,6 +25,10 @@ u_borderpanel_2::u_borderpanel_2(QWidget* parent)
     m_header->setAutoFillBackground(true);
     m_text->setTextFormat(Qt::PlainText);
     m_glyph->setAutoRaise(true);
+    // The header keeps its height whether or not the glyph is shown, so the panes below stay put.
+    QSizePolicy keep = m_glyph->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_glyph->setSizePolicy(keep);
     m_glyph->setIcon(n_imagelist::of_resolveicon(QStringLiteral("WINDOW_REMOVE")));
     m_glyph->setToolTip(tr("Close"));
     m_glyph->setAccessibleName(tr("Close"));

@@ -18,11 +18,12 @@ u_explorer_invalid::u_explorer_invalid(QWidget* parent)
     QFont heading = st_1->font();
     heading.setPointSize(14);
     st_1->setFont(heading);
-    st_1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    st_1->setAlignment(Qt::AlignLeft | Qt::AlignTop); // level with the icon
     st_1->setText(tr("Module not found"));
 
     st_2->setGeometry(347, 224, 261, st_2->sizeHint().height());
     st_2->setText(tr("Classname:"));
+    st_2->setAlignment(Qt::AlignRight | Qt::AlignVCenter); // right next to the name it introduces
 
     st_classname->setGeometry(622, 224, 1056, st_2->height());
     QFont bold = st_classname->font();
