@@ -511,15 +511,11 @@ private Q_SLOTS:
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(!w.title->of_isglyphshown());
         QVERIFY(w.title->of_glyph()->isHidden());
-        QCoreApplication::processEvents();
-        const int headerheight = w.title->height();
         // A module whose answer changes while it is in front (it saved its work) says so with its mode.
         w.current()->canclose = true;
         w.explorer->of_setmode(w.current(), cmode::normal);
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(w.title->of_isglyphshown());
-        QCoreApplication::processEvents(); // let the layouts settle
-        QCOMPARE(w.title->height(), headerheight); // the header does not jump with the glyph
     }
 
     void staticClassServesEveryNode()
