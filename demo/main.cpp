@@ -59,7 +59,11 @@ int main(int argc, char** argv)
                                         QStringLiteral("Walk the scripted tour, one picture per step into "
                                                        "<directory>, and exit."),
                                         QStringLiteral("directory"));
-    parser.addOptions({modulesoption, screenshotoption, touroption});
+    const QCommandLineOption databaseoption(QStringLiteral("modules-db"),
+                                            QStringLiteral("Read the module table from the table \"modules\" of "
+                                                           "the SQLite database <file>."),
+                                            QStringLiteral("file"));
+    parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption});
     parser.process(app);
     if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
         complain(QStringLiteral("--screenshot and --tour cannot be combined"));
@@ -73,7 +77,10 @@ int main(int argc, char** argv)
         complain(QStringLiteral("the library has no explorer_tree table definition"));
         return 2;
     }
-    if (modules.of_importjsonfile(path, &error) != 1) {
+    const int loaded = parser.isSet(databaseoption)
+                           ? modules.of_importsqlite(parser.value(databaseoption), QStringLiteral("modules"), &error)
+                           : modules.of_importjsonfile(path, &error);
+    if (loaded != 1) {
         complain(error);
         return 2;
     }

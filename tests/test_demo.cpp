@@ -217,6 +217,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(shot));
     }
 
+    void moduleTableFromTheShippedDatabase()
+    {
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const QString db = QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.db");
+        demorun r = rundemo({QStringLiteral("--modules-db"), db, QStringLiteral("--screenshot"), shot});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitcode == 0, qPrintable(r.err));
+        QImage image;
+        checkpicture(shot, image);
+        const QString missing = dir.filePath(QStringLiteral("absent.db"));
+        r = rundemo({QStringLiteral("--modules-db"), missing, QStringLiteral("--screenshot"), shot + QStringLiteral("2")});
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList{QStringLiteral("zemexp-demo: ") + missing + QStringLiteral(": no such file")});
+    }
+
     void screenshotPicturesTheWindow()
     {
         QTemporaryDir dir;
