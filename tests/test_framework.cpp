@@ -392,6 +392,12 @@ private Q_SLOTS:
         QCOMPARE(list->of_resolve(QString::number(list->of_count() + 1)), 0);
         for (const char* name : {"ARROW_LEFT", "ARROW_RIGHT", "ARROW_GREEN_UP", "FOLDERS", "WINDOW_REMOVE", "STOP"})
             QVERIFY2(!list->of_geticon(QString::fromLatin1(name)).isNull(), name);
+        // Sharp on a high-density screen: every image has (or draws) twice the list's size.
+        const n_imagelist* large = n_imagelist::of_getlist(QStringLiteral("imgcommon24"));
+        for (int i = 1; i <= large->of_count(); ++i) {
+            const QPixmap pm = large->of_geticon(i).pixmap(large->size, 2.0);
+            QVERIFY2(pm.width() >= 2 * large->size.width(), qPrintable(large->imagename[static_cast<size_t>(i - 1)]));
+        }
         // Both lists number their pictures alike.
         QCOMPARE(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))->imagename, list->imagename);
     }

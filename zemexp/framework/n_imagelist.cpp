@@ -1,5 +1,7 @@
 #include "n_imagelist.h"
 
+#include <zemexp/framework/drawniconengine.h>
+
 #include <QApplication>
 #include <QHash>
 #include <QStyle>
@@ -15,30 +17,31 @@ struct knownimage {
     const char* name;
     const char* theme;
     QStyle::StandardPixmap fallback;
+    int drawn = -1; // a drawniconengine shape when the style's icon exists only small
 };
 
 // The images every list starts with; their order fixes the picture numbers hosts may use.
 constexpr knownimage knownimages[] = {
-    {"FOLDER", "folder", QStyle::SP_DirClosedIcon},
-    {"FOLDER_OPEN", "folder-open", QStyle::SP_DirOpenIcon},
+    {"FOLDER", "folder", QStyle::SP_DirIcon},
+    {"FOLDER_OPEN", "folder-open", QStyle::SP_DialogOpenButton},
     {"DOCUMENT", "text-x-generic", QStyle::SP_FileIcon},
     {"HOME", "go-home", QStyle::SP_DirHomeIcon},
     {"TABLE", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
     {"CHART", "x-office-presentation", QStyle::SP_FileDialogContentsView},
-    {"USERS", "system-users", QStyle::SP_DesktopIcon},
-    {"SETTINGS", "preferences-system", QStyle::SP_ComputerIcon},
-    {"STOP", "dialog-error", QStyle::SP_MessageBoxCritical},
+    {"USERS", "system-users", QStyle::SP_FileDialogInfoView},
+    {"SETTINGS", "preferences-system", QStyle::SP_DialogResetButton},
+    {"STOP", "dialog-error", QStyle::SP_MessageBoxCritical, static_cast<int>(drawniconengine::shape::stop)},
     {"ARROW_LEFT", "go-previous", QStyle::SP_ArrowBack},
     {"ARROW_RIGHT", "go-next", QStyle::SP_ArrowForward},
     {"ARROW_GREEN_UP", "go-up", QStyle::SP_ArrowUp},
     {"FOLDERS", "view-list-tree", QStyle::SP_DirIcon},
-    {"WINDOW_REMOVE", "window-close", QStyle::SP_TitleBarCloseButton},
+    {"WINDOW_REMOVE", "window-close", QStyle::SP_DialogCloseButton},
     {"EDIT", "document-edit", QStyle::SP_FileDialogListView},
-    {"INFO", "dialog-information", QStyle::SP_MessageBoxInformation},
-    {"WARNING", "dialog-warning", QStyle::SP_MessageBoxWarning},
+    {"INFO", "dialog-information", QStyle::SP_MessageBoxInformation, static_cast<int>(drawniconengine::shape::info)},
+    {"WARNING", "dialog-warning", QStyle::SP_MessageBoxWarning, static_cast<int>(drawniconengine::shape::warning)},
     {"SAVE", "document-save", QStyle::SP_DialogSaveButton},
     {"TRASH", "user-trash", QStyle::SP_TrashIcon},
-    {"DRIVE", "drive-harddisk", QStyle::SP_DriveHDIcon},
+    {"DRIVE", "drive-harddisk", QStyle::SP_DriveCDIcon},
 };
 
 std::map<QString, std::unique_ptr<n_imagelist>>& registry()
@@ -137,7 +140,11 @@ QIcon n_imagelist::of_resolveicon(const QString& as_imagename)
     QIcon icon;
     for (const auto& k : knownimages) {
         if (as_imagename == QLatin1String(k.name)) {
-            const QIcon fallback = qApp ? QApplication::style()->standardIcon(k.fallback) : QIcon();
+            QIcon fallback;
+            if (k.drawn >= 0)
+                fallback = QIcon(new drawniconengine(static_cast<drawniconengine::shape>(k.drawn)));
+            else if (qApp)
+                fallback = QApplication::style()->standardIcon(k.fallback);
             icon = QIcon::fromTheme(QString::fromLatin1(k.theme), fallback);
             break;
         }
