@@ -61,7 +61,10 @@ QImage of_grab(QWidget* window, const QList<QWidget*>& popups)
     for (const QWidget* popup : popups)
         canvas |= outer(popup, place(popup));
 
-    QImage image(canvas.size(), QImage::Format_RGB32);
+    // At the screen's own resolution, so that a high-density display's picture stays sharp.
+    const qreal ratio = window->devicePixelRatioF();
+    QImage image(canvas.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(window->palette().color(QPalette::Window));
     QPainter painter(&image);
     painter.translate(-canvas.topLeft());
