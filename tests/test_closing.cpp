@@ -308,6 +308,21 @@ private Q_SLOTS:
         }
     }
 
+    void closeAllAsksNobodyBehindAVetoingModule()
+    {
+        openexplorer e({QStringLiteral("A"), QStringLiteral("B")});
+        recordingmodule* b = e.m(QStringLiteral("B"));
+        b->canclose = false;
+        clicktab(e.w.sheets, 2);
+        recordingmodule* a = e.w.current();
+        a->selectionchanginganswer = -1; // A holds unsaved input and will not be left
+        QCOMPARE(e.w.explorer->ke_closeallmodules(), -1);
+        QCOMPARE(b->closequeries, 0);
+        QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(e.w.current(), a);
+        QVERIFY(e.w.sheets->updatesEnabled());
+    }
+
     void closeAllThroughTheCloseButtonsMenu()
     {
         openexplorer e({QStringLiteral("A"), QStringLiteral("B")});

@@ -511,9 +511,11 @@ private Q_SLOTS:
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(!w.title->of_isglyphshown());
         QVERIFY(w.title->of_glyph()->isHidden());
-        // A module whose answer changes while it is in front (it saved its work) says so with its mode.
+        // A module whose answer changes while it is in front (it saved its work) says so.
         w.current()->canclose = true;
         w.explorer->of_setmode(w.current(), cmode::normal);
+        QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button)); // a mode raises nothing
+        w.explorer->of_refreshclosestate();
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(w.title->of_isglyphshown());
     }

@@ -199,7 +199,15 @@ private Q_SLOTS:
         QCOMPARE(w.sheets->of_gettabcount(), 20);
         clicktab(w.sheets, 2);
         u_explorer_folders* f = folder(w);
+        bool grabbedwhileasked = true;
+        const messagebox::prompter recorder = messagebox::of_setprompter([&](QWidget*, const messageboxrequest& r) {
+            grabbedwhileasked = QWidget::mouseGrabber() != nullptr; // the user could not click OK
+            prompts().requests.push_back(r);
+            return QMessageBox::Ok;
+        });
         activateicon(f, 1, false);
+        messagebox::of_setprompter(recorder);
+        QVERIFY(!grabbedwhileasked);
         QCOMPARE(prompts().requests.size(), size_t(1));
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales")));
         QCOMPARE(iconlabels(f).size(), 3);

@@ -85,8 +85,10 @@ void u_orders::setdirty(bool on)
     if (!changed || !inv_explorer)
         return;
     inv_explorer->of_setmode(this, on ? zemexp::cmode::edit : zemexp::cmode::normal);
-    // The shell asks for the status text only on activation.
+    // The shell asks for the status text and whether the module may simply close only on
+    // activation; both answers change now.
     if (inv_explorer->of_getcurrentmodule() == this) {
+        inv_explorer->of_refreshclosestate();
         if (zemexp::u_statusbar_explorer* status = inv_explorer->of_getexplorerstatusbar())
             status->of_settext(1, ke_getstatustext());
     }

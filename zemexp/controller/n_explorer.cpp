@@ -507,16 +507,18 @@ void n_explorer::ke_closemodule()
     }
 }
 
-int n_explorer::closeallexcept(const u_explorer* keep, int lowestslot)
+int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot)
 {
     const int count = of_getslotcount();
-    sheetdrawsuspension nodraw(iuo_sheets);
     for (int n = count; n >= lowestslot; --n) {
         QPointer<u_explorer> m = slot(n).object;
         if (!of_islive(m) || m == keep)
             continue;
         if (!m->ke_canclose()) {
-            iuo_sheets->of_selecttab(m);
+            // A module is only asked where the user sees it; a current module that refuses to be
+            // left stops the whole operation like a refusal.
+            if (iuo_sheets->of_selecttab(m) != 1)
+                return -1;
             nodraw.resume();
             if (closequery(m) == -1)
                 return -1;
@@ -536,12 +538,12 @@ int n_explorer::ke_closeallmodules()
 {
     if (!iuo_sheets)
         return -1;
+    sheetdrawsuspension nodraw(iuo_sheets); // resumed on every way out
     if (force_close) {
-        const sheetdrawsuspension nodraw(iuo_sheets);
         iuo_sheets->of_closealltabs();
         return 1;
     }
-    if (closeallexcept(nullptr, 2) == -1)
+    if (closeallexcept(nodraw, nullptr, 2) == -1)
         return -1;
     iuo_sheets->of_selecttab(1);
     return 1;
@@ -565,7 +567,8 @@ int n_explorer::of_closeothers(u_explorer* auo)
     QPointer<u_explorer> keep = auo;
     if (!of_islive(keep) || !iuo_sheets || of_getobjectindex(keep) < 1)
         return -1;
-    if (closeallexcept(keep, 1) == -1)
+    sheetdrawsuspension nodraw(iuo_sheets);
+    if (closeallexcept(nodraw, keep, 1) == -1)
         return -1;
     if (of_islive(keep))
         iuo_sheets->of_selecttab(keep);
@@ -717,10 +720,6 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
-    // A module usually changes its mode when it starts or stops holding unsaved work, which is when
-    // its answer to ke_canclose changes.
-    if (auo == iuo_current_explorer)
-        of_refreshclosestate();
 }
 
 void n_explorer::of_refreshclosestate()

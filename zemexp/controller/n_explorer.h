@@ -137,7 +137,7 @@ public:
 
     // Modes.
     /// Records a module's mode and shows it on its tree item: " (*)" and the cut look while not normal.
-    /// For the current module it also refreshes Close Module and the title bar's glyph.
+    /// No event is raised on the module.
     void of_setmode(const u_explorer* auo, int ai_mode);
     /// Enables Close Module and shows the title bar's glyph as the current module's `ke_canclose`
     /// answers now (a module calls it when that answer changes).
@@ -180,7 +180,7 @@ private:
     bool m_shortcutsenabled = true;
 
 private:
-    int closeallexcept(const u_explorer* keep, int lowestslot);
+    int closeallexcept(class sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     void showmark(int al_handle, bool ab_marked);
     void updateshortcuts();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }

@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include <QWidget>
+
 #include <utility>
 
 namespace zemexp {
@@ -24,6 +26,9 @@ messagebox::prompter& current()
 
 QMessageBox::StandardButton messagebox::of_show(QWidget* parent, const messageboxrequest& request)
 {
+    // A widget holding the mouse would take the box's clicks: the user must be able to answer it.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
     const prompter& p = current();
     return p ? p(parent, request) : showreal(parent, request);
 }
