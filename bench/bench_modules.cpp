@@ -1,0 +1,413 @@
+// Activating, opening and closing modules, and the folder module's listing.
+
+#include "benchsupport.h"
+#include "flatmodel.h"
+
+#include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/modules/u_explorer_folders.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace zxbench {
+
+namespace {
+
+// Modules open while a module is activated or a new one opened.
+constexpr int openmodules = 20;
+// Close-all keeps the first module, so one more is open for it to close 20.
+constexpr int closemodules = 20;
+// Items selected in the cases, as offsets from the first handle (all open by then).
+constexpr int itema = 5;
+constexpr int itemb = 10;
+constexpr int itemnew = 40;
+
+// ---- shells kept for one size ----------------------------------------------------------------
+
+struct libstate {
+    int n = 0;
+    std::unique_ptr<libshell> shell;
+};
+struct rawstate {
+    int n = 0;
+    std::unique_ptr<rawshell> shell;
+    flatmodel* model = nullptr;
+};
+std::unique_ptr<libstate> libcache;
+std::unique_ptr<rawstate> rawcache;
+
+libshell& libfor(int n)
+{
+    const treedata& d = datafor(n);
+    if (!libcache || libcache->n != n) {
+        libcache.reset();
+        auto st = std::make_unique<libstate>();
+        st->n = n;
+        st->shell = std::make_unique<libshell>();
+        st->shell->explorer->of_setmodules(d.table);
+        st->shell->explorer->of_populatemodules();
+        settle();
+        libcache = std::move(st);
+    }
+    return *libcache->shell;
+}
+
+rawstate& rawfor(int n)
+{
+    const treedata& d = datafor(n);
+    if (!rawcache || rawcache->n != n) {
+        rawcache.reset();
+        auto st = std::make_unique<rawstate>();
+        st->n = n;
+        auto* view = new QTreeView;
+        st->shell = std::make_unique<rawshell>(view);
+        st->model = new flatmodel(d.rows, view);
+        view->setModel(st->model);
+        view->expandAll();
+        settle();
+        rawcache = std::move(st);
+    }
+    return *rawcache;
+}
+
+// Opens modules through tree selections until `count` tabs are open.
+void libopenupto(libshell& s, int count)
+{
+    const int first = s.tree->of_firsthandle();
+    for (int h = first + 1; s.sheets->of_gettabcount() < count && h < first + s.tree->of_count(); ++h)
+        s.tree->selectitem(h);
+    settle();
+}
+
+void rawopenupto(rawstate& r, int count)
+{
+    // Tab k shows the item k places after the first, as in the library case.
+    QTabWidget* tabs = r.shell->tabs;
+    while (tabs->count() < count) {
+        auto* w = new benchmodule;
+        tabs->addTab(w, r.model->displayindex(tabs->count()).data().toString());
+        tabs->setCurrentWidget(w);
+    }
+    settle();
+}
+
+QString labelof(const libshell& s, int handle)
+{
+    zemexp::treeviewitem item;
+    s.tree->getitem(handle, item);
+    return item.Label;
+}
+
+void checkprompts(benchmark::State& state, int before)
+{
+    if (promptcount() != before)
+        fail(state, QStringLiteral("the shell showed %1 message box(es)").arg(promptcount() - before));
+}
+
+// ---- activate an open module ---------------------------------------------------------------
+
+void BM_Lib_Activate(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    libshell& s = libfor(n);
+    libopenupto(s, openmodules);
+    const int first = s.tree->of_firsthandle();
+    const int a = first + itema;
+    const int b = first + itemb;
+    s.tree->selectitem(a);
+    settle();
+    const int prompts = promptcount();
+    bool toa = false;
+    for (auto _ : state) {
+        const int h = toa ? a : b;
+        toa = !toa;
+        const auto t0 = starttimed();
+        const int r = s.tree->selectitem(h);
+        state.SetIterationTime(endtimed(t0));
+        settle(); // the event loop runs between two clicks
+        if (r != 1 || s.tree->of_selecteditem() != h) {
+            fail(state, QStringLiteral("selecting item %1 was refused").arg(h));
+            break;
+        }
+    }
+    if (s.sheets->of_gettabcount() != openmodules)
+        fail(state, QStringLiteral("%1 tabs open, expected %2").arg(s.sheets->of_gettabcount()).arg(openmodules));
+    checkprompts(state, prompts);
+}
+
+void BM_Raw_Activate(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    rawstate& r = rawfor(n);
+    rawopenupto(r, openmodules);
+    rawshell& s = *r.shell;
+    // The same nodes the library case selects (handles first + itema, first + itemb).
+    const QModelIndex ia = r.model->displayindex(itema);
+    const QModelIndex ib = r.model->displayindex(itemb);
+    QWidget* wa = s.tabs->widget(itema);
+    QWidget* wb = s.tabs->widget(itemb);
+    const QString ta = ia.data().toString();
+    const QString tb = ib.data().toString();
+    const QString ready = QStringLiteral("Ready");
+    s.tree->setCurrentIndex(ia);
+    s.tabs->setCurrentWidget(wa);
+    settle();
+    bool toa = false;
+    for (auto _ : state) {
+        const auto t0 = starttimed();
+        s.tree->setCurrentIndex(toa ? ia : ib);
+        s.tabs->setCurrentWidget(toa ? wa : wb);
+        s.title->setText(toa ? ta : tb);
+        s.statuslabel->setText(ready);
+        state.SetIterationTime(endtimed(t0));
+        toa = !toa;
+        settle();
+    }
+}
+
+// ---- open a new module -------------------------------------------------------------------------
+
+void BM_Lib_OpenModule(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    libshell& s = libfor(n);
+    libopenupto(s, openmodules);
+    const int first = s.tree->of_firsthandle();
+    const int a = first + itema;
+    const int fresh = first + itemnew;
+    s.tree->selectitem(a);
+    settle();
+    const QString label = labelof(s, fresh);
+    const int prompts = promptcount();
+    for (auto _ : state) {
+        const auto t0 = starttimed();
+        const int r = s.tree->selectitem(fresh);
+        state.SetIterationTime(endtimed(t0));
+        zemexp::u_explorer* m = s.explorer->of_getcurrentmodule();
+        if (r != 1 || s.sheets->of_gettabcount() != openmodules + 1 || !m ||
+            s.sheets->tabText(s.sheets->currentIndex()) != label) {
+            fail(state, QStringLiteral("selecting item %1 did not open its module in a new tab").arg(fresh));
+            break;
+        }
+        s.explorer->ke_closemodule();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s.tree->selectitem(a);
+        settle();
+    }
+    checkprompts(state, prompts);
+}
+
+void BM_Raw_OpenModule(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    rawstate& r = rawfor(n);
+    rawopenupto(r, openmodules);
+    rawshell& s = *r.shell;
+    QWidget* wa = s.tabs->widget(itema);
+    s.tabs->setCurrentWidget(wa);
+    settle();
+    const QString label = r.model->displayindex(itemnew).data().toString();
+    for (auto _ : state) {
+        const auto t0 = starttimed();
+        auto* w = new benchmodule;
+        s.tabs->addTab(w, label);
+        s.tabs->setCurrentWidget(w);
+        state.SetIterationTime(endtimed(t0));
+        s.tabs->removeTab(s.tabs->indexOf(w));
+        delete w;
+        s.tabs->setCurrentWidget(wa);
+        settle();
+    }
+}
+
+// ---- close all ---------------------------------------------------------------------------
+
+void BM_Lib_CloseAll(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    libshell& s = libfor(n);
+    const int prompts = promptcount();
+    std::int64_t activations = 0;
+    for (auto _ : state) {
+        libopenupto(s, closemodules + 1);
+        if (s.sheets->of_gettabcount() != closemodules + 1) {
+            fail(state, QStringLiteral("could not open %1 modules").arg(closemodules + 1));
+            break;
+        }
+        const std::int64_t before = benchmodule::activations;
+        const auto t0 = starttimed();
+        const int r = s.explorer->ke_closeallmodules();
+        state.SetIterationTime(endtimed(t0));
+        activations += benchmodule::activations - before;
+        if (r != 1 || s.sheets->of_gettabcount() != 1) {
+            fail(state, QStringLiteral("close-all left %1 tabs").arg(s.sheets->of_gettabcount()));
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Modules the shell activated on the way, per close-all.
+    state.counters["activations"] = benchmark::Counter(double(activations), benchmark::Counter::kAvgIterations);
+    checkprompts(state, prompts);
+}
+
+void BM_Raw_CloseAll(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    rawstate& r = rawfor(n);
+    rawshell& s = *r.shell;
+    for (auto _ : state) {
+        rawopenupto(r, closemodules + 1);
+        const auto t0 = starttimed();
+        // Right to left, disposed of the way the library disposes of a module's container.
+        for (int i = s.tabs->count() - 1; i >= 1; --i) {
+            QWidget* w = s.tabs->widget(i);
+            s.tabs->removeTab(i);
+            w->hide();
+            w->deleteLater();
+        }
+        state.SetIterationTime(endtimed(t0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// ---- the folder module's listing ---------------------------------------------------------------
+
+constexpr int folderchildren = 10000;
+
+// Home, then Folders (the folder module) with 10,000 children in a shuffled order.
+struct folderdata {
+    std::vector<genrow> rows;
+    zemexp::n_svc_ds table;
+    QStringList labels; // the children's labels in tree order
+};
+
+const folderdata& folders()
+{
+    static const std::unique_ptr<folderdata> d = [] {
+        auto f = std::make_unique<folderdata>();
+        std::vector<genrow> kids;
+        for (int k = 0; k < folderchildren; ++k)
+            kids.push_back({2, 3 + k, QStringLiteral("Item %1").arg(k + 1), QStringLiteral("u_bench"), 0, false});
+        rng r(0xF01DE25u);
+        shuffle(kids, r);
+        f->rows.push_back({0, 1, QStringLiteral("Home"), QStringLiteral("u_bench"), 1, true});
+        f->rows.push_back({0, 2, QStringLiteral("Folders"), QStringLiteral("u_explorer_folders"), 2, true});
+        for (const genrow& g : kids) {
+            f->rows.push_back(g);
+            f->labels.push_back(g.label); // null sort orders keep row order among siblings
+        }
+        filltable(f->table, f->rows);
+        return f;
+    }();
+    return *d;
+}
+
+QListWidget* folderlist(libshell& s)
+{
+    auto* m = qobject_cast<zemexp::u_explorer_folders*>(s.explorer->of_getcurrentmodule());
+    return m ? m->lv_1 : nullptr;
+}
+
+void BM_Lib_FolderListing(benchmark::State& state)
+{
+    const folderdata& d = folders();
+    libshell s;
+    s.explorer->of_setmodules(d.table);
+    s.explorer->of_populatemodules();
+    const int home = s.tree->of_firsthandle();
+    const int folder = s.tree->finditem(zemexp::tvnavigation::nexttreeitem, home);
+    // The module opens once, outside the timed part; each iteration lists the node again.
+    s.tree->selectitem(folder);
+    settle();
+    QListWidget* list = folderlist(s);
+    if (!list || labelof(s, folder) != QStringLiteral("Folders")) {
+        fail(state, QStringLiteral("the folder module did not open"));
+        return;
+    }
+    const int prompts = promptcount();
+    for (auto _ : state) {
+        s.tree->selectitem(home);
+        settle();
+        const auto t0 = starttimed();
+        s.tree->selectitem(folder);
+        paintuntil(list->viewport());
+        state.SetIterationTime(endtimed(t0));
+        if (folderlist(s) != list || list->count() != folderchildren || list->item(0)->text() != d.labels.front()) {
+            fail(state, QStringLiteral("the folder module lists %1 items").arg(list->count()));
+            break;
+        }
+    }
+    checkprompts(state, prompts);
+}
+
+void BM_Raw_FolderListing(benchmark::State& state)
+{
+    const folderdata& d = folders();
+    rawshell s(new QTreeView);
+    auto* home = new benchmodule;
+    s.tabs->addTab(home, QStringLiteral("Home"));
+    // The library's large-icon list settings, so that both lay out the same grid.
+    auto* list = new QListWidget;
+    list->setViewMode(QListView::IconMode);
+    list->setUniformItemSizes(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setMovement(QListView::Static);
+    list->setWrapping(true);
+    list->setWordWrap(true);
+    list->setIconSize(QSize(32, 32));
+    list->setGridSize(QSize(112, 72));
+    list->setSpacing(4);
+    list->setFrameShape(QFrame::NoFrame);
+    s.tabs->addTab(list, QStringLiteral("Folders"));
+    for (auto _ : state) {
+        s.tabs->setCurrentWidget(home);
+        settle();
+        const auto t0 = starttimed();
+        list->clear();
+        list->addItems(d.labels);
+        s.tabs->setCurrentWidget(list);
+        paintuntil(list->viewport());
+        state.SetIterationTime(endtimed(t0));
+    }
+}
+
+} // namespace
+
+void dropmoduleshells()
+{
+    libcache.reset();
+    rawcache.reset();
+}
+
+void registermodulecases(int n)
+{
+    // Each iteration lets the window repaint (and close-all reopens 20 modules) untimed, which
+    // costs more than the timed call: 0.1 s of timed calls is plenty of iterations.
+    const auto timed = [n](const char* name, void (*fn)(benchmark::State&)) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(n)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        if (const double t = mintime(0.1); t > 0)
+            b->MinTime(t);
+        return b;
+    };
+    timed("BM_Lib_Activate", BM_Lib_Activate);
+    timed("BM_Raw_Activate", BM_Raw_Activate);
+    timed("BM_Lib_OpenModule", BM_Lib_OpenModule);
+    timed("BM_Raw_OpenModule", BM_Raw_OpenModule);
+    timed("BM_Lib_CloseAll", BM_Lib_CloseAll);
+    timed("BM_Raw_CloseAll", BM_Raw_CloseAll);
+}
+
+void registerfoldercase()
+{
+    const auto timed = [](const char* name, void (*fn)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, fn)->Arg(folderchildren)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    timed("BM_Lib_FolderListing", BM_Lib_FolderListing);
+    timed("BM_Raw_FolderListing", BM_Raw_FolderListing);
+}
+
+} // namespace zxbench

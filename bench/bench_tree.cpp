@@ -1,0 +1,169 @@
+// Populating the navigation tree, and what the populated tree keeps in memory.
+
+#include "benchsupport.h"
+#include "flatmodel.h"
+
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <unordered_map>
+
+namespace zxbench {
+
+namespace {
+
+// ---- the timed phases: from the rows to the first painted tree ---------------------------
+
+void libfill(libshell& s, const treedata& d)
+{
+    s.explorer->of_setmodules(d.table);
+    s.explorer->of_populatemodules();
+    paintuntil(s.tree->viewport());
+}
+
+void flatfill(QTreeView* view, const treedata& d)
+{
+    view->setModel(new flatmodel(d.rows, view));
+    view->expandAll(); // the module table starts every item expanded
+    paintuntil(view->viewport());
+}
+
+void widgetfill(QTreeWidget* tw, const treedata& d)
+{
+    // Batched: the whole item tree is built detached, then handed over in one call.
+    const size_t n = d.rows.size();
+    std::vector<QTreeWidgetItem*> items(n);
+    std::unordered_map<int, QTreeWidgetItem*> itemofnode;
+    itemofnode.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        items[i] = new QTreeWidgetItem;
+        items[i]->setText(0, d.rows[i].label);
+        itemofnode.emplace(d.rows[i].node, items[i]);
+    }
+    QList<QTreeWidgetItem*> top;
+    for (size_t i = 0; i < n; ++i) {
+        const auto it = itemofnode.find(d.rows[i].parent);
+        if (it == itemofnode.end())
+            top.push_back(items[i]);
+        else
+            it->second->addChild(items[i]);
+    }
+    tw->addTopLevelItems(top);
+    tw->expandAll();
+    paintuntil(tw->viewport());
+}
+
+void checkcount(benchmark::State& state, int got, int n, const char* what)
+{
+    if (got != n)
+        fail(state, QStringLiteral("%1 holds %2 items, expected %3").arg(QLatin1String(what)).arg(got).arg(n));
+}
+
+// ---- populate ----------------------------------------------------------------------------
+
+void BM_Lib_Populate(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const treedata& d = datafor(n);
+    for (auto _ : state) {
+        auto s = std::make_unique<libshell>();
+        const auto t0 = starttimed();
+        libfill(*s, d);
+        state.SetIterationTime(endtimed(t0));
+        checkcount(state, s->tree->of_count(), n, "the library tree");
+    }
+    state.counters["rows"] = n;
+}
+
+void BM_Raw_Populate(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const treedata& d = datafor(n);
+    for (auto _ : state) {
+        auto* view = new QTreeView;
+        auto s = std::make_unique<rawshell>(view);
+        const auto t0 = starttimed();
+        flatfill(view, d);
+        state.SetIterationTime(endtimed(t0));
+        checkcount(state, static_cast<flatmodel*>(view->model())->itemcount(), n, "the flat model");
+    }
+    state.counters["rows"] = n;
+}
+
+void BM_Raw_PopulateTreeWidget(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const treedata& d = datafor(n);
+    for (auto _ : state) {
+        auto* tw = new QTreeWidget;
+        auto s = std::make_unique<rawshell>(tw);
+        const auto t0 = starttimed();
+        widgetfill(tw, d);
+        state.SetIterationTime(endtimed(t0));
+        checkcount(state, tw->topLevelItemCount(), 10, "the tree widget's top level");
+    }
+    state.counters["rows"] = n;
+}
+
+// ---- memory ------------------------------------------------------------------------------
+
+// The heap the populated tree holds once painted and settled, per node. The library's table copy
+// is taken before the first reading: it is the module table, not the tree.
+void BM_Lib_TreeMemory(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const treedata& d = datafor(n);
+    double perNode = 0;
+    for (auto _ : state) {
+        auto s = std::make_unique<libshell>();
+        s->explorer->of_setmodules(d.table);
+        settle();
+        const std::int64_t before = heapinuse();
+        const auto t0 = starttimed();
+        s->explorer->of_populatemodules();
+        paintuntil(s->tree->viewport());
+        state.SetIterationTime(endtimed(t0));
+        settle();
+        perNode = double(heapinuse() - before) / n;
+        checkcount(state, s->tree->of_count(), n, "the library tree");
+    }
+    state.counters["bytes_per_node"] = perNode;
+}
+
+void BM_Raw_TreeMemory(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const treedata& d = datafor(n);
+    double perNode = 0;
+    for (auto _ : state) {
+        auto* view = new QTreeView;
+        auto s = std::make_unique<rawshell>(view);
+        settle();
+        const std::int64_t before = heapinuse();
+        const auto t0 = starttimed();
+        flatfill(view, d);
+        state.SetIterationTime(endtimed(t0));
+        settle();
+        perNode = double(heapinuse() - before) / n;
+    }
+    state.counters["bytes_per_node"] = perNode;
+}
+
+} // namespace
+
+void registertreecases(int n)
+{
+    const auto timed = [n](const char* name, void (*fn)(benchmark::State&)) {
+        return benchmark::RegisterBenchmark(name, fn)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    timed("BM_Lib_Populate", BM_Lib_Populate);
+    timed("BM_Raw_Populate", BM_Raw_Populate);
+    timed("BM_Raw_PopulateTreeWidget", BM_Raw_PopulateTreeWidget);
+    // One reading per repetition: the heap delta does not need averaging over iterations.
+    timed("BM_Lib_TreeMemory", BM_Lib_TreeMemory)->Iterations(1);
+    timed("BM_Raw_TreeMemory", BM_Raw_TreeMemory)->Iterations(1);
+}
+
+} // namespace zxbench
