@@ -295,6 +295,31 @@ private Q_SLOTS:
         QVERIFY(why.startsWith(QStringLiteral("/nonexistent/modules.json: ")));
     }
 
+    void findFirstAnswersAsFindWould_data()
+    {
+        QTest::addColumn<QList<double>>("nodes");
+        QTest::newRow("whole numbers (dense)") << QList<double>{7, 7, 3, 1, 12, 3};
+        QTest::newRow("fractions and far apart (hashed)") << QList<double>{0.5, 7, 1e12, 7, -3};
+    }
+    void findFirstAnswersAsFindWould()
+    {
+        QFETCH(QList<double>, nodes);
+        moduletable t;
+        for (const double n : nodes) {
+            const int r = t.ds.insertrow();
+            t.ds.setitem(r, QStringLiteral("node"), n);
+        }
+        t.ds.setitem(t.ds.insertrow(), QStringLiteral("node"), QVariant()); // a null
+        const int col = t.ds.columnindex(QStringLiteral("node"));
+        for (const double v : {7.0, 3.0, 0.5, 1e12, -3.0, 0.0, 99.0, 7.5}) {
+            const int expected = t.ds.find(QStringLiteral("node=") + QString::number(v, 'g', 17), 1, t.ds.rowcount());
+            QCOMPARE(t.ds.of_findfirst(col, v), expected);
+        }
+        t.ds.deleterow(1); // the index follows the table
+        QCOMPARE(t.ds.of_findfirst(col, nodes[1]), t.ds.find(QStringLiteral("node=") + QString::number(nodes[1], 'g', 17), 1, 99));
+        QCOMPARE(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("classname")), 1), 0);
+    }
+
     void deepExpressionsAreRefused()
     {
         const auto resolver = [](const QString&) { return std::make_optional(std::make_pair(0, columntype::number)); };

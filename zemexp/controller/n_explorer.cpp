@@ -284,9 +284,11 @@ QString n_explorer::of_getclassnamefromnode(int nodeid) const
 {
     if (!ids_modules)
         return QStringLiteral("");
-    const int row = ids_modules->find(QStringLiteral("node=") + QString::number(nodeid), 1, ids_modules->rowcount());
+    // The first row whose node is nodeid, as the search "node=<nodeid>" would find it, without
+    // parsing an expression on every call.
+    const int row = ids_modules->of_findfirst(ids_modules->columnindex(QStringLiteral("node")), nodeid);
     if (row > 0)
-        return ids_modules->getitemstring(row, QStringLiteral("classname"));
+        return ids_modules->getitemstring(row, ids_modules->columnindex(QStringLiteral("classname")));
     return QStringLiteral("");
 }
 

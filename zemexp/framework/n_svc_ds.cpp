@@ -4,6 +4,7 @@
 #include <zemexp/framework/dsexpression.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,12 @@ constexpr double nullnumber = std::numeric_limits<double>::quiet_NaN();
 struct n_svc_ds::equalityindex {
     std::vector<std::pair<double, int>> numbers;
     std::vector<std::pair<QString, int>> texts;
+    // First row per value of a number column: dense by value when the values are whole numbers in a
+    // compact range (module tables' node ids), hashed otherwise. Built on first use.
+    bool firstbuilt = false;
+    double densemin = 0;
+    std::vector<int> dense;
+    std::unordered_map<double, int> first;
 };
 
 n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent) {}
@@ -271,6 +278,61 @@ const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
         }
     }
     return *slot;
+}
+
+int n_svc_ds::of_findfirst(int ai_column, double value) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::number || std::isnan(value))
+        return 0;
+    auto& slot = m_indexes[static_cast<size_t>(ai_column - 1)];
+    if (!slot)
+        slot = std::make_unique<equalityindex>();
+    equalityindex& idx = *slot;
+    const std::vector<double>& values = m_data[static_cast<size_t>(ai_column - 1)].number;
+    if (!idx.firstbuilt) {
+        idx.firstbuilt = true;
+        double lo = 0;
+        double hi = -1;
+        bool whole = true;
+        for (const double v : values) {
+            if (std::isnan(v))
+                continue;
+            if (v != std::floor(v) || std::abs(v) > 1e15) {
+                whole = false;
+                break;
+            }
+            if (hi < lo) {
+                lo = hi = v;
+            } else {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+        const double span = hi - lo + 1;
+        if (whole && span >= 1 && span <= 4.0 * static_cast<double>(values.size()) + 16) {
+            idx.densemin = lo;
+            idx.dense.assign(static_cast<size_t>(span), 0);
+            for (size_t r = values.size(); r-- > 0;) { // last write wins: the first row in row order
+                if (!std::isnan(values[r]))
+                    idx.dense[static_cast<size_t>(values[r] - lo)] = static_cast<int>(r) + 1;
+            }
+        } else {
+            idx.first.reserve(values.size());
+            for (size_t r = 0; r < values.size(); ++r) {
+                if (!std::isnan(values[r]))
+                    idx.first.emplace(values[r], static_cast<int>(r) + 1);
+            }
+        }
+    }
+    if (!idx.dense.empty() || idx.first.empty()) {
+        const double at = value - idx.densemin;
+        if (value != std::floor(value) || at < 0 || at >= static_cast<double>(idx.dense.size()))
+            return 0;
+        return idx.dense[static_cast<size_t>(at)];
+    }
+    const auto it = idx.first.find(value);
+    return it == idx.first.end() ? 0 : it->second;
 }
 
 int n_svc_ds::find(const QString& as_expression, int al_start, int al_end) const

@@ -84,6 +84,10 @@ public:
     /// the last row) that satisfies `as_expression`. 0 when none does, negative when the expression does
     /// not parse. `column = literal` is answered from an index kept in step with the table.
     int find(const QString& as_expression, int al_start, int al_end) const;
+    /// First row whose number column `ai_column` equals `value`; 0 when none. The same answer as
+    /// `find("column=value", 1, rowcount())`, from an index kept in step with the table (O(1) for
+    /// whole-number keys).
+    [[nodiscard]] int of_findfirst(int ai_column, double value) const;
 
 private:
     struct columndata {

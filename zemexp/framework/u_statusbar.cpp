@@ -14,6 +14,7 @@ u_statusbar::~u_statusbar() = default;
 void u_statusbar::setanchorlastpanel(bool on)
 {
     m_anchorlastpanel = on;
+    m_relayout = true;
     of_setlayout(of_getlayout());
 }
 
@@ -21,6 +22,9 @@ int u_statusbar::of_setlayout(int ai_layout)
 {
     if (ai_layout < 1 || ai_layout > 4)
         return -1;
+    if (ai_layout == of_getlayout() && !m_relayout)
+        return 1; // every activation asks for layout 1: nothing to rebuild
+    m_relayout = false;
     std::vector<QString> texts;
     for (const auto& p : m_panels) {
         texts.push_back(p ? p->text() : QString());

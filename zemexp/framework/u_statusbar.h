@@ -36,6 +36,7 @@ public:
 private:
     std::vector<QPointer<QLabel>> m_panels;
     bool m_anchorlastpanel = false;
+    bool m_relayout = false;
 };
 
 } // namespace zemexp

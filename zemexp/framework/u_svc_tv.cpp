@@ -51,17 +51,8 @@ int u_svc_tv::of_count() const
 void u_svc_tv::applyexpansion()
 {
     // Right after a model reset the view only records expansions until its next layout, so this is
-    // one cheap pass; a fully expanded tree takes the single-call path.
+    // one cheap pass. Only items with children are expanded: expandAll() would also record every leaf.
     const int n = m_model->of_count();
-    bool all = true;
-    for (int i = 1; i <= n && all; ++i) {
-        if (m_model->of_childcount(i) > 0 && !m_model->of_initiallyexpanded(i))
-            all = false;
-    }
-    if (all) {
-        expandAll();
-        return;
-    }
     for (int i = 1; i <= n; ++i) {
         if (m_model->of_childcount(i) > 0 && m_model->of_initiallyexpanded(i))
             expand(m_model->of_index(i));
