@@ -519,6 +519,7 @@ int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* ke
         if (!m->ke_canclose()) {
             // A module is only asked where the user sees it; a current module that refuses to be
             // left stops the whole operation like a refusal.
+            followselectedtab();
             if (iuo_sheets->of_selecttab(m) != 1)
                 return -1;
             nodraw.resume();
@@ -527,13 +528,25 @@ int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* ke
             nodraw.suspend();
         }
         // Found through the strip: tab numbers and slot numbers part ways once a middle tab closed.
+        // The strip's events are suspended so that not every neighbour is activated on the way;
+        // the tree follows the tab left in front once, at the end.
         if (of_islive(m)) {
             const int tab = iuo_sheets->of_getindex(m);
+            const sheeteventsuspension quiet(iuo_sheets);
             if (tab > 0)
                 iuo_sheets->of_closetab(tab, false);
         }
     }
     return 1;
+}
+
+void n_explorer::followselectedtab()
+{
+    if (!iuo_sheets || iuo_sheets->of_gettabcount() < 1)
+        return;
+    const int shown = iuo_sheets->of_getselectedindex();
+    if (iuo_sheets->of_getobject(shown) != iuo_current_explorer.data() || !of_islive(iuo_current_explorer))
+        ke_tabselectionchanging(shown, shown);
 }
 
 int n_explorer::ke_closeallmodules()
@@ -547,6 +560,7 @@ int n_explorer::ke_closeallmodules()
     }
     if (closeallexcept(nodraw, nullptr, 2) == -1)
         return -1;
+    followselectedtab();
     iuo_sheets->of_selecttab(1);
     return 1;
 }
@@ -572,6 +586,7 @@ int n_explorer::of_closeothers(u_explorer* auo)
     sheetdrawsuspension nodraw(iuo_sheets);
     if (closeallexcept(nodraw, keep, 1) == -1)
         return -1;
+    followselectedtab();
     if (of_islive(keep))
         iuo_sheets->of_selecttab(keep);
     return 1;

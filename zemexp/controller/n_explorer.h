@@ -182,6 +182,8 @@ private:
 private:
     int closeallexcept(class sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     void showmark(int al_handle, bool ab_marked);
+    /// After tabs closed quietly: the tree and the current module follow the tab now in front.
+    void followselectedtab();
     void updateshortcuts();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
