@@ -122,26 +122,35 @@ int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u
             }
         }
     }
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r)
-        order[static_cast<size_t>(r)] = r;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const auto ua = static_cast<size_t>(a);
-        const auto ub = static_cast<size_t>(b);
-        if (parent[ua] != parent[ub])
-            return parent[ua] < parent[ub];
-        if (sortnull[ua] != sortnull[ub])
-            return sortnull[ua] < sortnull[ub];
-        if (sortkey[ua] != sortkey[ub])
-            return sortkey[ua] < sortkey[ub];
-        return a < b;
-    });
-    // Children of row p (p + 1; slot 0 holds the top level) are order[start[p+1] .. start[p+2]).
+    // Grouped by parent with a counting sort (row order kept), then each group with sort keys by
+    // its keys: groups are small, so this stays close to linear for large tables.
+    // Children of row p (group p + 1; group 0 is the top level) are order[start[p+1] .. start[p+2]).
     std::vector<int> start(static_cast<size_t>(n) + 2, 0);
     for (int r = 0; r < n; ++r)
         ++start[static_cast<size_t>(parent[static_cast<size_t>(r)] + 1) + 1];
     for (size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
+    std::vector<int> order(static_cast<size_t>(n));
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int r = 0; r < n; ++r)
+            order[static_cast<size_t>(fill[static_cast<size_t>(parent[static_cast<size_t>(r)] + 1)]++)] = r;
+    }
+    if (csort > 0) {
+        const auto bykey = [&](int a, int b) {
+            const auto ua = static_cast<size_t>(a);
+            const auto ub = static_cast<size_t>(b);
+            if (sortnull[ua] != sortnull[ub])
+                return sortnull[ua] < sortnull[ub];
+            return sortkey[ua] < sortkey[ub];
+        };
+        for (size_t g = 0; g + 1 < start.size(); ++g) {
+            const auto first = order.begin() + start[g];
+            const auto last = order.begin() + start[g + 1];
+            if (last - first > 1 && !std::is_sorted(first, last, bykey))
+                std::stable_sort(first, last, bykey);
+        }
+    }
 
     // Pre-order walk without recursion: a 10,000-deep chain must not exhaust the stack.
     treenodes nodes;

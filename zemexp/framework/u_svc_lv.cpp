@@ -29,10 +29,12 @@ u_svc_lv::~u_svc_lv() = default;
 
 int u_svc_lv::additem(const listviewitem& item)
 {
-    auto* w = new QListWidgetItem(m_large->of_geticon(item.PictureIndex), item.Label);
+    // The icon view centres captions itself; only what differs per item is stored.
+    auto* w = item.PictureIndex > 0 ? new QListWidgetItem(m_large->of_geticon(item.PictureIndex), item.Label)
+                                    : new QListWidgetItem(item.Label);
     w->setData(Qt::UserRole, item.Data);
-    w->setData(Qt::UserRole + 1, item.PictureIndex);
-    w->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    if (item.PictureIndex != 0)
+        w->setData(Qt::UserRole + 1, item.PictureIndex);
     addItem(w);
     return count();
 }
