@@ -100,6 +100,12 @@ private Q_SLOTS:
             addrow(ds, 0.0, 3.0, QStringLiteral("Quote"), QStringLiteral("u_x'; drop table modules; --"));
             return addrow(ds, 0.0, 4.0, QStringLiteral("Unicode"), QStringLiteral("u_\u00e9\u4e2d\U0001F600 \t"));
         }) << true;
+        QTest::newRow("huge, negative and fractional node ids") << builder([](n_svc_ds& ds) {
+            addrow(ds, 0.0, 1e308, QStringLiteral("Huge"));
+            addrow(ds, 1e308, -1.5, QStringLiteral("Fraction"));
+            addrow(ds, -1.5, 9007199254740993.0, QStringLiteral("Beyond 53 bits"));
+            return addrow(ds, -9223372036854775808.0, 2.9, QStringLiteral("Most negative parent"));
+        }) << false;
         QTest::newRow("pictures that do not exist") << builder([](n_svc_ds& ds) {
             addrow(ds, 0.0, 1.0, QStringLiteral("Home"));
             const int r = addrow(ds, 0.0, 2.0, QStringLiteral("Pictured"));

@@ -336,7 +336,7 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
     if (ll_row > 0) {
         ls_classname = ids_modules->getitemstring(ll_row, QStringLiteral("classname"));
         ls_tabtext = ids_modules->getitemstring(ll_row, QStringLiteral("tabtext"));
-        ll_node = static_cast<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")).value_or(0));
+        ll_node = n_svc_ds::of_towhole<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")));
     }
 
     const int ll_count = of_getslotcount();

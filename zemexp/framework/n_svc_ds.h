@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +75,17 @@ public:
     /// A number column's value; nullopt for null, a bad row or column, or a string column.
     [[nodiscard]] std::optional<double> getitemnumber(int al_row, int ai_column) const;
     [[nodiscard]] std::optional<double> getitemnumber(int al_row, const QString& as_column) const;
+
+    /// A number column's value as a whole number of type T: truncated toward zero, and 0 for null or
+    /// for a value T cannot hold (converting such a double would be undefined behaviour).
+    template <class T>
+    [[nodiscard]] static T of_towhole(std::optional<double> value)
+    {
+        if (!value || !(*value > static_cast<double>(std::numeric_limits<T>::min()) - 1.0) ||
+            !(*value < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+            return 0;
+        return static_cast<T>(*value);
+    }
 
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;

@@ -172,8 +172,7 @@ int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u
         const int r = order[static_cast<size_t>(f.next++)];
         const int batchparent = f.batchparent;
         const int row = r + 1;
-        const qint64 data = datarowid ? ads->getrowidfromrow(row)
-                                      : static_cast<qint64>(ads->getitemnumber(row, cdata).value_or(0));
+        const qint64 data = datarowid ? ads->getrowidfromrow(row) : n_svc_ds::of_towhole<qint64>(ads->getitemnumber(row, cdata));
         const int pic = cpic > 0 ? picture(ads->getitemstring(row, cpic)) : 0;
         const int selpic = cselpic > 0 ? picture(ads->getitemstring(row, cselpic)) : 0;
         const bool expanded = cexpanded > 0 && ads->getitemnumber(row, cexpanded).value_or(0) != 0;
