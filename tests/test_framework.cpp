@@ -320,6 +320,21 @@ private Q_SLOTS:
         QCOMPARE(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("classname")), 1), 0);
     }
 
+    void wholeNumbersOnlyWhenTheyFit()
+    {
+        using ds = n_svc_ds;
+        QCOMPARE(ds::of_towhole<qint64>(-9223372036854775808.0), std::numeric_limits<qint64>::min());
+        QCOMPARE(ds::of_towhole<qint64>(9223372036854775808.0), qint64(0)); // 2^63 does not fit
+        QCOMPARE(ds::of_towhole<qint64>(1e308), qint64(0));
+        QCOMPARE(ds::of_towhole<qint64>(std::nullopt), qint64(0));
+        QCOMPARE(ds::of_towhole<qint64>(std::numeric_limits<double>::quiet_NaN()), qint64(0));
+        QCOMPARE(ds::of_towhole<int>(-1.5), -1);
+        QCOMPARE(ds::of_towhole<int>(2147483647.9), 2147483647);
+        QCOMPARE(ds::of_towhole<int>(2147483648.0), 0);
+        QCOMPARE(ds::of_towhole<int>(-2147483648.0), std::numeric_limits<int>::min());
+        QCOMPARE(ds::of_towhole<int>(-2147483649.0), 0);
+    }
+
     void deepExpressionsAreRefused()
     {
         const auto resolver = [](const QString&) { return std::make_optional(std::make_pair(0, columntype::number)); };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -81,10 +82,14 @@ public:
     template <class T>
     [[nodiscard]] static T of_towhole(std::optional<double> value)
     {
-        if (!value || !(*value > static_cast<double>(std::numeric_limits<T>::min()) - 1.0) ||
-            !(*value < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+        if (!value || !std::isfinite(*value))
             return 0;
-        return static_cast<T>(*value);
+        // Both bounds are exact doubles for a signed T: its smallest value, and one past its largest.
+        const double whole = std::trunc(*value);
+        if (whole < static_cast<double>(std::numeric_limits<T>::min()) ||
+            whole >= -static_cast<double>(std::numeric_limits<T>::min()))
+            return 0;
+        return static_cast<T>(whole);
     }
 
     /// The row id of a row (never reused within this store); 0 for a bad row.

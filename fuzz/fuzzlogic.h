@@ -1,0 +1,23 @@
+#pragma once
+
+// The per-input work of the fuzz targets, shared with the replay test so that a saved input is
+// checked by the normal test suite exactly as the fuzzer checked it.
+
+#include <QByteArray>
+#include <QString>
+
+namespace zemexp::fuzz {
+
+/// Imports `bytes` as a module table and, when that succeeds, builds a tree from it. Returns an
+/// empty text when every invariant held, else which one broke and how.
+QString checkimportjson(const QByteArray& bytes);
+
+/// Imports `bytes` as fuzz_importjson does, then builds the tree with the node ids as item data
+/// (a host's choice; the controller uses row ids) and checks each item's data. Empty when it held.
+QString checktreedata(const QByteArray& bytes);
+
+/// Takes the first line of `bytes` as a search expression and runs it against a small fixed table,
+/// through `find` and through the parser directly. Empty when every invariant held.
+QString checkfind(const QByteArray& bytes);
+
+} // namespace zemexp::fuzz
