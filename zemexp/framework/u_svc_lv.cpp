@@ -3,6 +3,7 @@
 #include <zemexp/framework/n_imagelist.h>
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 
 namespace zemexp {
 
@@ -37,6 +38,31 @@ int u_svc_lv::additem(const listviewitem& item)
         w->setData(Qt::UserRole + 1, item.PictureIndex);
     addItem(w);
     return count();
+}
+
+void u_svc_lv::of_setitems(const std::vector<listviewitem>& items)
+{
+    clear();
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(items.size()));
+    for (const listviewitem& i : items)
+        labels.push_back(i.Label);
+    insertItems(0, labels); // one insertion for all rows
+    // The rows' other roles are set without a change notice each: the view has not laid them out
+    // yet (that happens from the event loop) and repaints once below.
+    {
+        const QSignalBlocker quiet(model());
+        for (int r = 0; r < static_cast<int>(items.size()); ++r) {
+            QListWidgetItem* w = item(r);
+            const listviewitem& i = items[static_cast<size_t>(r)];
+            if (i.PictureIndex > 0)
+                w->setIcon(m_large->of_geticon(i.PictureIndex));
+            w->setData(Qt::UserRole, i.Data);
+            if (i.PictureIndex != 0)
+                w->setData(Qt::UserRole + 1, i.PictureIndex);
+        }
+    }
+    viewport()->update();
 }
 
 void u_svc_lv::deleteitems()

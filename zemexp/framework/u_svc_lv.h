@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include <vector>
+
 namespace zemexp {
 
 class n_imagelist;
@@ -20,6 +22,8 @@ public:
 
     /// Appends an item and returns its number (1-based).
     int additem(const listviewitem& item);
+    /// Replaces every item by `items` in one insertion (far cheaper than one `additem` per item).
+    void of_setitems(const std::vector<listviewitem>& items);
     /// Removes every item.
     void deleteitems();
     [[nodiscard]] int totalitems() const { return count(); }

@@ -87,7 +87,7 @@ int u_svc_tv::getitem(int al_handle, treeviewitem& item) const
     item.SelectedPictureIndex = m_model->of_selectedpicture(node);
     item.CutHighlighted = m_model->of_cut(node);
     item.Children = m_model->of_childcount(node) > 0;
-    item.Expanded = isExpanded(m_model->of_index(node));
+    item.Expanded = item.Children && isExpanded(m_model->of_index(node)); // a leaf is never expanded
     item.Level = m_model->of_level(node);
     return 1;
 }

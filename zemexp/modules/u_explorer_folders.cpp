@@ -94,8 +94,8 @@ void u_explorer_folders::ke_postopen()
 void u_explorer_folders::ke_explorer_activate()
 {
     u_explorer::ke_explorer_activate();
-    lv_1->deleteitems();
     u_tv_explorer* ltv = inv_explorer ? inv_explorer->of_getexplorertreeview() : nullptr;
+    std::vector<listviewitem> items;
     if (ltv) {
         const int current = ltv->finditem(tvnavigation::currenttreeitem, 0);
         for (int child = current > 0 ? ltv->finditem(tvnavigation::childtreeitem, current) : -1; child > 0;
@@ -106,9 +106,10 @@ void u_explorer_folders::ke_explorer_activate()
             llvi.PictureIndex = ltvi.PictureIndex;
             llvi.Label = ltvi.Label;
             llvi.Data = ltvi.ItemHandle;
-            lv_1->additem(llvi);
+            items.push_back(std::move(llvi));
         }
     }
+    lv_1->of_setitems(items); // emptied and refilled in one go
     st_label->setbringtotop(lv_1->totalitems() < 1);
     lv_1->setFocus();
 }
