@@ -133,8 +133,10 @@ int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u
     std::vector<int> order(static_cast<size_t>(n));
     {
         std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int r = 0; r < n; ++r)
-            order[static_cast<size_t>(fill[static_cast<size_t>(parent[static_cast<size_t>(r)] + 1)]++)] = r;
+        for (int r = 0; r < n; ++r) {
+            const int group = parent[static_cast<size_t>(r)] + 1;
+            order[static_cast<size_t>(fill[static_cast<size_t>(group)]++)] = r;
+        }
     }
     if (csort > 0) {
         const auto bykey = [&](int a, int b) {
