@@ -37,15 +37,9 @@ struct openexplorer {
 
 } // namespace
 
-class test_closing : public QObject {
+class test_closing : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { testinit(); }
-    void cleanup()
-    {
-        QCOMPARE(leftovers(), QString());
-        cleanupwindows();
-    }
 
     // --- tab selection --------------------------------------------------------------------------
 

@@ -50,15 +50,9 @@ QStringList since(int from)
 
 } // namespace
 
-class test_controller : public QObject {
+class test_controller : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { testinit(); }
-    void cleanup()
-    {
-        QCOMPARE(leftovers(), QString());
-        cleanupwindows();
-    }
 
     // --- registration ---------------------------------------------------------------------------
 

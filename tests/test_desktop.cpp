@@ -47,15 +47,9 @@ struct desk {
 
 } // namespace
 
-class test_desktop : public QObject {
+class test_desktop : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { testinit(); }
-    void cleanup()
-    {
-        QCOMPARE(leftovers(), QString());
-        cleanupwindows();
-    }
 
     void historyAndUpShortcuts()
     {

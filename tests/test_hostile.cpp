@@ -43,15 +43,9 @@ using builder = std::function<int(n_svc_ds&)>; // fills the table, returns the r
 
 Q_DECLARE_METATYPE(builder)
 
-class test_hostile : public QObject {
+class test_hostile : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { testinit(); }
-    void cleanup()
-    {
-        QCOMPARE(leftovers(), QString());
-        cleanupwindows();
-    }
 
     void hostileTables_data()
     {

@@ -32,6 +32,15 @@ void fillfolders(moduletable& t)
     t.add(0, 7, QStringLiteral("Broken"), QStringLiteral("u_failing"), 3.0);
 }
 
+// The six panes registered and the folder table above shown, its first item selected.
+void openfolders(explorerwindow& w)
+{
+    w.registerall();
+    moduletable t;
+    fillfolders(t);
+    w.populate(t);
+}
+
 u_explorer_folders* folder(const explorerwindow& w)
 {
     return qobject_cast<u_explorer_folders*>(w.explorer->of_getcurrentmodule());
@@ -67,7 +76,7 @@ void activateicon(u_explorer_folders* f, int index, bool bykey)
 
 } // namespace
 
-class test_modules : public QObject {
+class test_modules : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -75,20 +84,11 @@ private Q_SLOTS:
         registerModule<failingmodule>(QStringLiteral("u_failing"));
         registerModule<u_explorer>(QStringLiteral("u_explorer"));
     }
-    void init() { testinit(); }
-    void cleanup()
-    {
-        QCOMPARE(leftovers(), QString());
-        cleanupwindows();
-    }
 
     void folderListsItsChildrenInTreeOrder()
     {
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Sales")));
         u_explorer_folders* f = folder(w);
         QVERIFY(f);
@@ -114,10 +114,7 @@ private Q_SLOTS:
     void emptyFolderShowsNoItems()
     {
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Empty")));
         u_explorer_folders* f = folder(w);
         QCOMPARE(f->lv_1->totalitems(), 0);
@@ -129,10 +126,7 @@ private Q_SLOTS:
     void childInEditModeShowsItsMarker()
     {
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Orders")));
         w.explorer->of_setmode(w.current(), cmode::edit);
         clickitem(w.tree, w.handle(QStringLiteral("Sales")));
@@ -149,10 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, bykey);
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Sales")));
         u_explorer_folders* f = folder(w);
         activateicon(f, 3, bykey); // Archive, itself a folder: the same module refills
@@ -171,10 +162,7 @@ private Q_SLOTS:
     void backspaceGoesUp()
     {
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Archive")));
         u_explorer_folders* f = folder(w);
         QTest::keyClick(f->lv_1, Qt::Key_Backspace);
@@ -233,10 +221,7 @@ private Q_SLOTS:
     void otherExceptionsTravelOnAfterReleasingTheMouse()
     {
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Sales")));
         u_explorer_folders* f = folder(w);
         recordingmodule* dummy = nullptr;
@@ -258,10 +243,7 @@ private Q_SLOTS:
     void closeAllClosesTheFolderModule()
     {
         explorerwindow w;
-        w.registerall();
-        moduletable t;
-        fillfolders(t);
-        w.populate(t);
+        openfolders(w);
         clickitem(w.tree, w.handle(QStringLiteral("Sales")));
         QCOMPARE(w.explorer->ke_closeallmodules(), 1);
         QCOMPARE(w.sheets->of_gettabcount(), 1);

@@ -52,15 +52,9 @@ QString labels(const explorerwindow& w, const std::vector<int>& list)
 
 } // namespace
 
-class test_panes : public QObject {
+class test_panes : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { testinit(); }
-    void cleanup()
-    {
-        QCOMPARE(leftovers(), QString());
-        cleanupwindows();
-    }
 
     // --- toolbar --------------------------------------------------------------------------------
 

@@ -243,6 +243,17 @@ void testinit()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
 }
 
+void shelltestcase::init()
+{
+    testinit();
+}
+
+void shelltestcase::cleanup()
+{
+    QCOMPARE(leftovers(), QString());
+    cleanupwindows();
+}
+
 void cleanupwindows()
 {
     while (QWidget* popup = QApplication::activePopupWidget())

@@ -100,6 +100,16 @@ void choosemenuentry(QMenu* menu, int index);
 /// it cannot raise windows or grab the keyboard.
 void testinit();
 
+/// Base of the shell's test suites: `testinit` before each test; after it a check that nothing is
+/// left grabbing the mouse or keyboard, open as a popup or modal, or set as override cursor, and
+/// `cleanupwindows`.
+class shelltestcase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+};
+
 /// Deletes every window, popup and pending deferred deletion left by a test.
 void cleanupwindows();
 /// Empty when nothing is left grabbing the mouse or keyboard, no popup or modal is open and no

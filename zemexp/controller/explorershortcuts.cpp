@@ -106,14 +106,8 @@ void explorershortcuts::closemodule()
 
 void explorershortcuts::steptab(int step)
 {
-    u_sheets_explorer* sheets = m_explorer ? m_explorer->of_getexplorersheets() : nullptr;
-    if (!sheets || sheets->of_islocked())
-        return;
-    const int n = sheets->of_gettabcount();
-    if (n < 2)
-        return;
-    const int current = sheets->of_getselectedindex();
-    sheets->of_selecttab(((current - 1 + step + n) % n) + 1); // asks, like a click on the tab
+    if (u_sheets_explorer* sheets = m_explorer ? m_explorer->of_getexplorersheets() : nullptr)
+        sheets->of_steptab(step); // asks, like a click on the tab
 }
 
 void explorershortcuts::nexttab() { steptab(1); }

@@ -134,6 +134,15 @@ int u_sheets::of_selecttab(const u_base_container* auo)
     return index > 0 ? of_selecttab(index) : -1;
 }
 
+int u_sheets::of_steptab(int ai_step)
+{
+    const int n = of_gettabcount();
+    if (n < 2 || m_locked)
+        return -1;
+    const int current = of_getselectedindex();
+    return of_selecttab(((current - 1 + ai_step % n + n) % n) + 1);
+}
+
 int u_sheets::of_getselectedindex() const
 {
     return currentIndex() + 1;
@@ -223,12 +232,7 @@ void u_sheets::keyPressEvent(QKeyEvent* event)
     else if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_PageDown))
         step = 1;
     if (step != 0) {
-        const int n = of_gettabcount();
-        if (n > 1 && !m_locked) {
-            const int current = of_getselectedindex();
-            const int target = ((current - 1 + step + n) % n) + 1;
-            of_selecttab(target);
-        }
+        of_steptab(step);
         event->accept();
         return;
     }

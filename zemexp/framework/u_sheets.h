@@ -44,6 +44,9 @@ public:
     int of_selecttab(int ai_index);
     int of_selecttab(const u_base_container* auo);
     /// Number of the selected tab; 0 when there is none.
+    /// Selects the tab `ai_step` places after (negative: before) the selected one, wrapping round,
+    /// through `of_selecttab` (so it asks first). Nothing while locked or with fewer than two tabs.
+    int of_steptab(int ai_step);
     [[nodiscard]] int of_getselectedindex() const;
     [[nodiscard]] int of_gettabcount() const;
     /// The container shown in a tab; nullptr for no such tab.
