@@ -73,12 +73,12 @@ private Q_SLOTS:
 
         // Registered: a click on an item opens its module, the toolbar drives the history.
         QCOMPARE(view.sheets()->count(), 1);
-        clickitem(view.treeview(), handleof(view.treeview(), QStringLiteral("A1")));
+        QVERIFY(clickitem(view.treeview(), handleof(view.treeview(), QStringLiteral("A1"))));
         QCOMPARE(view.sheets()->count(), 2);
         QCOMPARE(view.titlebar()->of_getheadertext(), QStringLiteral("A1"));
-        clickbutton(view.toolbar(), n_explorer::back_button);
+        QVERIFY(clickbutton(view.toolbar(), n_explorer::back_button));
         QCOMPARE(view.sheets()->currentIndex(), 0);
-        clickbutton(view.toolbar(), n_explorer::up_button); // Home is top level: stays
+        QVERIFY(clickbutton(view.toolbar(), n_explorer::up_button)); // Home is top level: stays
         QCOMPARE(view.sheets()->currentIndex(), 0);
     }
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
         window.view()->of_setmodules(threemodules().ds);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        clickitem(window.view()->treeview(), handleof(window.view()->treeview(), QStringLiteral("A")));
+        QVERIFY(clickitem(window.view()->treeview(), handleof(window.view()->treeview(), QStringLiteral("A"))));
         auto* a = qobject_cast<recordingmodule*>(window.explorer()->of_getcurrentmodule());
         QVERIFY(a);
         a->canclose = false;
