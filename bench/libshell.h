@@ -1,22 +1,13 @@
 #pragma once
 
-// The library's six panes on a window, as a host lays them out.
+// The library's ready-made view (six panes, laid out and registered) on a window.
 
 #include <zemexp/controller/n_explorer.h>
+#include <zemexp/panes/explorerview.h>
 
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
-
-namespace zemexp {
-class u_border_explorer;
-class u_dwtb_explorer;
-class u_sheets_explorer;
-class u_splitcontainer_explorer;
-class u_statusbar_explorer;
-class u_tv_explorer;
-} // namespace zemexp
 
 namespace zxbench {
 
@@ -28,14 +19,14 @@ struct libshell {
     libshell(const libshell&) = delete;
     libshell& operator=(const libshell&) = delete;
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<zemexp::explorerview> window; ///< owns the controller
+    QPointer<zemexp::n_explorer> explorer;
     QPointer<zemexp::u_tv_explorer> tree;
     QPointer<zemexp::u_sheets_explorer> sheets;
     QPointer<zemexp::u_dwtb_explorer> toolbar;
     QPointer<zemexp::u_splitcontainer_explorer> splitter;
     QPointer<zemexp::u_border_explorer> title;
     QPointer<zemexp::u_statusbar_explorer> status;
-    std::unique_ptr<zemexp::n_explorer> explorer;
 };
 
 } // namespace zxbench
