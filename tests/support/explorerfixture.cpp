@@ -6,9 +6,7 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 namespace zemexp::test {
 
@@ -44,29 +42,11 @@ void recordingexplorer::ke_moduleopened(const QString& as_classname, const QStri
     eventlog().push_back(QStringLiteral("moduleopened@") + as_classname);
 }
 
-explorerwindow::explorerwindow() : window(std::make_unique<QWidget>()), explorer(std::make_unique<recordingexplorer>())
+explorerwindow::explorerwindow()
+    : window(std::make_unique<explorerview>(std::unique_ptr<n_explorer>{})),
+      explorer(std::make_unique<recordingexplorer>()), tree(window->treeview()), sheets(window->sheets()),
+      toolbar(window->toolbar()), splitter(window->splitter()), title(window->titlebar()), status(window->statusbar())
 {
-    auto* outer = new QVBoxLayout(window.get());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    toolbar = new u_dwtb_explorer(window.get());
-    splitter = new u_splitcontainer_explorer(window.get());
-    status = new u_statusbar_explorer(window.get());
-    tree = new u_tv_explorer(splitter);
-    auto* right = new QWidget(splitter);
-    auto* rightlayout = new QVBoxLayout(right);
-    rightlayout->setContentsMargins(0, 0, 0, 0);
-    rightlayout->setSpacing(0);
-    title = new u_border_explorer(right);
-    sheets = new u_sheets_explorer(right);
-    rightlayout->addWidget(title);
-    rightlayout->addWidget(sheets, 1);
-    splitter->addWidget(tree);
-    splitter->addWidget(right);
-    splitter->setSizes({260, 740});
-    outer->addWidget(toolbar);
-    outer->addWidget(splitter, 1);
-    outer->addWidget(status);
     window->resize(1000, 700);
     window->show();
     window->activateWindow();
@@ -81,7 +61,7 @@ explorerwindow::~explorerwindow()
 
 void explorerwindow::registerall()
 {
-    explorer->of_register(tree, sheets, toolbar, splitter, title, status);
+    window->of_register(explorer.get());
 }
 
 int explorerwindow::populate(const moduletable& table)

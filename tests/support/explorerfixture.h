@@ -5,6 +5,7 @@
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/panes/explorerview.h>
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
@@ -50,7 +51,7 @@ public:
     QStringList opened;
 };
 
-/// The six panes placed on a real, shown window the usual way, and a controller.
+/// The six panes on a real, shown `explorerview`, and a controller of the tests' own.
 class explorerwindow {
 public:
     explorerwindow();
@@ -70,14 +71,14 @@ public:
     [[nodiscard]] recordingmodule* current() const;
     [[nodiscard]] QString label(int handle) const;
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<explorerview> window; ///< the panes, registered with nobody until `registerall`
+    std::unique_ptr<recordingexplorer> explorer;
     QPointer<u_tv_explorer> tree;
     QPointer<u_sheets_explorer> sheets;
     QPointer<u_dwtb_explorer> toolbar;
     QPointer<u_splitcontainer_explorer> splitter;
     QPointer<u_border_explorer> title;
     QPointer<u_statusbar_explorer> status;
-    std::unique_ptr<recordingexplorer> explorer;
 };
 
 /// Message boxes shown through the shell's prompter since the last `clear`.
