@@ -3,6 +3,7 @@
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/n_svc_ds.h>
 #include <zemexp/modules/u_explorer.h>
+#include <zemexp/panes/explorerview.h>
 
 #include <QLabel>
 #include <QPointer>
@@ -29,15 +30,6 @@ class QTabWidget;
 class QToolBar;
 class QTreeView;
 class QWidget;
-
-namespace zemexp {
-class u_border_explorer;
-class u_dwtb_explorer;
-class u_sheets_explorer;
-class u_splitcontainer_explorer;
-class u_statusbar_explorer;
-class u_tv_explorer;
-} // namespace zemexp
 
 namespace zxbench {
 
@@ -115,21 +107,21 @@ void registerbenchmodule();
 
 // ---- windows -----------------------------------------------------------------------------------
 
-/// The six library panes laid out and registered the usual way on a shown window.
+/// The library's ready-made view (six panes, laid out and registered) on a shown window.
 struct libshell {
     libshell();
     ~libshell();
     libshell(const libshell&) = delete;
     libshell& operator=(const libshell&) = delete;
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<zemexp::explorerview> window; ///< owns the controller
+    QPointer<zemexp::n_explorer> explorer;
     QPointer<zemexp::u_tv_explorer> tree;
     QPointer<zemexp::u_sheets_explorer> sheets;
     QPointer<zemexp::u_dwtb_explorer> toolbar;
     QPointer<zemexp::u_splitcontainer_explorer> splitter;
     QPointer<zemexp::u_border_explorer> title;
     QPointer<zemexp::u_statusbar_explorer> status;
-    std::unique_ptr<zemexp::n_explorer> explorer;
 };
 
 /// The raw-toolkit twin: the same six widget kinds in the same layout.
