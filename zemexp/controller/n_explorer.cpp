@@ -24,6 +24,7 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
+#include <QShortcut>
 #include <QTabBar>
 
 #include <optional>
@@ -68,6 +69,7 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
+    delete m_reopenshortcut.data(); // lives on the tab strip, which may outlive the controller
 }
 
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
@@ -75,6 +77,7 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
     m_shortcutsenabled = ab_enabled;
     if (m_shortcuts)
         m_shortcuts->of_setenabled(ab_enabled);
+    installreopenshortcut();
     updateshortcuts();
 }
 
@@ -181,6 +184,7 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     // The strip is always visible, so shortcuts anchored there work anywhere in its window.
     m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
     m_shortcuts->of_setenabled(m_shortcutsenabled);
+    installreopenshortcut();
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -390,8 +394,12 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         s.displayname = ls_tvitext; // without the marker, so that later label comparisons find it
         s.object = module;
         s.mode = cmode::normal;     // a new module never inherits the mode of the slot's last one
+        s.itemhandle = ltvi.ItemHandle; // a module setting its mode while it starts marks its own item
         lb_open = known;
         module->of_register(this, ll_node);
+        if (!of_islive(module))
+            return nullptr;
+        restorependingstate(module, ll_node);
         if (!of_islive(module))
             return nullptr;
     } else {
@@ -485,6 +493,7 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
     }
     if (iuo_title)
         iuo_title->of_showglyph(lb);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -700,8 +709,8 @@ void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*b
         lstr[0].eventname = QStringLiteral("ke_closeallmodules");
         n_svc_mgr mgr;
         n_svc_menu* menu = nullptr;
-        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
-            menu->of_createmenu(lstr, lix, liy);
+        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(lstr, lix, liy) == 1)
+            of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
     }
 }
 
@@ -724,6 +733,7 @@ void n_explorer::of_showtreepane(bool ab_show)
         iuo_splitter->of_showsplitpart(ab_show ? 0 : 2);
     if (iuo_dwtoolbar)
         iuo_dwtoolbar->of_buttoncheck(folder_button, ab_show);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,6 +747,7 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
+    Q_EMIT statechanged();
 }
 
 void n_explorer::of_refreshclosestate()
@@ -768,6 +779,7 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
+    rememberclosed(auo);
     // The slot still holds the closed module until it is reused.
     for (int n = 1; n <= of_getslotcount(); ++n) {
         if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)

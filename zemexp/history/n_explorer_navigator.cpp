@@ -36,6 +36,15 @@ void n_explorer_navigator::step(const QString& mark, const std::vector<int>& lis
         nav.clear();
 }
 
+void n_explorer_navigator::of_restorelists(std::vector<int> back, std::vector<int> forward)
+{
+    ii_back = std::move(back);
+    ii_forward = std::move(forward);
+    if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
+        ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    nav.clear();
+}
+
 void n_explorer_navigator::ke_back()
 {
     step(nav_back, ii_back);

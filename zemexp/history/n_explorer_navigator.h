@@ -39,6 +39,9 @@ public:
     /// One step back / forward.
     virtual void ke_back();
     virtual void ke_forward();
+    /// Replaces both lists (item handles, nearest first), as a restored session had them; the Back
+    /// list is cut to the limit. Any pending step is forgotten.
+    void of_restorelists(std::vector<int> back, std::vector<int> forward);
     /// Books a completed change of the tree's selection.
     void of_selectionchanged(int oldhandle, int newhandle);
 
