@@ -98,7 +98,8 @@ QStringList historymenu(explorerwindow& w, const QString& button)
 {
     if (!w.toolbar->of_isbuttonenabled(button))
         return {};
-    pressarrow(w.toolbar, button);
+    if (!pressarrow(w.toolbar, button))
+        return {QStringLiteral("(the arrow could not be pressed)")};
     QMenu* menu = openmenu();
     const QStringList texts = menutexts(menu);
     if (menu)
@@ -151,19 +152,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("session.json"));
         auto w = newwindow();
-        clickitem(w->tree, w->handle(QStringLiteral("Docs")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
         u_note* docs = notemodule(*w, QStringLiteral("Docs"));
         QVERIFY(docs);
         docs->edit->setFocus();
         QTest::keyClicks(docs->edit, QStringLiteral("typed before the crash"));
         QCOMPARE(w->label(w->handle(QStringLiteral("Docs"))), QStringLiteral("Docs (*)"));
-        clickitem(w->tree, w->handle(QStringLiteral("A")));
-        clickitem(w->tree, w->handle(QStringLiteral("Memo")));
-        clickitem(w->tree, w->handle(QStringLiteral("Home")));
-        clickbutton(w->toolbar, n_explorer::back_button); // back to Memo
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("A"))));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Memo"))));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Home"))));
+        QVERIFY(clickbutton(w->toolbar, n_explorer::back_button)); // back to Memo
         clickbranch(w->tree, w->handle(QStringLiteral("Folder")));
         QVERIFY(!w->tree->isExpanded(w->tree->of_index(w->handle(QStringLiteral("Folder")))));
-        clickbutton(w->toolbar, n_explorer::folder_button);
+        QVERIFY(clickbutton(w->toolbar, n_explorer::folder_button));
         QVERIFY(!w->tree->isVisible());
 
         const QStringList tabs = tabtexts(*w);
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!again->toolbar->of_isbuttonchecked(n_explorer::folder_button));
 
         // The restored window works as usual: Back goes where the menu said.
-        clickbutton(again->toolbar, n_explorer::back_button);
+        QVERIFY(clickbutton(again->toolbar, n_explorer::back_button));
         QCOMPARE(again->tree->of_selecteditem(), again->handle(QStringLiteral("A")));
     }
 
@@ -338,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(session.of_save(), -1);
         QCOMPARE(session.of_save(), -1);
         QCOMPARE(warnings.count(), 1);
-        clickitem(w->tree, w->handle(QStringLiteral("Docs"))); // the window goes on working
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs")))); // the window goes on working
         QCOMPARE(tabtexts(*w), (QStringList{"Home", "Docs"}));
         QVERIFY(QFile::remove(blocker));
         QCOMPARE(session.of_save(), 1);
@@ -351,8 +352,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("session.json"));
         auto w = newwindow();
         explorersession session(w->explorer.get(), path);
-        clickitem(w->tree, w->handle(QStringLiteral("Docs")));
-        clickitem(w->tree, w->handle(QStringLiteral("Memo")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Memo"))));
         QVERIFY(session.of_ispending());
         QVERIFY(!QFile::exists(path));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
@@ -377,10 +378,10 @@ private Q_SLOTS:
     void ctrlShiftTReopensWithTheModulesState()
     {
         auto w = newwindow();
-        clickitem(w->tree, w->handle(QStringLiteral("Docs")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
         u_note* docs = notemodule(*w, QStringLiteral("Docs"));
         QTest::keyClicks(docs->edit, QStringLiteral("draft"));
-        clicktabclosebutton(w->sheets, 2); // asks the module, which agrees
+        QVERIFY(clicktabclosebutton(w->sheets, 2)); // asks the module, which agrees
         QCOMPARE(tabtexts(*w), QStringList{"Home"});
         QCOMPARE(w->explorer->of_getclosed().size(), size_t(1));
         QTest::keyClick(w->sheets, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
@@ -397,9 +398,9 @@ private Q_SLOTS:
     void refusedCloseIsNotAClose()
     {
         auto w = newwindow();
-        clickitem(w->tree, w->handle(QStringLiteral("Memo")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Memo"))));
         notemodule(*w, QStringLiteral("Memo"))->closequeryanswer = -1;
-        clickbutton(w->toolbar, n_explorer::close_button);
+        QVERIFY(clickbutton(w->toolbar, n_explorer::close_button));
         QCOMPARE(w->sheets->count(), 2);
         QVERIFY(w->explorer->of_getclosed().empty());
     }
@@ -407,8 +408,8 @@ private Q_SLOTS:
     void theModuleInFrontMayRefuseTheReopen()
     {
         auto w = newwindow();
-        clickitem(w->tree, w->handle(QStringLiteral("A")));
-        clickitem(w->tree, w->handle(QStringLiteral("Memo")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("A"))));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Memo"))));
         QCOMPARE(w->explorer->of_closemodule(w->module(QStringLiteral("A"))), 1);
         notemodule(*w, QStringLiteral("Memo"))->selectionchanginganswer = -1;
         QCOMPARE(w->explorer->of_reopenclosedmodule(), -1);
@@ -425,7 +426,7 @@ private Q_SLOTS:
             t.add(0, node, QStringLiteral("M%1").arg(node));
         auto w = newwindow(t);
         for (int node = 2; node <= 12; ++node)
-            clickitem(w->tree, w->handle(QStringLiteral("M%1").arg(node)));
+            QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("M%1").arg(node))));
         w->explorer->of_forceclose();
         QCOMPARE(w->explorer->ke_closeallmodules(), 1);
         const auto& closed = w->explorer->of_getclosed();
@@ -437,11 +438,11 @@ private Q_SLOTS:
     void recentlyClosedMenuReopensTheChosenModule()
     {
         auto w = newwindow();
-        clickitem(w->tree, w->handle(QStringLiteral("A")));
-        clickitem(w->tree, w->handle(QStringLiteral("B")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("A"))));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("B"))));
         QCOMPARE(w->explorer->of_closemodule(w->module(QStringLiteral("A"))), 1);
         QCOMPARE(w->explorer->of_closemodule(w->module(QStringLiteral("B"))), 1);
-        pressarrow(w->toolbar, n_explorer::close_button);
+        QVERIFY(pressarrow(w->toolbar, n_explorer::close_button));
         QMenu* menu = openmenu();
         QVERIFY(menu);
         QCOMPARE(menutexts(menu).first(), QStringLiteral("Close All Modules"));
@@ -458,7 +459,7 @@ private Q_SLOTS:
     void closedModulesOfGoneNodesAreForgotten()
     {
         auto w = newwindow();
-        clickitem(w->tree, w->handle(QStringLiteral("A")));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("A"))));
         QCOMPARE(w->explorer->of_closemodule(w->module(QStringLiteral("A"))), 1);
         moduletable t;
         t.add(0, 1, QStringLiteral("Home"));
