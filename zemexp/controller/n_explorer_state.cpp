@@ -30,62 +30,6 @@ namespace zemexp {
 
 namespace {
 
-// Node ids of tree items and the items of node ids, through the module table: an item's data is
-// its row id, and a node's row is the first row with that node id.
-class nodelookup {
-public:
-    nodelookup(const u_svc_tv* tv, const n_svc_ds* table)
-        : m_tv(tv), m_model(tv ? qobject_cast<const treemodel*>(tv->model()) : nullptr), m_table(table),
-          m_nodecolumn(table ? table->columnindex(QStringLiteral("node")) : 0)
-    {
-    }
-
-    [[nodiscard]] bool valid() const { return m_model && m_table && m_nodecolumn > 0; }
-
-    [[nodiscard]] int nodeofrowid(qint64 rowid) const
-    {
-        const int row = m_table->getrowfromrowid(rowid);
-        return row > 0 ? n_svc_ds::of_towhole<int>(m_table->getitemnumber(row, m_nodecolumn)) : 0;
-    }
-
-    /// 0 for a handle the tree does not hold.
-    [[nodiscard]] int nodeof(int handle) const
-    {
-        if (!valid())
-            return 0;
-        const int item = handle - m_tv->of_firsthandle() + 1;
-        return item >= 1 && item <= m_model->of_count() ? nodeofrowid(m_model->of_data(item)) : 0;
-    }
-
-    /// The item of each of `nodes` that the tree holds, in one pass over the tree.
-    [[nodiscard]] QHash<int, int> handlesof(const QSet<int>& nodes) const
-    {
-        QHash<int, int> out;
-        if (!valid())
-            return out;
-        QHash<qint64, int> wanted; // row id -> node
-        for (const int node : nodes) {
-            const int row = m_table->of_findfirst(m_nodecolumn, node);
-            if (row > 0)
-                wanted.insert(m_table->getrowidfromrow(row), node);
-        }
-        const int count = m_model->of_count();
-        const int base = m_tv->of_firsthandle() - 1;
-        for (int item = 1; item <= count && out.size() < wanted.size(); ++item) {
-            const auto it = wanted.constFind(m_model->of_data(item));
-            if (it != wanted.constEnd() && !out.contains(*it))
-                out.insert(*it, base + item);
-        }
-        return out;
-    }
-
-private:
-    const u_svc_tv* m_tv;
-    const treemodel* m_model;
-    const n_svc_ds* m_table;
-    int m_nodecolumn;
-};
-
 // Module code is the host's: an exception leaves the module without saved state, nothing more.
 QVariantMap savemodulestate(u_explorer* module)
 {
@@ -129,9 +73,8 @@ explorerstate n_explorer::of_getstate()
     st.closed = m_closed;
     if (!itv || !iuo_sheets)
         return st;
-    const nodelookup look(itv, ids_modules.get());
     const auto nodeofslot = [&](int n) {
-        const int node = look.nodeof(slot(n).itemhandle);
+        const int node = nodeofitem(slot(n).itemhandle);
         return node != 0 || !slot(n).object ? node : slot(n).object->nodeid();
     };
 
@@ -146,13 +89,13 @@ explorerstate n_explorer::of_getstate()
     }
     if (const int n = of_getobjectindex(iuo_current_explorer); n > 0)
         st.front = nodeofslot(n);
-    st.selected = look.nodeof(itv->of_selecteditem());
+    st.selected = nodeofitem(itv->of_selecteditem());
 
     if (inv_nav) {
         const auto nodes = [&](const std::vector<int>& handles) {
             std::vector<int> out;
             for (const int h : handles) {
-                if (const int node = look.nodeof(h))
+                if (const int node = nodeofitem(h))
                     out.push_back(node);
             }
             return out;
@@ -162,15 +105,16 @@ explorerstate n_explorer::of_getstate()
     }
 
     // Only what the user changed: new nodes and untouched ones keep following the table.
-    if (const auto* model = qobject_cast<const treemodel*>(itv->model()); model && look.valid()) {
+    if (const auto* model = qobject_cast<const treemodel*>(itv->model())) {
         const int count = model->of_count();
+        const int base = itv->of_firsthandle() - 1;
         for (int item = 1; item <= count; ++item) {
             if (model->of_childcount(item) == 0)
                 continue;
             const bool now = itv->isExpanded(model->of_index(item));
             if (now == model->of_initiallyexpanded(item))
                 continue;
-            if (const int node = look.nodeofrowid(model->of_data(item)))
+            if (const int node = nodeofitem(base + item))
                 (now ? st.expanded : st.collapsed).push_back(node);
         }
     }
@@ -220,8 +164,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
             *problem = text;
         return !text.isEmpty() && result > 0 ? 0 : result;
     };
-    const nodelookup look(itv, ids_modules.get());
-    if (!iuo_sheets || !look.valid() || itv->of_count() == 0) {
+    if (!itv || !iuo_sheets || itv->of_count() == 0) {
         notes.append(QStringLiteral("the explorer has no tree, tabs or module table yet"));
         return finish(-1);
     }
@@ -232,7 +175,11 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
         wanted.insert(m.node);
     for (const std::vector<int>* list : {&state.back, &state.forward, &state.expanded, &state.collapsed})
         wanted.unite(QSet<int>(list->begin(), list->end()));
-    const QHash<int, int> handles = look.handlesof(wanted);
+    QHash<int, int> handles;
+    for (const int node : wanted) {
+        if (const int h = of_getitemofnode(node))
+            handles.insert(node, h);
+    }
 
     // What can be opened: the node is there, still names the same class, and the class exists.
     std::vector<const explorerstate::module*> plan;
@@ -242,7 +189,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     for (const explorerstate::module& m : state.modules) {
         if (!handles.contains(m.node)) {
             ++gone;
-        } else if (of_getclassnamefromnode(m.node) != m.classname || !moduleregistry::of_contains(m.classname)) {
+        } else if (of_getclassofitem(handles.value(m.node)) != m.classname || !moduleregistry::of_contains(m.classname)) {
             ++changed;
         } else if (!plannednodes.contains(m.node)) {
             plannednodes.insert(m.node);
@@ -257,7 +204,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     if (!plan.empty()) {
         for (int n = of_getslotcount(); n >= 1; --n) {
             QPointer<u_explorer> m = slot(n).object;
-            if (!of_islive(m) || plannednodes.contains(look.nodeof(slot(n).itemhandle)) || !m->ke_canclose())
+            if (!of_islive(m) || plannednodes.contains(nodeofitem(slot(n).itemhandle)) || !m->ke_canclose())
                 continue;
             const sheeteventsuspension quiet(iuo_sheets);
             if (of_islive(m))
@@ -359,6 +306,11 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     return finish(1);
 }
 
+int n_explorer::nodeofitem(int al_handle) const
+{
+    return n_svc_ds::of_towhole<int>(of_getnodeofitem(al_handle));
+}
+
 void n_explorer::restorependingstate(u_explorer* auo, int al_node)
 {
     if (!m_pendingstate || m_pendingstate->node != al_node)
@@ -381,14 +333,16 @@ void n_explorer::rememberclosed(u_explorer* auo)
     // The placeholder is not worth reopening: its class is missing.
     if (n < 1 || !moduleregistry::of_contains(slot(n).classname))
         return;
-    const nodelookup look(itv, ids_modules.get());
     explorerstate::module entry;
-    entry.node = look.nodeof(slot(n).itemhandle);
+    entry.node = nodeofitem(slot(n).itemhandle);
     if (entry.node == 0)
         entry.node = auo->nodeid();
     entry.classname = slot(n).classname;
-    const int row = ids_modules ? ids_modules->of_findfirst(ids_modules->columnindex(QStringLiteral("node")), entry.node) : 0;
-    entry.tabtext = row > 0 ? ids_modules->getitemstring(row, QStringLiteral("tabtext")) : QString();
+    // The tab is gone already: its text comes from the node's row, as it did when it opened.
+    if (const n_svc_ds* table = treetable()) {
+        const int row = table->of_findfirst(table->columnindex(QStringLiteral("node")), entry.node);
+        entry.tabtext = row > 0 ? table->getitemstring(row, QStringLiteral("tabtext")) : QString();
+    }
     if (entry.tabtext.isEmpty())
         entry.tabtext = slot(n).displayname;
     entry.state = savemodulestate(auo);
@@ -412,8 +366,8 @@ int n_explorer::of_reopenclosedmodule(int ai_index)
         });
         Q_EMIT statechanged();
     };
-    const int handle = nodelookup(itv, ids_modules.get()).handlesof({entry.node}).value(entry.node);
-    if (handle == 0 || of_getclassnamefromnode(entry.node) != entry.classname ||
+    const int handle = of_getitemofnode(entry.node);
+    if (handle == 0 || of_getclassofitem(handle) != entry.classname ||
         !moduleregistry::of_contains(entry.classname)) {
         forget(); // its node or class is gone for good
         return -1;
