@@ -1,29 +1,16 @@
 #pragma once
 
-#include <QMainWindow>
-
-#include <memory>
+#include <zemexp/panes/explorerwindow.h>
 
 namespace zemexp {
-class n_explorer;
 class n_svc_ds;
 } // namespace zemexp
 
-/// The demo's explorer window: toolbar on top, the tree beside the title bar and the module tabs,
-/// the status bar at the bottom, all six panes registered with one controller.
-class mainwindow : public QMainWindow {
+/// The demo's explorer window: the library's ready-made window showing the demo's module table.
+class mainwindow : public zemexp::explorerwindow {
     Q_OBJECT
 public:
-    /// Builds the panes and shows the module table `modules` in the tree.
+    /// Shows the module table `modules` in the tree and opens its first module.
     explicit mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent = nullptr);
     ~mainwindow() override;
-
-    [[nodiscard]] zemexp::n_explorer* explorer() const { return m_explorer.get(); }
-
-protected:
-    /// Closes every module first; a module that refuses keeps the window open.
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    std::unique_ptr<zemexp::n_explorer> m_explorer;
 };

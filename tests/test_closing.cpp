@@ -22,7 +22,7 @@ struct openexplorer {
             t.add(0, node++, l);
         w.populate(t);
         for (int h = 2; h < node; ++h)
-            clickitem(w.tree, h);
+            QVERIFY(clickitem(w.tree, h));
     }
     recordingmodule* m(const QString& label) const { return w.module(label); }
     QStringList tabs() const
@@ -48,7 +48,7 @@ private Q_SLOTS:
         openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
         recordingmodule* orders = e.m(QStringLiteral("Orders"));
         const int activations = orders->activations;
-        clicktab(e.w.sheets, 2);
+        QVERIFY(clicktab(e.w.sheets, 2));
         QCOMPARE(e.w.sheets->of_getselectedindex(), 2);
         QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Orders")));
         QCOMPARE(e.w.current(), orders);
@@ -64,12 +64,12 @@ private Q_SLOTS:
             labels << QStringLiteral("M%1").arg(i);
         openexplorer e(labels);
         QCOMPARE(e.w.sheets->of_gettabcount(), 20);
-        clicktab(e.w.sheets, 3);
+        QVERIFY(clicktab(e.w.sheets, 3));
         QCOMPARE(e.w.current(), e.m(QStringLiteral("M3")));
         QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("M3")));
         QVERIFY(prompts().requests.empty());
         // The flag of the tab click does not outlive it: a tree click is limited again.
-        clickitem(e.w.tree, e.w.handle(QStringLiteral("M5")));
+        QVERIFY(clickitem(e.w.tree, e.w.handle(QStringLiteral("M5"))));
         QCOMPARE(prompts().requests.size(), size_t(1));
         QCOMPARE(e.w.current(), e.m(QStringLiteral("M3")));
     }
@@ -79,7 +79,7 @@ private Q_SLOTS:
         openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
         recordingmodule* reports = e.w.current();
         reports->selectionchanginganswer = -1;
-        clicktab(e.w.sheets, 1);
+        QVERIFY(clicktab(e.w.sheets, 1));
         QCOMPARE(e.w.sheets->of_getselectedindex(), 3);
         QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Reports")));
         QCOMPARE(e.w.current(), reports);
@@ -90,7 +90,7 @@ private Q_SLOTS:
         openexplorer e({QStringLiteral("Orders")});
         e.w.sheets->of_opentab(QStringLiteral("Foreign"), QStringLiteral("u_rec"), 0);
         const int mark = eventlog().size();
-        clicktab(e.w.sheets, 3);
+        QVERIFY(clicktab(e.w.sheets, 3));
         QCOMPARE(e.w.sheets->of_getselectedindex(), 3);
         QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Orders")));
         QCOMPARE(eventlog().mid(mark), QStringList());
@@ -99,10 +99,10 @@ private Q_SLOTS:
     void tabWhoseItemIsGoneIsRefused()
     {
         openexplorer e({QStringLiteral("Orders")});
-        clicktab(e.w.sheets, 1);
+        QVERIFY(clicktab(e.w.sheets, 1));
         e.w.explorer->of_populatemodules(); // new handles: the slots name items that no longer exist
         QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
-        clicktab(e.w.sheets, 2);
+        QVERIFY(clicktab(e.w.sheets, 2));
         QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
     }
 
@@ -163,10 +163,10 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, closes);
         openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
-        clicktab(e.w.sheets, 2);
+        QVERIFY(clicktab(e.w.sheets, 2));
         QPointer<recordingmodule> orders = e.m(QStringLiteral("Orders"));
         orders->closequeryanswer = answer;
-        clickbutton(e.w.toolbar, n_explorer::close_button);
+        QVERIFY(clickbutton(e.w.toolbar, n_explorer::close_button));
         QCOMPARE(orders->closequeries, 1);
         QCOMPARE(e.w.sheets->of_gettabcount(), closes ? 2 : 3);
         if (closes) {
@@ -220,7 +220,7 @@ private Q_SLOTS:
         e.w.sheets->closethroughexplorer = false;
         recordingmodule* orders = e.m(QStringLiteral("Orders"));
         orders->closequeryanswer = -1;
-        clicktabclosebutton(e.w.sheets, 2);
+        QVERIFY(clicktabclosebutton(e.w.sheets, 2));
         QCOMPARE(orders->closequeries, 0);
         QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("Reports")}));
     }
@@ -232,9 +232,9 @@ private Q_SLOTS:
         strip.of_opentab(QStringLiteral("B"), QStringLiteral("u_rec"), 0);
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
-        clicktabclosebutton(&strip, 2);
+        QVERIFY(clicktabclosebutton(&strip, 2));
         QCOMPARE(strip.of_gettabcount(), 2);
-        clicktab(&strip, 2);
+        QVERIFY(clicktab(&strip, 2));
         QCOMPARE(strip.of_getselectedindex(), 2); // and changes tabs freely
         QCOMPARE(strip.maxtabs(), 20);
         QVERIFY(!strip.showborder());
@@ -288,7 +288,7 @@ private Q_SLOTS:
         }
         recordingmodule* home = e.m(QStringLiteral("Home"));
         home->canclose = false;
-        clicktab(e.w.sheets, 2);
+        QVERIFY(clicktab(e.w.sheets, 2));
         QCOMPARE(e.w.explorer->ke_closeallmodules(), result);
         QCOMPARE(order, asked);
         QCOMPARE(e.tabs(), open);
@@ -307,7 +307,7 @@ private Q_SLOTS:
         openexplorer e({QStringLiteral("A"), QStringLiteral("B")});
         recordingmodule* b = e.m(QStringLiteral("B"));
         b->canclose = false;
-        clicktab(e.w.sheets, 2);
+        QVERIFY(clicktab(e.w.sheets, 2));
         recordingmodule* a = e.w.current();
         a->selectionchanginganswer = -1; // A holds unsaved input and will not be left
         QCOMPARE(e.w.explorer->ke_closeallmodules(), -1);
@@ -322,15 +322,15 @@ private Q_SLOTS:
         openexplorer e({QStringLiteral("A"), QStringLiteral("B")});
         e.m(QStringLiteral("B"))->canclose = false;
         e.m(QStringLiteral("B"))->closequeryanswer = -1;
-        pressarrow(e.w.toolbar, n_explorer::close_button);
+        QVERIFY(pressarrow(e.w.toolbar, n_explorer::close_button));
         QMenu* menu = openmenu();
         QCOMPARE(menutexts(menu), QStringList{QStringLiteral("Close All Modules")});
-        choosemenuentry(menu, 0);
+        QVERIFY(choosemenuentry(menu, 0));
         QCOMPARE(e.m(QStringLiteral("B"))->closequeries, 1);
         QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("A"), QStringLiteral("B")}));
         e.m(QStringLiteral("B"))->closequeryanswer = 1;
-        pressarrow(e.w.toolbar, n_explorer::close_button);
-        choosemenuentry(openmenu(), 0);
+        QVERIFY(pressarrow(e.w.toolbar, n_explorer::close_button));
+        QVERIFY(choosemenuentry(openmenu(), 0));
         QCOMPARE(e.tabs(), QStringList{QStringLiteral("Home")});
     }
 
@@ -338,10 +338,10 @@ private Q_SLOTS:
     void closeAllFindsTabsThroughTheStrip()
     {
         openexplorer e({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-        clicktab(e.w.sheets, 3);
-        clickbutton(e.w.toolbar, n_explorer::close_button); // B goes; slot 3 is free
+        QVERIFY(clicktab(e.w.sheets, 3));
+        QVERIFY(clickbutton(e.w.toolbar, n_explorer::close_button)); // B goes; slot 3 is free
         QCOMPARE(e.tabs(), (QStringList{QStringLiteral("Home"), QStringLiteral("A"), QStringLiteral("C")}));
-        clickitem(e.w.tree, e.w.handle(QStringLiteral("B"))); // reopened: slot 3, last tab
+        QVERIFY(clickitem(e.w.tree, e.w.handle(QStringLiteral("B")))); // reopened: slot 3, last tab
         recordingmodule* d = e.m(QStringLiteral("B"));
         QCOMPARE(e.w.explorer->of_getobjectindex(d), 3);
         QCOMPARE(e.w.sheets->of_getindex(d), 4);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(e.w.sheets->updatesEnabled()); // the strip repaints again
         QVERIFY(e.w.explorer->of_isforceclose());
         // Every later close-all is forced too.
-        clickitem(e.w.tree, e.w.handle(QStringLiteral("A")));
+        QVERIFY(clickitem(e.w.tree, e.w.handle(QStringLiteral("A"))));
         e.w.current()->closequeryanswer = -1;
         e.w.current()->canclose = false;
         QCOMPARE(e.w.explorer->of_cleanup(), 1);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(a);
         QCOMPARE(e.w.sheets->of_gettabcount(), 2);
         QCOMPARE(eventlog().mid(mark), QStringList());
-        clicktab(e.w.sheets, 1); // the panes outlive their controller safely
+        QVERIFY(clicktab(e.w.sheets, 1)); // the panes outlive their controller safely
         QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
     }
 };

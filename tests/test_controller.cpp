@@ -88,7 +88,7 @@ private Q_SLOTS:
 
         // The shell works with whatever was registered.
         QCOMPARE(w.populate(smalltable()), 1);
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         QCOMPARE(w.sheets->of_gettabcount(), 2);
         QCOMPARE(w.current(), w.module(QStringLiteral("Orders")));
         if (panes < 5)
@@ -105,8 +105,8 @@ private Q_SLOTS:
         e.of_registertreeview(w.tree);
         e.of_registersheets(w.sheets);
         w.populate(smalltable());
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
-        clickitem(w.tree, w.handle(QStringLiteral("Reports")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Reports"))));
         QCOMPARE(e.of_getnavigator()->of_getbackcount(), 0);
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::back_button));
     }
@@ -116,7 +116,7 @@ private Q_SLOTS:
         explorerwindow w;
         w.registerall();
         w.populate(smalltable());
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         QCOMPARE(w.explorer->of_getnavigator()->of_getbackcount(), 1);
         QPointer<n_explorer_navigator> first = w.explorer->of_getnavigator();
         w.explorer->of_registertoolbar(w.toolbar);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         w.registerall();
         w.populate(smalltable());
         int mark = eventlog().size();
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         QCOMPARE(since(mark), (QStringList{QStringLiteral("selectionchanging@1"), QStringLiteral("create@0"),
                                            QStringLiteral("postopen@0"), QStringLiteral("initialize@2"),
                                            QStringLiteral("moduleopened@u_rec"), QStringLiteral("activate@2"),
@@ -274,7 +274,7 @@ private Q_SLOTS:
                                            QStringLiteral("overridestatusbar@2"), QStringLiteral("getstatustext@2")}));
         QCOMPARE(w.explorer->opened.last(), QStringLiteral("u_rec/Orders"));
         mark = eventlog().size();
-        clickitem(w.tree, w.handle(QStringLiteral("Home")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
         QCOMPARE(since(mark), (QStringList{QStringLiteral("selectionchanging@2"), QStringLiteral("activate@1"),
                                            QStringLiteral("overridetitle@1"), QStringLiteral("canclose@1"),
                                            QStringLiteral("overridestatusbar@1"), QStringLiteral("getstatustext@1")}));
@@ -287,11 +287,11 @@ private Q_SLOTS:
         explorerwindow w;
         w.registerall();
         w.populate(smalltable());
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         w.module(QStringLiteral("Orders"))->statustext = QStringLiteral("12 orders");
-        clickitem(w.tree, w.handle(QStringLiteral("Home")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
         const int opened = w.explorer->opened.size();
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         QCOMPARE(w.explorer->opened.size(), opened);
         QCOMPARE(w.status->of_gettext(1), QStringLiteral("12 orders"));
         QCOMPARE(w.explorer->of_getslot(2)->itemhandle, w.handle(QStringLiteral("Orders")));
@@ -320,7 +320,7 @@ private Q_SLOTS:
             during = w.status->of_gettext(1);
             hourglass = QGuiApplication::overrideCursor() != nullptr;
         });
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(during, QStringLiteral("Opening module ") + expected + QStringLiteral("..."));
         QVERIFY(hourglass);
         QCOMPARE(w.sheets->tabText(1), expected);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         if (bykey)
             keyontree(w.tree, Qt::Key_Down);
         else
-            clickitem(w.tree, orders);
+            QVERIFY(clickitem(w.tree, orders));
         QCOMPARE(w.tree->of_selecteditem(), moves ? orders : 1);
         QCOMPARE(w.tree->currentIndex(), w.tree->of_index(moves ? orders : 1));
         QCOMPARE(w.sheets->of_gettabcount(), moves ? 2 : 1);
@@ -371,12 +371,12 @@ private Q_SLOTS:
             t.add(0, i, QStringLiteral("M%1").arg(i));
         w.populate(t);
         for (int i = 2; i <= 20; ++i)
-            clickitem(w.tree, i);
+            QVERIFY(clickitem(w.tree, i));
         QCOMPARE(w.sheets->of_gettabcount(), 20);
         QVERIFY(prompts().requests.empty());
         for (const int target : {21, 5}) { // a new module and one already open
             const auto before = prompts().requests.size();
-            clickitem(w.tree, target);
+            QVERIFY(clickitem(w.tree, target));
             QCOMPARE(prompts().requests.size(), before + 1);
             const messageboxrequest& r = prompts().requests.back();
             QCOMPARE(r.title, QStringLiteral("Warning"));
@@ -409,14 +409,14 @@ private Q_SLOTS:
         t.add(0, 1, QStringLiteral("Home"));
         t.add(0, 2, label);
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         w.current()->moduletitle = moduletitle;
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.title->of_getheadertext(), header);
         w.current()->moduletitle = QStringLiteral("Changed at run time");
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Changed at run time"));
     }
 
@@ -427,8 +427,8 @@ private Q_SLOTS:
         w.populate(smalltable());
         w.explorer->of_setmode(w.current(), cmode::edit);
         QCOMPARE(w.label(1), QStringLiteral("Home (*)"));
-        clickitem(w.tree, 2);
-        clickitem(w.tree, 1);
+        QVERIFY(clickitem(w.tree, 2));
+        QVERIFY(clickitem(w.tree, 1));
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Home"));
     }
 
@@ -443,17 +443,17 @@ private Q_SLOTS:
         t.add(0, 3, QStringLiteral("Orders"), QStringLiteral("u_rec"), {}, {}, {}, QStringLiteral("TABLE"));
         w.populate(t);
         QCOMPARE(w.title->of_getheaderimage(), QStringLiteral("HOME"));
-        clickitem(w.tree, 2); // no selected picture: the image stays
+        QVERIFY(clickitem(w.tree, 2)); // no selected picture: the image stays
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Plain"));
         QCOMPARE(w.title->of_getheaderimage(), QStringLiteral("HOME"));
-        clickitem(w.tree, 3);
+        QVERIFY(clickitem(w.tree, 3));
         QCOMPARE(w.title->of_getheaderimage(), QStringLiteral("TABLE"));
         // A picture number past the end of the list leaves the header image unchanged.
         treeviewitem item;
         w.tree->getitem(2, item);
         item.SelectedPictureIndex = list->of_count() + 5;
         w.tree->setitem(2, item);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.title->of_getheaderimage(), QStringLiteral("TABLE"));
     }
 
@@ -474,15 +474,15 @@ private Q_SLOTS:
         explorerwindow w;
         w.registerall();
         w.populate(smalltable());
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         recordingmodule* m = w.current();
         m->statustext = text;
         m->overridestatus = override;
-        clickitem(w.tree, 1);
+        QVERIFY(clickitem(w.tree, 1));
         w.status->of_setlayout(3);
         w.status->of_settext(1, QStringLiteral("left alone"));
         const int mark = eventlog().size();
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.status->of_gettext(1), shown);
         QCOMPARE(w.status->of_getlayout(), override ? 3 : 1);
         QCOMPARE(since(mark).contains(QStringLiteral("getstatustext@2")), !override);
@@ -496,12 +496,12 @@ private Q_SLOTS:
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(w.title->of_isglyphshown());
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::back_button));
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::back_button));
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::forward_button));
         w.current()->canclose = false;
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(!w.title->of_isglyphshown());
         QVERIFY(w.title->of_glyph()->isHidden());
@@ -523,9 +523,9 @@ private Q_SLOTS:
         t.add(0, 2, QStringLiteral("Settings A"), QStringLiteral("u_rec_static"), {}, QStringLiteral("First tab"));
         t.add(0, 3, QStringLiteral("Settings B"), QStringLiteral("u_rec_static"), {}, QStringLiteral("Second tab"));
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         recordingmodule* first = w.current();
-        clickitem(w.tree, 3);
+        QVERIFY(clickitem(w.tree, 3));
         QCOMPARE(w.current(), first);
         QCOMPARE(w.sheets->of_gettabcount(), 2);
         QCOMPARE(w.sheets->tabText(1), QStringLiteral("First tab"));
@@ -543,9 +543,9 @@ private Q_SLOTS:
         t.add(0, 2, QStringLiteral("Settings"), QStringLiteral("u_rec_static"));
         t.add(0, 3, QStringLiteral("Preferences"), QStringLiteral("u_rec_static"));
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         w.explorer->of_setmode(w.current(), cmode::edit);
-        clickitem(w.tree, 3);
+        QVERIFY(clickitem(w.tree, 3));
         QCOMPARE(w.label(2), QStringLiteral("Settings")); // only the item that names the module is marked
         QCOMPARE(w.label(3), QStringLiteral("Preferences (*)"));
         w.explorer->of_setmode(w.current(), cmode::normal);
@@ -564,11 +564,11 @@ private Q_SLOTS:
         t.add(0, 4, QStringLiteral("Orders"), QStringLiteral("u_rec_other"));
         registerModule<recordingmodule>(QStringLiteral("u_rec_other"));
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         recordingmodule* shared = w.current();
-        clickitem(w.tree, 3);
+        QVERIFY(clickitem(w.tree, 3));
         QCOMPARE(w.current(), shared);
-        clickitem(w.tree, 4);
+        QVERIFY(clickitem(w.tree, 4));
         QVERIFY(w.current() != shared); // another class: its own module
         QCOMPARE(w.sheets->of_gettabcount(), 3);
     }
@@ -589,7 +589,7 @@ private Q_SLOTS:
         t.add(0, 2, QStringLiteral("Broken"), classname);
         t.add(0, 3, QStringLiteral("Broken too"), QStringLiteral("u_other_missing"));
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         auto* placeholder = qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule());
         QVERIFY(placeholder);
         QCOMPARE(placeholder->st_classname->text(), classname);
@@ -603,10 +603,10 @@ private Q_SLOTS:
         QCOMPARE(w.status->of_gettext(1), QStringLiteral("Ready"));
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         // Selecting the item again re-activates the same placeholder.
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.explorer->of_getcurrentmodule(), placeholder);
-        clickitem(w.tree, 3);
+        QVERIFY(clickitem(w.tree, 3));
         auto* other = qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule());
         QVERIFY(other && other != placeholder);
         QCOMPARE(other->st_classname->text(), QStringLiteral("u_other_missing"));
@@ -618,12 +618,12 @@ private Q_SLOTS:
         explorerwindow w;
         w.registerall();
         w.populate(smalltable());
-        clickitem(w.tree, 2); // Orders: slot 2
-        clickitem(w.tree, 3); // Customers: slot 3
-        clickitem(w.tree, 5); // Reports: slot 4
+        QVERIFY(clickitem(w.tree, 2)); // Orders: slot 2
+        QVERIFY(clickitem(w.tree, 3)); // Customers: slot 3
+        QVERIFY(clickitem(w.tree, 5)); // Reports: slot 4
         w.sheets->of_closetab(w.sheets->of_getindex(w.module(QStringLiteral("Orders"))));
         QCOMPARE(w.explorer->of_getavailableindex(), 2);
-        clickitem(w.tree, w.handle(QStringLiteral("Contacts")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Contacts"))));
         QCOMPARE(w.explorer->of_getobjectindex(w.current()), 2);
         QCOMPARE(w.explorer->of_getslotcount(), 4);
         QCOMPARE(w.explorer->of_getobjectindex(nullptr), -1);
@@ -640,7 +640,7 @@ private Q_SLOTS:
         t.add(0, 1, QStringLiteral("Home"));
         t.add(0, 2, QStringLiteral("Orders"));
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         recordingmodule* m = w.current();
         const auto check = [&](const QString& label, bool cut, int mode) {
             treeviewitem item;
@@ -666,8 +666,8 @@ private Q_SLOTS:
         item.Label = QStringLiteral("Orders");
         item.CutHighlighted = false;
         w.tree->setitem(2, item);
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
         check(marked, true, 7);
         // The marker in the middle: everything from it on goes.
         item.Label = QStringLiteral("Orders (*) and more");
@@ -698,25 +698,25 @@ private Q_SLOTS:
         explorerwindow w;
         w.registerall();
         w.populate(smalltable());
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         w.explorer->of_setmode(w.current(), cmode::edit);
         QCOMPARE(w.label(2), QStringLiteral("Orders (*)"));
-        clickitem(w.tree, 1);
+        QVERIFY(clickitem(w.tree, 1));
         w.sheets->of_closetab(2); // Orders goes; its slot keeps mode 1, but nothing open is modified now
         QCOMPARE(w.label(2), QStringLiteral("Orders"));
         QVERIFY(!w.tree->of_index(2).data(Qt::FontRole).value<QFont>().italic());
-        clickitem(w.tree, 3);     // Customers takes slot 2
+        QVERIFY(clickitem(w.tree, 3));     // Customers takes slot 2
         QCOMPARE(w.explorer->of_getobjectindex(w.current()), 2);
         QCOMPARE(w.explorer->of_getslot(2)->mode, 0);
         QCOMPARE(w.label(3), QStringLiteral("Customers"));
         // Reopening Orders from its marked label stores the label without the marker...
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         recordingmodule* orders = w.current();
         QCOMPARE(w.explorer->of_getslot(w.explorer->of_getobjectindex(orders))->displayname, QStringLiteral("Orders"));
         QCOMPARE(w.label(2), QStringLiteral("Orders")); // new module, normal mode
         // ...so the next selection finds the same module.
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.current(), orders);
         QCOMPARE(w.sheets->of_gettabcount(), 3);
     }
@@ -731,10 +731,10 @@ private Q_SLOTS:
         moduletable other;
         other.add(0, 1, QStringLiteral("Elsewhere"));
         w.explorer->of_setmodules(other.ds); // the tree still shows the old rows
-        clickitem(w.tree, 5);
+        QVERIFY(clickitem(w.tree, 5));
         QVERIFY(qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule()));
-        clickitem(w.tree, 1);
-        clickitem(w.tree, 5);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 5));
         QCOMPARE(w.sheets->of_gettabcount(), 2); // and the same placeholder comes back
     }
 
@@ -763,18 +763,18 @@ private Q_SLOTS:
         for (int i = 1; i <= 40000; ++i)
             t.add(0, i, QStringLiteral("Node %1").arg(i), QStringLiteral("u_rec"), double(i), {}, {}, {}, 0);
         w.populate(t);
-        clickitem(w.tree, 40000);
+        QVERIFY(clickitem(w.tree, 40000));
         recordingmodule* last = w.current();
         QVERIFY(last);
         QCOMPARE(last->nodeid(), 40000);
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Node 40000"));
         QCOMPARE(w.explorer->of_getslot(2)->itemhandle, 40000);
-        clickitem(w.tree, 32768 + 5);
+        QVERIFY(clickitem(w.tree, 32768 + 5));
         QCOMPARE(w.current()->nodeid(), 32773);
-        clickbutton(w.toolbar, n_explorer::back_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::back_button));
         QCOMPARE(w.tree->of_selecteditem(), 40000);
         QCOMPARE(w.current(), last);
-        clickbutton(w.toolbar, n_explorer::back_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::back_button));
         QCOMPARE(w.tree->of_selecteditem(), 1);
     }
 };

@@ -26,7 +26,7 @@ struct desk {
         t.add(4, 5, QStringLiteral("C1"), QStringLiteral("u_rec"), 1.0);
         w.populate(t);
         for (const char* l : {"A", "B", "C"})
-            clickitem(w.tree, w.handle(QString::fromLatin1(l)));
+            QVERIFY(clickitem(w.tree, w.handle(QString::fromLatin1(l))));
     }
     QString selected() const { return w.label(w.tree->of_selecteditem()); }
     QStringList tabs() const
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void historyAndUpShortcuts()
     {
         desk d;
-        clickitem(d.w.tree, d.w.handle(QStringLiteral("C1")));
+        QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("C1"))));
         d.w.tree->setFocus();
         d.key(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(d.selected(), QStringLiteral("C"));
@@ -109,8 +109,8 @@ private Q_SLOTS:
         // A module the button may not close is not closed by the shortcut either.
         recordingmodule* b = d.w.current();
         b->canclose = false;
-        clickitem(d.w.tree, d.w.handle(QStringLiteral("A")));
-        clickitem(d.w.tree, d.w.handle(QStringLiteral("B")));
+        QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("A"))));
+        QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("B"))));
         d.key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(b->closequeries, 0);
     }
@@ -182,43 +182,43 @@ private Q_SLOTS:
         recordingmodule* b = d.w.module(QStringLiteral("B"));
         b->closequeryanswer = -1;
         b->canclose = false;
-        clicktab(d.w.sheets, 3);
+        QVERIFY(clicktab(d.w.sheets, 3));
         QCOMPARE(d.w.current(), b);
         const int tab = 3;
         QTabBar* bar = d.w.sheets->tabBar();
         if (path == QLatin1String("close button")) {
-            clicktabclosebutton(d.w.sheets, tab);
+            QVERIFY(clicktabclosebutton(d.w.sheets, tab));
         } else if (path == QLatin1String("middle click")) {
-            clicktab(d.w.sheets, tab, Qt::MiddleButton);
+            QVERIFY(clicktab(d.w.sheets, tab, Qt::MiddleButton));
         } else if (path == QLatin1String("ctrl+w")) {
             b->canclose = true; // so that the shortcut applies at all
             d.key(Qt::Key_W, Qt::ControlModifier);
         } else if (path == QLatin1String("title glyph")) {
             b->canclose = true;
-            clickitem(d.w.tree, d.w.handle(QStringLiteral("A")));
-            clickitem(d.w.tree, d.w.handle(QStringLiteral("B")));
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("A"))));
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("B"))));
             QTest::mouseClick(d.w.title->of_glyph(), Qt::LeftButton);
         } else if (path == QLatin1String("toolbar")) {
             b->canclose = true;
-            clickitem(d.w.tree, d.w.handle(QStringLiteral("A")));
-            clickitem(d.w.tree, d.w.handle(QStringLiteral("B")));
-            clickbutton(d.w.toolbar, n_explorer::close_button);
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("A"))));
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("B"))));
+            QVERIFY(clickbutton(d.w.toolbar, n_explorer::close_button));
         } else if (path == QLatin1String("strip menu command")) {
             QTest::mouseClick(d.w.sheets->of_menubutton(), Qt::LeftButton);
         } else if (path == QLatin1String("close all")) {
-            clicktab(d.w.sheets, 1);
+            QVERIFY(clicktab(d.w.sheets, 1));
             d.w.toolbar->of_buttonenable(n_explorer::close_button, true);
-            pressarrow(d.w.toolbar, n_explorer::close_button);
-            choosemenuentry(openmenu(), 0);
+            QVERIFY(pressarrow(d.w.toolbar, n_explorer::close_button));
+            QVERIFY(choosemenuentry(openmenu(), 0));
         } else if (path.startsWith(QLatin1String("tab menu"))) {
-            clicktab(d.w.sheets, 1);
+            QVERIFY(clicktab(d.w.sheets, 1));
             const int entry = path.endsWith(QLatin1String("close")) ? 0 : path.endsWith(QLatin1String("others")) ? 1 : 2;
             const int on = entry == 1 ? 2 : tab; // "Close Others" from A's tab
             QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(on - 1).center(), bar->mapToGlobal(bar->tabRect(on - 1).center()));
             QApplication::sendEvent(bar, &ev);
             QMenu* menu = openmenu();
             QCOMPARE(menutexts(menu), (QStringList{"Close", "Close Others", "Close All Modules"}));
-            choosemenuentry(menu, entry);
+            QVERIFY(choosemenuentry(menu, entry));
         } else {
             d.w.window->close(); // the host's own close: of_cleanup, as the demo does
             QCOMPARE(d.w.explorer->of_cleanup(), -1);
@@ -235,7 +235,7 @@ private Q_SLOTS:
         recordingmodule* a = d.w.module(QStringLiteral("A"));
         QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(1).center(), bar->mapToGlobal(bar->tabRect(1).center()));
         QApplication::sendEvent(bar, &ev);
-        choosemenuentry(openmenu(), 1);
+        QVERIFY(choosemenuentry(openmenu(), 1));
         QCOMPARE(d.tabs(), QStringList{QStringLiteral("A")});
         QCOMPARE(d.w.current(), a);
         QCOMPARE(d.selected(), QStringLiteral("A"));

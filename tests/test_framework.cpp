@@ -376,10 +376,31 @@ private Q_SLOTS:
             QVERIFY(menu);
             QCOMPARE(mgr.of_loadsvc(tv, QStringLiteral("n_svc_menu")), -1); // wrong type
             QVERIFY(!tv);
+            QTest::ignoreMessage(QtWarningMsg, "zemexp: no service named \"no_such_service\"");
             QCOMPARE(mgr.of_loadsvc(tv, QStringLiteral("no_such_service")), -1);
+            QCOMPARE(mgr.of_loadsvc(tv, QStringLiteral("no_such_service")), -1); // warned once
             QCOMPARE(n_svc_mgr::of_livecount(), before + 1);
         }
         QCOMPARE(n_svc_mgr::of_livecount(), before);
+    }
+
+    void hostServicesAreFoundByNameUntilUnregistered()
+    {
+        const QString name = QStringLiteral("test_hostmenu");
+        QVERIFY(n_svc_mgr::of_registerservice(name, [] { return std::make_unique<n_svc_menu>(); }));
+        {
+            n_svc_mgr mgr;
+            n_svc_menu* menu = nullptr;
+            QCOMPARE(mgr.of_loadsvc(menu, name), 1);
+            QVERIFY(menu);
+        }
+        QVERIFY(n_svc_mgr::of_servicenames().contains(name));
+        QVERIFY(n_svc_mgr::of_unregisterservice(name));
+        QVERIFY(!n_svc_mgr::of_unregisterservice(name));
+        n_svc_mgr mgr;
+        n_svc_menu* menu = nullptr;
+        QTest::ignoreMessage(QtWarningMsg, "zemexp: no service named \"test_hostmenu\"");
+        QCOMPARE(mgr.of_loadsvc(menu, name), -1);
     }
 
     void menuRaisesTheChosenEntryByName()
@@ -396,7 +417,7 @@ private Q_SLOTS:
             QCOMPARE(menu->of_createmenu(items, 20, 20), 1);
             QMenu* shown = openmenu();
             QCOMPARE(menutexts(shown), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
-            choosemenuentry(shown, entry);
+            QVERIFY(choosemenuentry(shown, entry));
         }
         // The missing handler is a quiet no-op (failOnWarning would catch a warning).
         QCOMPARE(s.got, (QStringList{QStringLiteral("withdata:1"), QStringLiteral("plain")}));
@@ -759,11 +780,11 @@ private Q_SLOTS:
         s.of_opentab(QStringLiteral("B"), QStringLiteral("plaincontainer"), 0);
         s.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s));
-        clicktabclosebutton(&s, 2);
+        QVERIFY(clicktabclosebutton(&s, 2));
         QCOMPARE(s.asked, QList<int>{2});
         QCOMPARE(s.of_gettabcount(), 2);
         s.allow = true;
-        clicktabclosebutton(&s, 2);
+        QVERIFY(clicktabclosebutton(&s, 2));
         QCOMPARE(s.of_gettabcount(), 1);
     }
 

@@ -52,10 +52,11 @@ struct fixture {
         tree.show();
     }
     int h(char c) const { return tree.of_firsthandle() + (c - 'A'); }
-    void select(const char* labels)
+    [[nodiscard]] bool select(const char* labels)
     {
         for (const char* p = labels; *p; ++p)
-            QCOMPARE(tree.selectitem(h(*p)), 1);
+            ZX_REQUIRE(tree.selectitem(h(*p)) == 1, "the tree refused a selection");
+        return true;
     }
     QString labels(const std::vector<int>& list) const
     {
@@ -91,7 +92,7 @@ private Q_SLOTS:
     {
         fixture f;
         f.nav.of_setmaxlist(9);
-        f.select("ABCDE");
+        QVERIFY(f.select("ABCDE"));
         QCOMPARE(f.back(), QStringLiteral("DCBA"));
         QCOMPARE(f.forward(), QString());
 
@@ -105,18 +106,18 @@ private Q_SLOTS:
         f.nav.of_popmenuback(10, 10);
         QMenu* menu = openmenu();
         QCOMPARE(menutexts(menu), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
-        choosemenuentry(menu, 1);
+        QVERIFY(choosemenuentry(menu, 1));
         QCOMPARE(f.current(), QStringLiteral("B"));
         QCOMPARE(f.forward(), QStringLiteral("CDE"));
         QCOMPARE(f.back(), QStringLiteral("A"));
 
         f.nav.of_popmenuforward(10, 10);
-        choosemenuentry(openmenu(), 1);
+        QVERIFY(choosemenuentry(openmenu(), 1));
         QCOMPARE(f.current(), QStringLiteral("D"));
         QCOMPARE(f.back(), QStringLiteral("CBA"));
         QCOMPARE(f.forward(), QStringLiteral("E"));
 
-        f.select("F");
+        QVERIFY(f.select("F"));
         QCOMPARE(f.back(), QStringLiteral("DCBA"));
         QCOMPARE(f.forward(), QString());
         QCOMPARE(f.nav.of_getnav(), QString());
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, back);
         fixture f;
         f.nav.of_setmaxlist(maxlist);
-        f.select(selections.toLatin1().constData());
+        QVERIFY(f.select(selections.toLatin1().constData()));
         QCOMPARE(f.back(), back);
         QCOMPARE(f.nav.of_getforwardcount(), 0);
     }
@@ -148,21 +149,21 @@ private Q_SLOTS:
     void loweredLimitAppliesAtTheNextOrdinarySelection()
     {
         fixture f;
-        f.select("ABCDEF");
+        QVERIFY(f.select("ABCDEF"));
         QCOMPARE(f.back(), QStringLiteral("EDCBA"));
         f.nav.of_setmaxlist(3);
         QCOMPARE(f.back(), QStringLiteral("EDCBA"));
-        f.select("G");
+        QVERIFY(f.select("G"));
         QCOMPARE(f.back(), QStringLiteral("FED"));
     }
 
     void ordinarySelectionAfterBackEmptiesForward()
     {
         fixture f;
-        f.select("ABC");
+        QVERIFY(f.select("ABC"));
         f.nav.ke_back();
         QCOMPARE(f.forward(), QStringLiteral("C"));
-        f.select("D");
+        QVERIFY(f.select("D"));
         QCOMPARE(f.forward(), QString());
         QCOMPARE(f.back(), QStringLiteral("BA"));
     }
@@ -180,9 +181,9 @@ private Q_SLOTS:
         QFETCH(bool, emptylist);
         fixture f;
         if (emptylist) {
-            f.select("A");
+            QVERIFY(f.select("A"));
         } else {
-            f.select("ABC");
+            QVERIFY(f.select("ABC"));
             f.tree.refused.insert(f.h('B'));
         }
         const QString backbefore = f.back();
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(f.nav.of_getforwardcount(), 0);
         QCOMPARE(f.nav.of_getnav(), QString());
         f.tree.refused.clear();
-        f.select("D");
+        QVERIFY(f.select("D"));
         QCOMPARE(f.back(), emptylist ? QStringLiteral("A") : QStringLiteral("CBA"));
         QCOMPARE(f.nav.of_getforwardcount(), 0);
     }
@@ -199,7 +200,7 @@ private Q_SLOTS:
     void oldItemTheTreeCannotFindIsNotBooked()
     {
         fixture f;
-        f.select("AB");
+        QVERIFY(f.select("AB"));
         const int stale = f.tree.of_selecteditem();
         filltree(f.tree); // new handles: the old ones name nothing now
         f.nav.of_selectionchanged(stale, f.h('C'));
@@ -211,7 +212,7 @@ private Q_SLOTS:
     void menuEntriesNearestFirstWithPositions()
     {
         fixture f;
-        f.select("ABCD");
+        QVERIFY(f.select("ABCD"));
         f.nav.of_popmenuback(5, 5);
         QMenu* menu = openmenu();
         QVERIFY(menu);
@@ -222,7 +223,7 @@ private Q_SLOTS:
     void emptyListShowsNoMenuAndLoadsNoService()
     {
         fixture f;
-        f.select("AB");
+        QVERIFY(f.select("AB"));
         const int loads = n_svc_mgr::of_totalloads();
         f.nav.of_popmenuforward(5, 5);
         QVERIFY(!openmenu());
@@ -232,7 +233,7 @@ private Q_SLOTS:
     void dismissedMenuChangesNothing()
     {
         fixture f;
-        f.select("ABC");
+        QVERIFY(f.select("ABC"));
         f.nav.of_popmenuback(5, 5);
         QMenu* menu = openmenu();
         QVERIFY(menu);
@@ -255,7 +256,7 @@ private Q_SLOTS:
         fixture stepped;
         fixture jumped;
         for (fixture* f : {&stepped, &jumped}) {
-            f->select("ABCD");
+            QVERIFY(f->select("ABCD"));
             f->nav.ke_back();
             f->nav.ke_back();
         }
@@ -266,7 +267,7 @@ private Q_SLOTS:
             stepped.nav.ke_forward();
             jumped.nav.of_popmenuforward(0, 0);
         }
-        choosemenuentry(openmenu(), 0);
+        QVERIFY(choosemenuentry(openmenu(), 0));
         QCOMPARE(jumped.current(), stepped.current());
         QCOMPARE(jumped.back(), stepped.back());
         QCOMPARE(jumped.forward(), stepped.forward());
@@ -276,11 +277,11 @@ private Q_SLOTS:
     {
         fixture f;
         f.nav.of_setmaxlist(12);
-        f.select("ABCDEFGHIJKL");
+        QVERIFY(f.select("ABCDEFGHIJKL"));
         f.nav.of_popmenuback(0, 0);
         QMenu* menu = openmenu();
         QCOMPARE(menu->actions().size(), 11);
-        choosemenuentry(menu, 9);
+        QVERIFY(choosemenuentry(menu, 9));
         QCOMPARE(f.current(), QStringLiteral("B"));
         QCOMPARE(f.back(), QStringLiteral("A"));
         QCOMPARE(f.forward(), QStringLiteral("CDEFGHIJKL"));
@@ -289,7 +290,7 @@ private Q_SLOTS:
     void positionPastTheEndOfAShrunkListSelectsNothing()
     {
         fixture f;
-        f.select("ABCD");
+        QVERIFY(f.select("ABCD"));
         f.nav.of_popmenuback(0, 0);
         QMenu* menu = openmenu();
         QCOMPARE(menu->actions().size(), 3);

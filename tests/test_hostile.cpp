@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(handle > 0);
         w.tree->scrollTo(w.tree->of_index(handle));
         if (w.tree->visualRect(w.tree->of_index(handle)).isValid())
-            clickitem(w.tree, handle);
+            QVERIFY(clickitem(w.tree, handle));
         else
             keyontree(w.tree, Qt::Key_End); // far beyond the view's width: the keyboard still gets there
         QCOMPARE(w.tree->of_selecteditem(), handle);
@@ -140,9 +140,9 @@ private Q_SLOTS:
         if (auto* p = qobject_cast<u_explorer_invalid*>(opened))
             QCOMPARE(p->st_classname->text(), ds.getitemstring(target, QStringLiteral("classname")));
         // Still usable: Back, another item, closing.
-        clickbutton(w.toolbar, n_explorer::back_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::back_button));
         QCOMPARE(w.tree->of_selecteditem(), w.tree->of_firsthandle());
-        clickbutton(w.toolbar, n_explorer::forward_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::forward_button));
         QCOMPARE(w.tree->of_selecteditem(), handle);
         QCOMPARE(w.explorer->ke_closeallmodules(), 1);
         QCOMPARE(w.explorer->of_cleanup(), 1);

@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         u_explorer_folders* f = folder(w);
         QVERIFY(f);
         QVERIFY(f->staticclass);
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Empty")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Empty"))));
         u_explorer_folders* f = folder(w);
         QCOMPARE(f->lv_1->totalitems(), 0);
         QCOMPARE(f->st_label->text(), QStringLiteral("No Items"));
@@ -127,9 +127,9 @@ private Q_SLOTS:
     {
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         w.explorer->of_setmode(w.current(), cmode::edit);
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         QCOMPARE(iconlabels(folder(w)).first(), QStringLiteral("Orders (*)"));
     }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QFETCH(bool, bykey);
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         u_explorer_folders* f = folder(w);
         activateicon(f, 3, bykey); // Archive, itself a folder: the same module refills
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Archive")));
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(w.sheets->of_gettabcount(), 2);
         QCOMPARE(w.sheets->tabText(1), QStringLiteral("Sales")); // the tab text stays the first node's
         QVERIFY(!QWidget::mouseGrabber());
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         activateicon(f, 1, bykey);
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Orders")));
         QCOMPARE(w.current(), w.module(QStringLiteral("Orders")));
@@ -163,7 +163,7 @@ private Q_SLOTS:
     {
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Archive")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Archive"))));
         u_explorer_folders* f = folder(w);
         QTest::keyClick(f->lv_1, Qt::Key_Backspace);
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales")));
@@ -181,20 +181,21 @@ private Q_SLOTS:
         for (int i = 0; i < 18; ++i)
             t.add(0, 100 + i, QStringLiteral("Filler %1").arg(i), QStringLiteral("u_rec"), 10.0 + i);
         w.populate(t);
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         for (int i = 0; i < 18; ++i)
-            clickitem(w.tree, w.handle(QStringLiteral("Filler %1").arg(i)));
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Filler %1").arg(i))));
         QCOMPARE(w.sheets->of_gettabcount(), 20);
-        clicktab(w.sheets, 2);
+        QVERIFY(clicktab(w.sheets, 2));
         u_explorer_folders* f = folder(w);
         bool grabbedwhileasked = true;
-        const messagebox::prompter recorder = messagebox::of_setprompter([&](QWidget*, const messageboxrequest& r) {
-            grabbedwhileasked = QWidget::mouseGrabber() != nullptr; // the user could not click OK
-            prompts().requests.push_back(r);
-            return QMessageBox::Ok;
-        });
-        activateicon(f, 1, false);
-        messagebox::of_setprompter(recorder);
+        {
+            const messagebox::prompterscope recorder([&](QWidget*, const messageboxrequest& r) {
+                grabbedwhileasked = QWidget::mouseGrabber() != nullptr; // the user could not click OK
+                prompts().requests.push_back(r);
+                return QMessageBox::Ok;
+            });
+            activateicon(f, 1, false);
+        }
         QVERIFY(!grabbedwhileasked);
         QCOMPARE(prompts().requests.size(), size_t(1));
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales")));
@@ -210,7 +211,7 @@ private Q_SLOTS:
         fillfolders(t);
         t.add(6, 8, QStringLiteral("Fails"), QStringLiteral("u_failing"));
         w.populate(t);
-        clickitem(w.tree, w.handle(QStringLiteral("Empty")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Empty"))));
         u_explorer_folders* f = folder(w);
         QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
         activateicon(f, 1, false); // the failing module's activation throws inside the selection
@@ -222,13 +223,13 @@ private Q_SLOTS:
     {
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         u_explorer_folders* f = folder(w);
         recordingmodule* dummy = nullptr;
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         dummy = w.current();
         dummy->onactivate = [] { throw std::logic_error("not a runtime error"); };
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         bool thrown = false;
         try {
             f->lv_itemactivate(1);
@@ -244,7 +245,7 @@ private Q_SLOTS:
     {
         explorerwindow w;
         openfolders(w);
-        clickitem(w.tree, w.handle(QStringLiteral("Sales")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         QCOMPARE(w.explorer->ke_closeallmodules(), 1);
         QCOMPARE(w.sheets->of_gettabcount(), 1);
     }
@@ -271,14 +272,14 @@ private Q_SLOTS:
         t.add(0, 1, QStringLiteral("Home"));
         t.add(0, 2, QStringLiteral("Plain"), QStringLiteral("u_explorer"));
         w.populate(t);
-        clickitem(w.tree, 2);
+        QVERIFY(clickitem(w.tree, 2));
         u_explorer* plain = w.explorer->of_getcurrentmodule();
         QCOMPARE(QByteArray(plain->metaObject()->className()), QByteArray("zemexp::u_explorer"));
         QCOMPARE(plain->size(), QSize(1687, 960).boundedTo(plain->size()));
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Plain"));
         QCOMPARE(w.status->of_gettext(1), QStringLiteral("Ready"));
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
-        clickitem(w.tree, 1);
+        QVERIFY(clickitem(w.tree, 1));
         QCOMPARE(w.tree->of_selecteditem(), 1); // it never keeps the selection
         QCOMPARE(w.explorer->ke_closeallmodules(), 1);
         QCOMPARE(w.sheets->of_gettabcount(), 1);

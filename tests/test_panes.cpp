@@ -132,8 +132,8 @@ private Q_SLOTS:
         u_dwtb_explorer tb;
         tb.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tb));
-        clickbutton(&tb, n_explorer::up_button);
-        clickbutton(&tb, n_explorer::folder_button);
+        QVERIFY(clickbutton(&tb, n_explorer::up_button));
+        QVERIFY(clickbutton(&tb, n_explorer::folder_button));
         QVERIFY(!openmenu());
     }
 
@@ -146,25 +146,25 @@ private Q_SLOTS:
             t.add(0, 1 + (l[0] - 'A'), QString::fromLatin1(l));
         w.populate(t);
         for (int h = 2; h <= 5; ++h)
-            clickitem(w.tree, h);
+            QVERIFY(clickitem(w.tree, h));
         n_explorer_navigator* nav = w.explorer->of_getnavigator();
-        clickbutton(w.toolbar, n_explorer::back_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::back_button));
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("D"));
         QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::forward_button));
 
-        pressarrow(w.toolbar, n_explorer::back_button);
+        QVERIFY(pressarrow(w.toolbar, n_explorer::back_button));
         QCOMPARE(menutexts(openmenu()), (QStringList{"C", "B", "A"}));
-        choosemenuentry(openmenu(), 1);
+        QVERIFY(choosemenuentry(openmenu(), 1));
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("B"));
         QCOMPARE(labels(w, nav->of_getforwardlist()), QStringLiteral("C,D,E"));
         QCOMPARE(labels(w, nav->of_getbacklist()), QStringLiteral("A"));
         QCOMPARE(w.current(), w.module(QStringLiteral("B")));
 
-        pressarrow(w.toolbar, n_explorer::forward_button);
+        QVERIFY(pressarrow(w.toolbar, n_explorer::forward_button));
         QCOMPARE(menutexts(openmenu()), (QStringList{"C", "D", "E"}));
-        choosemenuentry(openmenu(), 1);
+        QVERIFY(choosemenuentry(openmenu(), 1));
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("D"));
-        clickbutton(w.toolbar, n_explorer::forward_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::forward_button));
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("E"));
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::forward_button));
     }
@@ -178,7 +178,7 @@ private Q_SLOTS:
         w.populate(t);
         const int loads = n_svc_mgr::of_totalloads();
         w.toolbar->of_buttonenable(n_explorer::back_button, true); // let the user press it anyway
-        pressarrow(w.toolbar, n_explorer::back_button);
+        QVERIFY(pressarrow(w.toolbar, n_explorer::back_button));
         QVERIFY(!openmenu());
         for (const QString& id : {n_explorer::up_button, n_explorer::folder_button, QStringLiteral("4")}) {
             w.explorer->ke_toolbar_dropdown(id, {}, {}, 0, 0);
@@ -194,8 +194,8 @@ private Q_SLOTS:
         moduletable t;
         fillnested(t);
         w.populate(t);
-        clickitem(w.tree, 5);
-        pressarrow(w.toolbar, n_explorer::back_button);
+        QVERIFY(clickitem(w.tree, 5));
+        QVERIFY(pressarrow(w.toolbar, n_explorer::back_button));
         QVERIFY(openmenu());
         QTest::keyClick(openmenu(), Qt::Key_Escape);
         QCOMPARE(w.tree->of_selecteditem(), 5);
@@ -209,13 +209,13 @@ private Q_SLOTS:
         moduletable t;
         fillnested(t);
         w.populate(t);
-        clickitem(w.tree, 4); // A21
-        clickbutton(w.toolbar, n_explorer::up_button);
+        QVERIFY(clickitem(w.tree, 4)); // A21
+        QVERIFY(clickbutton(w.toolbar, n_explorer::up_button));
         QCOMPARE(w.tree->of_selecteditem(), 3);
-        clickbutton(w.toolbar, n_explorer::up_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::up_button));
         QCOMPARE(w.tree->of_selecteditem(), 1);
         const int mark = eventlog().size();
-        clickbutton(w.toolbar, n_explorer::up_button); // top level: nothing happens, nothing is shown
+        QVERIFY(clickbutton(w.toolbar, n_explorer::up_button)); // top level: nothing happens, nothing is shown
         QCOMPARE(w.tree->of_selecteditem(), 1);
         QCOMPARE(eventlog().mid(mark), QStringList());
         QVERIFY(prompts().requests.empty());
@@ -228,11 +228,11 @@ private Q_SLOTS:
         moduletable t;
         fillnested(t);
         w.populate(t);
-        clickbutton(w.toolbar, n_explorer::folder_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::folder_button));
         QCOMPARE(w.splitter->showpart(), 2);
         QVERIFY(!w.tree->isVisible());
         QVERIFY(!w.toolbar->of_isbuttonchecked(n_explorer::folder_button));
-        clickbutton(w.toolbar, n_explorer::folder_button);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::folder_button));
         QCOMPARE(w.splitter->showpart(), 0);
         QVERIFY(w.tree->isVisible());
         QVERIFY(w.toolbar->of_isbuttonchecked(n_explorer::folder_button));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         int x = 0;
         int y = 0;
         tb->of_getmenudropdowncoordinates(n_explorer::close_button, x, y);
-        pressarrow(tb, n_explorer::close_button);
+        QVERIFY(pressarrow(tb, n_explorer::close_button));
         const QWidget* control = tb->findChild<QToolBar*>();
         const int top = control->mapToGlobal(QPoint(0, 0)).y();
         QCOMPARE(tb->got, QStringList{QStringLiteral("7:%1,%2").arg(x).arg(mdiparent ? top - y + 12 : y)});
@@ -279,7 +279,7 @@ private Q_SLOTS:
         moduletable t;
         fillnested(t);
         w.populate(t);
-        clickitem(w.tree, 5);
+        QVERIFY(clickitem(w.tree, 5));
         recordingmodule* b = w.current();
         b->closequeryanswer = -1;
         QTest::mouseClick(w.title->of_glyph(), Qt::LeftButton);

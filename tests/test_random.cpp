@@ -128,7 +128,8 @@ private:
             const int h = randomitem();
             note(QStringLiteral("click item %1 '%2'").arg(h).arg(w.label(h)));
             const int before = w.tree->of_selecteditem();
-            clickitem(w.tree, h);
+            if (!clickitem(w.tree, h))
+                return false; // recorded; the check reports it
             return w.tree->of_selecteditem() != before;
         }
         case 4: {
@@ -145,14 +146,16 @@ private:
             if (w.sheets->of_gettabcount() > 0) {
                 const int tab = 1 + pick(w.sheets->of_gettabcount());
                 note(QStringLiteral("click tab %1").arg(tab));
-                clicktab(w.sheets, tab);
+                if (!clicktab(w.sheets, tab))
+                    return false; // recorded; the check reports it
             }
             return false;
         case 6:
             if (w.sheets->of_gettabcount() > 0) {
                 const int tab = 1 + pick(w.sheets->of_gettabcount());
                 note(QStringLiteral("close button of tab %1").arg(tab));
-                clicktabclosebutton(w.sheets, tab);
+                if (!clicktabclosebutton(w.sheets, tab))
+                    return false; // recorded; the check reports it
             }
             return false;
         case 7:
@@ -160,7 +163,8 @@ private:
             const QString id = kind == 7 ? n_explorer::back_button : n_explorer::forward_button;
             if (w.toolbar->of_isbuttonenabled(id)) {
                 note(kind == 7 ? QStringLiteral("Back") : QStringLiteral("Forward"));
-                clickbutton(w.toolbar, id);
+                if (!clickbutton(w.toolbar, id))
+                    return false; // recorded; the check reports it
             }
             return false;
         }
@@ -168,7 +172,8 @@ private:
             const QString id = chance(50) ? n_explorer::back_button : n_explorer::forward_button;
             if (!w.toolbar->of_isbuttonenabled(id))
                 return false;
-            pressarrow(w.toolbar, id);
+            if (!pressarrow(w.toolbar, id))
+                return false; // recorded; the check reports it
             QMenu* menu = openmenu();
             if (!menu)
                 return false;
@@ -179,30 +184,35 @@ private:
             } else {
                 const int entry = pick(n);
                 note(QStringLiteral("history menu %1 entry %2").arg(id).arg(entry + 1));
-                choosemenuentry(menu, entry);
+                if (!choosemenuentry(menu, entry))
+                    return false; // recorded; the check reports it
             }
             return false;
         }
         case 10:
             note(QStringLiteral("Up"));
-            clickbutton(w.toolbar, n_explorer::up_button);
+            if (!clickbutton(w.toolbar, n_explorer::up_button))
+                return false; // recorded; the check reports it
             return false;
         case 11:
             note(QStringLiteral("Folders"));
-            clickbutton(w.toolbar, n_explorer::folder_button);
+            if (!clickbutton(w.toolbar, n_explorer::folder_button))
+                return false; // recorded; the check reports it
             return false;
         case 12:
             if (w.toolbar->of_isbuttonenabled(n_explorer::close_button)) {
                 note(QStringLiteral("Close Module"));
-                clickbutton(w.toolbar, n_explorer::close_button);
+                if (!clickbutton(w.toolbar, n_explorer::close_button))
+                    return false; // recorded; the check reports it
             }
             return false;
         case 13:
             note(QStringLiteral("Close All Modules"));
             w.toolbar->of_buttonenable(n_explorer::close_button, true); // the arrow of a disabled button is dead
-            pressarrow(w.toolbar, n_explorer::close_button);
-            if (QMenu* menu = openmenu())
-                choosemenuentry(menu, 0);
+            if (!pressarrow(w.toolbar, n_explorer::close_button))
+                return false; // recorded; the check reports it
+            if (QMenu* menu = openmenu(); menu && !choosemenuentry(menu, 0))
+                return false; // recorded; the check reports it
             w.toolbar->of_buttonenable(n_explorer::close_button, w.explorer->ke_canclosemodule());
             return false;
         case 14:

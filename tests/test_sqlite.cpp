@@ -59,7 +59,7 @@ private Q_SLOTS:
         w.registerall();
         QCOMPARE(w.populate(t), 1);
         QCOMPARE(w.label(1), QStringLiteral("Home"));
-        clickitem(w.tree, w.handle(QStringLiteral("Orders")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Orders"));
     }
 

@@ -1,13 +1,12 @@
 #include "explorerfixture.h"
 
 #include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_svc_menu.h>
 
 #include <QAbstractButton>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 namespace zemexp::test {
 
@@ -43,29 +42,11 @@ void recordingexplorer::ke_moduleopened(const QString& as_classname, const QStri
     eventlog().push_back(QStringLiteral("moduleopened@") + as_classname);
 }
 
-explorerwindow::explorerwindow() : window(std::make_unique<QWidget>()), explorer(std::make_unique<recordingexplorer>())
+explorerwindow::explorerwindow()
+    : window(std::make_unique<explorerview>(std::unique_ptr<n_explorer>{})),
+      explorer(std::make_unique<recordingexplorer>()), tree(window->treeview()), sheets(window->sheets()),
+      toolbar(window->toolbar()), splitter(window->splitter()), title(window->titlebar()), status(window->statusbar())
 {
-    auto* outer = new QVBoxLayout(window.get());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    toolbar = new u_dwtb_explorer(window.get());
-    splitter = new u_splitcontainer_explorer(window.get());
-    status = new u_statusbar_explorer(window.get());
-    tree = new u_tv_explorer(splitter);
-    auto* right = new QWidget(splitter);
-    auto* rightlayout = new QVBoxLayout(right);
-    rightlayout->setContentsMargins(0, 0, 0, 0);
-    rightlayout->setSpacing(0);
-    title = new u_border_explorer(right);
-    sheets = new u_sheets_explorer(right);
-    rightlayout->addWidget(title);
-    rightlayout->addWidget(sheets, 1);
-    splitter->addWidget(tree);
-    splitter->addWidget(right);
-    splitter->setSizes({260, 740});
-    outer->addWidget(toolbar);
-    outer->addWidget(splitter, 1);
-    outer->addWidget(status);
     window->resize(1000, 700);
     window->show();
     window->activateWindow();
@@ -80,7 +61,7 @@ explorerwindow::~explorerwindow()
 
 void explorerwindow::registerall()
 {
-    explorer->of_register(tree, sheets, toolbar, splitter, title, status);
+    window->of_register(explorer.get());
 }
 
 int explorerwindow::populate(const moduletable& table)
@@ -137,14 +118,15 @@ void installtestprompter()
     });
 }
 
-void clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button)
+bool clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button)
 {
     const QModelIndex idx = tree->of_index(handle);
-    QVERIFY2(idx.isValid(), "no such tree item");
+    ZX_REQUIRE(idx.isValid(), "no such tree item");
     tree->scrollTo(idx);
     const QRect r = tree->visualRect(idx);
-    QVERIFY2(r.isValid(), "tree item not visible");
+    ZX_REQUIRE(r.isValid(), "tree item not visible");
     QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, r.center());
+    return true;
 }
 
 void doubleclick(QWidget* widget, QPoint at)
@@ -159,38 +141,42 @@ void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(tree, key, modifiers);
 }
 
-void clicktab(u_sheets* sheets, int index, Qt::MouseButton button)
+bool clicktab(u_sheets* sheets, int index, Qt::MouseButton button)
 {
     QTabBar* bar = sheets->tabBar();
-    QVERIFY2(index >= 1 && index <= bar->count(), "no such tab");
+    ZX_REQUIRE(index >= 1 && index <= bar->count(), "no such tab");
     QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(index - 1).center());
+    return true;
 }
 
-void clicktabclosebutton(u_sheets* sheets, int index)
+bool clicktabclosebutton(u_sheets* sheets, int index)
 {
     QTabBar* bar = sheets->tabBar();
     QWidget* button = bar->tabButton(index - 1, QTabBar::RightSide);
     if (!button)
         button = bar->tabButton(index - 1, QTabBar::LeftSide);
-    QVERIFY2(button, "tab has no close button");
+    ZX_REQUIRE(button, "tab has no close button");
     QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
-void clickbutton(u_dwtoolbar* toolbar, const QString& id)
+bool clickbutton(u_dwtoolbar* toolbar, const QString& id)
 {
     QToolButton* b = toolbar->of_getbutton(id);
-    QVERIFY2(b, "no such toolbar button");
+    ZX_REQUIRE(b, "no such toolbar button");
     QPoint at = b->rect().center();
     if (auto* dd = qobject_cast<dropdownbutton*>(b))
         at = QPoint(dd->of_arrowrect().left() / 2, b->height() / 2);
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+    return true;
 }
 
-void pressarrow(u_dwtoolbar* toolbar, const QString& id)
+bool pressarrow(u_dwtoolbar* toolbar, const QString& id)
 {
     auto* dd = qobject_cast<dropdownbutton*>(toolbar->of_getbutton(id));
-    QVERIFY2(dd, "button has no drop-down arrow");
+    ZX_REQUIRE(dd, "button has no drop-down arrow");
     QTest::mouseClick(dd, Qt::LeftButton, Qt::NoModifier, dd->of_arrowrect().center());
+    return true;
 }
 
 QMenu* openmenu()
@@ -208,13 +194,14 @@ QStringList menutexts(QMenu* menu)
     return texts;
 }
 
-void choosemenuentry(QMenu* menu, int index)
+bool choosemenuentry(QMenu* menu, int index)
 {
-    QVERIFY2(menu, "no menu open");
+    ZX_REQUIRE(menu, "no menu open");
     const QList<QAction*> actions = menu->actions();
-    QVERIFY2(index >= 0 && index < actions.size(), "no such menu entry");
+    ZX_REQUIRE(index >= 0 && index < actions.size(), "no such menu entry");
     const QRect r = menu->actionGeometry(actions[index]);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, r.center());
+    return true;
 }
 
 namespace {
@@ -246,18 +233,32 @@ void testinit()
 void shelltestcase::init()
 {
     testinit();
+    m_classnames = moduleregistry::of_classnames();
 }
 
 void shelltestcase::cleanup()
 {
-    QCOMPARE(leftovers(), QString());
+    // Everything is cleaned up before anything is compared, so one failure cannot spill into the
+    // next test.
+    const QString left = leftovers();
     cleanupwindows();
+    for (const QString& name : moduleregistry::of_classnames()) {
+        if (!m_classnames.contains(name))
+            moduleregistry::of_unregister(name);
+    }
+    QCOMPARE(left, QString());
 }
 
 void cleanupwindows()
 {
     while (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
     for (QWidget* w : QApplication::topLevelWidgets())
         w->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

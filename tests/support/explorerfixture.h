@@ -5,6 +5,7 @@
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/panes/explorerview.h>
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
@@ -19,6 +20,14 @@
 
 #include <memory>
 #include <vector>
+
+/// In a test helper that answers bool: records a failed check in the running test and answers
+/// false, so the caller's QVERIFY(helper(...)) stops the test there.
+#define ZX_REQUIRE(cond, message)                                                                  \
+    do {                                                                                           \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, message, __FILE__, __LINE__))          \
+            return false;                                                                          \
+    } while (false)
 
 namespace zemexp::test {
 
@@ -42,7 +51,7 @@ public:
     QStringList opened;
 };
 
-/// The six panes placed on a real, shown window the usual way, and a controller.
+/// The six panes on a real, shown `explorerview`, and a controller of the tests' own.
 class explorerwindow {
 public:
     explorerwindow();
@@ -62,14 +71,14 @@ public:
     [[nodiscard]] recordingmodule* current() const;
     [[nodiscard]] QString label(int handle) const;
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<explorerview> window; ///< the panes, registered with nobody until `registerall`
+    std::unique_ptr<recordingexplorer> explorer;
     QPointer<u_tv_explorer> tree;
     QPointer<u_sheets_explorer> sheets;
     QPointer<u_dwtb_explorer> toolbar;
     QPointer<u_splitcontainer_explorer> splitter;
     QPointer<u_border_explorer> title;
     QPointer<u_statusbar_explorer> status;
-    std::unique_ptr<recordingexplorer> explorer;
 };
 
 /// Message boxes shown through the shell's prompter since the last `clear`.
@@ -80,34 +89,38 @@ struct promptlog {
 promptlog& prompts();
 void installtestprompter();
 
-// Driving the real widgets.
-void clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button = Qt::LeftButton);
+// Driving the real widgets. Each returns false (and records the failure) when it could not act, so
+// the calling test stops at once: QVERIFY(clickitem(...)).
+[[nodiscard]] bool clickitem(u_svc_tv* tree, int handle, Qt::MouseButton button = Qt::LeftButton);
 /// A user's double-click: press, release, double-click, release (QTest's own sends only the last two).
 void doubleclick(QWidget* widget, QPoint at);
 void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void clicktab(u_sheets* sheets, int index, Qt::MouseButton button = Qt::LeftButton);
-void clicktabclosebutton(u_sheets* sheets, int index);
-void clickbutton(u_dwtoolbar* toolbar, const QString& id);
-void pressarrow(u_dwtoolbar* toolbar, const QString& id);
+[[nodiscard]] bool clicktab(u_sheets* sheets, int index, Qt::MouseButton button = Qt::LeftButton);
+[[nodiscard]] bool clicktabclosebutton(u_sheets* sheets, int index);
+[[nodiscard]] bool clickbutton(u_dwtoolbar* toolbar, const QString& id);
+[[nodiscard]] bool pressarrow(u_dwtoolbar* toolbar, const QString& id);
 /// The popup menu a menu service has open; nullptr when none.
 QMenu* openmenu();
 /// The captions of the open menu's entries.
 QStringList menutexts(QMenu* menu);
 /// Chooses entry `index` (0-based) of the open menu the way a click does.
-void choosemenuentry(QMenu* menu, int index);
+[[nodiscard]] bool choosemenuentry(QMenu* menu, int index);
 
 /// Per-test set-up: any Qt warning fails the test, except the offscreen platform's own notices that
 /// it cannot raise windows or grab the keyboard.
 void testinit();
 
-/// Base of the shell's test suites: `testinit` before each test; after it a check that nothing is
-/// left grabbing the mouse or keyboard, open as a popup or modal, or set as override cursor, and
-/// `cleanupwindows`.
+/// Base of the shell's test suites: `testinit` before each test; after it `cleanupwindows`, the
+/// module classes the test registered are forgotten, and then a check that nothing was left
+/// grabbing the mouse or keyboard, open as a popup or modal, or set as override cursor.
 class shelltestcase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void cleanup();
+
+private:
+    QStringList m_classnames; // registered before the test began
 };
 
 /// Deletes every window, popup and pending deferred deletion left by a test.

@@ -9,6 +9,7 @@
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
+#include <zemexp/framework/scopedvalue.h>
 #include <zemexp/framework/sheetdrawsuspension.h>
 #include <zemexp/framework/sheeteventsuspension.h>
 #include <zemexp/framework/str_menuitem.h>
@@ -24,7 +25,6 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
-#include <QTabBar>
 
 #include <optional>
 
@@ -89,10 +89,10 @@ void n_explorer::updateshortcuts()
 void n_explorer::of_cyclefocus(bool ab_forward)
 {
     std::vector<QWidget*> stops;
-    if (itv && itv->isVisible() && itv->isEnabled())
+    if (itv && itv->of_canfocus())
         stops.push_back(itv);
-    if (iuo_sheets && iuo_sheets->of_gettabcount() > 0 && iuo_sheets->tabBar()->isEnabled())
-        stops.push_back(iuo_sheets->tabBar());
+    if (QWidget* tabs = iuo_sheets ? iuo_sheets->of_focuswidget() : nullptr)
+        stops.push_back(tabs);
     if (of_islive(iuo_current_explorer))
         stops.push_back(iuo_current_explorer);
     if (stops.empty())
@@ -318,97 +318,121 @@ int n_explorer::of_getavailableindex() const
 
 void n_explorer::ke_moduleopened(const QString& /*as_classname*/, const QString& /*as_title*/) {}
 
-u_explorer* n_explorer::of_openmodule(int al_itemhandle)
+// What an item asks to open: its record, its label without the marker, and its row's class, tab
+// text and node.
+struct n_explorer::openrequest {
+    treeviewitem item;
+    QString label;
+    QString classname = QStringLiteral("");
+    QString tabtext;
+    int node = 0;
+};
+
+n_explorer::openrequest n_explorer::readitem(int al_itemhandle) const
 {
-    if (!itv || !iuo_sheets)
-        return nullptr;
-    treeviewitem ltvi;
-    itv->getitem(al_itemhandle, ltvi);
-    QString ls_tvitext = ltvi.Label;
-    if (ls_tvitext.contains(marker))
-        ls_tvitext.chop(marker.size());
-
+    openrequest r;
+    itv->getitem(al_itemhandle, r.item);
+    r.label = r.item.Label;
+    if (r.label.contains(marker))
+        r.label.chop(marker.size());
     // An item whose row is gone (the table was replaced) opens the placeholder, as an empty class would.
-    QString ls_classname = QStringLiteral("");
-    QString ls_tabtext;
-    int ll_node = 0;
-    const int ll_row = ids_modules ? ids_modules->getrowfromrowid(ltvi.Data) : 0;
+    const int ll_row = ids_modules ? ids_modules->getrowfromrowid(r.item.Data) : 0;
     if (ll_row > 0) {
-        ls_classname = ids_modules->getitemstring(ll_row, QStringLiteral("classname"));
-        ls_tabtext = ids_modules->getitemstring(ll_row, QStringLiteral("tabtext"));
-        ll_node = n_svc_ds::of_towhole<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")));
+        r.classname = ids_modules->getitemstring(ll_row, QStringLiteral("classname"));
+        r.tabtext = ids_modules->getitemstring(ll_row, QStringLiteral("tabtext"));
+        r.node = n_svc_ds::of_towhole<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")));
     }
+    return r;
+}
 
+int n_explorer::findslot(const openrequest& r) const
+{
     const int ll_count = of_getslotcount();
     bool lb_static = false;
     for (int n = 1; n <= ll_count; ++n) {
-        if (sametext(slot(n).classname, ls_classname) && of_islive(slot(n).object)) {
+        if (sametext(slot(n).classname, r.classname) && of_islive(slot(n).object)) {
             lb_static = slot(n).object->staticclass;
             break;
         }
     }
-    int found = 0;
-    for (int n = 1; n <= ll_count && found == 0; ++n) {
+    for (int n = 1; n <= ll_count; ++n) {
         const str_module& s = slot(n);
-        if (!of_islive(s.object) || !sametext(s.classname, ls_classname))
-            continue;
-        if (lb_static || sametext(s.displayname, ls_tvitext))
-            found = n;
+        if (of_islive(s.object) && sametext(s.classname, r.classname) && (lb_static || sametext(s.displayname, r.label)))
+            return n;
     }
+    return 0;
+}
 
-    bool lb_open = false;
-    u_explorer* module = nullptr;
-    int n = found;
-    std::optional<waitcursor> hourglass; // while a new module opens, until it is in front
-    if (found == 0) {
-        hourglass.emplace();
-        if (ls_tabtext.isEmpty())
-            ls_tabtext = ls_tvitext;
-        const bool known = moduleregistry::of_contains(ls_classname);
-        std::optional<QString> previousstatus;
-        if (iuo_statusbar) {
-            previousstatus = iuo_statusbar->of_gettext(1);
-            iuo_statusbar->of_settext(1, tr("Opening module ") + ls_tabtext + QStringLiteral("..."));
-        }
-        u_base_container* opened =
-            iuo_sheets->of_opentab(ls_tabtext, known ? ls_classname : QStringLiteral("u_explorer_invalid"),
-                                   ltvi.SelectedPictureIndex);
-        module = qobject_cast<u_explorer*>(opened);
-        if (opened && !module)
-            iuo_sheets->of_closetab(iuo_sheets->of_getindex(opened)); // not a module: nothing the shell can drive
-        if (!module) {
-            // Nothing is recorded: the previous module stays current and the shell stays usable.
-            if (iuo_statusbar && previousstatus)
-                iuo_statusbar->of_settext(1, *previousstatus);
-            return nullptr;
-        }
-        n = of_getavailableindex();
-        if (n > of_getslotcount())
-            istr_modules.emplace_back();
-        str_module& s = slot(n);
-        s.classname = ls_classname;
-        s.displayname = ls_tvitext; // without the marker, so that later label comparisons find it
-        s.object = module;
-        s.mode = cmode::normal;     // a new module never inherits the mode of the slot's last one
-        lb_open = known;
-        module->of_register(this, ll_node);
-        if (!of_islive(module))
-            return nullptr;
-    } else {
-        module = slot(found).object;
+u_explorer* n_explorer::opentab(openrequest& r, bool& ab_known)
+{
+    if (r.tabtext.isEmpty())
+        r.tabtext = r.label;
+    ab_known = moduleregistry::of_contains(r.classname);
+    std::optional<QString> previousstatus;
+    if (iuo_statusbar) {
+        previousstatus = iuo_statusbar->of_gettext(1);
+        iuo_statusbar->of_settext(1, tr("Opening module ") + r.tabtext + QStringLiteral("..."));
     }
+    u_base_container* opened = iuo_sheets->of_opentab(
+        r.tabtext, ab_known ? r.classname : QStringLiteral("u_explorer_invalid"), r.item.SelectedPictureIndex);
+    auto* module = qobject_cast<u_explorer*>(opened);
+    if (opened && !module)
+        iuo_sheets->of_closetab(iuo_sheets->of_getindex(opened)); // not a module: nothing the shell can drive
+    if (!module && iuo_statusbar && previousstatus)
+        iuo_statusbar->of_settext(1, *previousstatus); // nothing is recorded: the previous module stays current
+    return module;
+}
 
+int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
+{
+    const int n = of_getavailableindex();
+    if (n > of_getslotcount())
+        istr_modules.emplace_back();
+    str_module& s = slot(n);
+    s.classname = r.classname;
+    s.displayname = r.label; // without the marker, so that later label comparisons find it
+    s.object = auo;
+    s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    return n;
+}
+
+void n_explorer::bringtofront(int ai_slot, const openrequest& r, bool ab_reused)
+{
     {
         const sheeteventsuspension quiet(iuo_sheets);
-        iuo_sheets->of_selecttab(module);
+        iuo_sheets->of_selecttab(slot(ai_slot).object);
     }
     // A module reached through another item (single-instance, or a shared label) takes its marker
     // along: only the item that names the module shows its mode.
-    if (found != 0 && slot(n).itemhandle != ltvi.ItemHandle && slot(n).mode != cmode::normal)
-        showmark(slot(n).itemhandle, false);
-    slot(n).itemhandle = ltvi.ItemHandle;
-    if (lb_open)
-        ke_moduleopened(ls_classname, ls_tabtext);
+    str_module& s = slot(ai_slot);
+    if (ab_reused && s.itemhandle != r.item.ItemHandle && s.mode != cmode::normal)
+        showmark(s.itemhandle, false);
+    s.itemhandle = r.item.ItemHandle;
+}
+
+u_explorer* n_explorer::of_openmodule(int al_itemhandle)
+{
+    if (!itv || !iuo_sheets)
+        return nullptr;
+    openrequest r = readitem(al_itemhandle);
+    int n = findslot(r);
+    if (n != 0) {
+        bringtofront(n, r, true);
+        return slot(n).object;
+    }
+
+    const waitcursor hourglass; // while a new module opens, until it is in front
+    bool lb_known = false;
+    u_explorer* module = opentab(r, lb_known);
+    if (!module)
+        return nullptr;
+    n = recordslot(r, module);
+    module->of_register(this, r.node);
+    if (!of_islive(module))
+        return nullptr;
+    bringtofront(n, r, false);
+    if (lb_known)
+        ke_moduleopened(r.classname, r.tabtext);
     return module;
 }
 
@@ -422,7 +446,7 @@ void n_explorer::ke_maxtabsreached()
     r.text = tr("There are too many open modules. ") + tr("To conserve on memory, please close active modules.");
     r.icon = QMessageBox::Warning;
     r.buttons = QMessageBox::Ok;
-    messagebox::of_show(itv ? itv->window() : nullptr, r);
+    messagebox::of_show(itv, r); // a box parented to a pane is centred on its window
 }
 
 bool n_explorer::ke_canclosemodule()
@@ -434,20 +458,27 @@ bool n_explorer::ke_canclosemodule()
 
 int n_explorer::ke_tvselectionchanging(int /*oldhandle*/, int /*newhandle*/)
 {
+    return treeanswer(selectionveto());
+}
+
+veto n_explorer::selectionveto()
+{
     if (!ib_fromtabselection && iuo_sheets && iuo_sheets->of_gettabcount() >= iuo_sheets->maxtabs()) {
         ke_maxtabsreached();
-        return 1;
+        return veto::refuse;
     }
-    ib_fromtabselection = false;
+    // Past the limit test, nothing that follows counts as the tab click any more.
+    const scopedvalue nottab(ib_fromtabselection, false);
     if (of_islive(iuo_current_explorer))
-        return iuo_current_explorer->ke_explorer_selectionchanging() == -1 ? 1 : 0;
-    return 0;
+        return vetofrommodule(iuo_current_explorer->ke_explorer_selectionchanging());
+    return veto::allow;
 }
 
 void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
 {
     if (!itv)
         return;
+    const scopedvalue nottab(ib_fromtabselection, false);
     treeviewitem ltvi;
     itv->getitem(newhandle, ltvi);
     QPointer<u_explorer> luo_x = of_openmodule(newhandle);
@@ -490,21 +521,21 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-int n_explorer::closequery(u_explorer* m)
+veto n_explorer::closequery(u_explorer* m)
 {
-    return m->ke_explorer_closequery();
+    return vetofrommodule(m->ke_explorer_closequery());
 }
 
 void n_explorer::ke_closemodule()
 {
     QPointer<u_explorer> m = iuo_current_explorer;
     if (of_islive(m) && iuo_sheets) {
-        const int li = closequery(m);
+        const veto answer = closequery(m);
         // The tab of the module that was asked, found through the strip.
-        if (li != -1 && of_islive(m))
+        if (answer == veto::allow && of_islive(m))
             iuo_sheets->of_closetab(iuo_sheets->of_getindex(m));
     }
-    if (itv && !itv->isEnabled()) {
+    if (itv && itv->of_islocked()) {
         QMetaObject::invokeMethod(this, [this] { of_lockcontrols(false); }, Qt::QueuedConnection);
     }
 }
@@ -523,7 +554,7 @@ int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* ke
             if (iuo_sheets->of_selecttab(m) != 1)
                 return -1;
             nodraw.resume();
-            if (closequery(m) == -1)
+            if (closequery(m) == veto::refuse)
                 return -1;
             nodraw.suspend();
         }
@@ -572,7 +603,7 @@ int n_explorer::of_closemodule(u_explorer* auo)
         return -1;
     if (m != iuo_current_explorer && !m->ke_canclose() && iuo_sheets->of_selecttab(m) != 1)
         return -1; // it could not be shown, so it is not asked behind the user's back
-    if (closequery(m) == -1 || !of_islive(m))
+    if (closequery(m) == veto::refuse || !of_islive(m))
         return -1;
     iuo_sheets->of_closetab(iuo_sheets->of_getindex(m));
     return 1;
@@ -603,7 +634,7 @@ int n_explorer::of_cleanup()
         // The module in slot 1 gets the same question as the others.
         if (!first->ke_canclose()) {
             iuo_sheets->of_selecttab(first);
-            if (closequery(first) == -1)
+            if (closequery(first) == veto::refuse)
                 return -1;
         }
         if (of_islive(first))
@@ -634,11 +665,8 @@ int n_explorer::ke_tabselectionchanging(int /*oldindex*/, int newindex)
     const int li_index = of_getobjectindex(iuo_sheets->of_getobject(newindex));
     if (li_index < 1)
         return 1;
-    ib_fromtabselection = true;
-    const int result = itv->selectitem(slot(li_index).itemhandle);
-    // Whatever happened inside is over; a stale flag would let the next tree click past the tab limit.
-    ib_fromtabselection = false;
-    return result;
+    const scopedvalue fromtab(ib_fromtabselection, true);
+    return stripanswer(itv->selectitem(slot(li_index).itemhandle) == 1 ? veto::allow : veto::refuse);
 }
 
 int n_explorer::of_focuscurrentmodule()
@@ -653,7 +681,7 @@ int n_explorer::of_focuscurrentmodule()
 void n_explorer::of_lockcontrols(bool ab_lock)
 {
     if (itv)
-        itv->setEnabled(!ab_lock);
+        itv->of_locktree(ab_lock);
     if (iuo_sheets)
         iuo_sheets->of_locktab(ab_lock);
 }

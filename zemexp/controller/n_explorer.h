@@ -2,6 +2,7 @@
 
 #include <zemexp/controller/str_module.h>
 #include <zemexp/framework/n_svc_base.h>
+#include <zemexp/framework/veto.h>
 
 #include <QPointer>
 #include <QString>
@@ -172,6 +173,8 @@ protected:
     std::vector<str_module> istr_modules;
     std::unique_ptr<n_svc_ds> ids_modules;
     QPointer<u_explorer> iuo_current_explorer;
+    /// True only while a tab click turns into a tree selection, up to the tab limit test (a guard
+    /// in ke_tabselectionchanging sets it; module code never runs with it set).
     bool ib_fromtabselection = false;
     bool force_close = false;
 
@@ -187,7 +190,17 @@ private:
     void updateshortcuts();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
-    int closequery(u_explorer* m);
+    veto closequery(u_explorer* m);
+    /// The tab limit and the current module's answer, before the tree's selection changes.
+    veto selectionveto();
+
+    // The steps of of_openmodule.
+    struct openrequest;
+    [[nodiscard]] openrequest readitem(int al_itemhandle) const;
+    [[nodiscard]] int findslot(const openrequest& r) const;
+    u_explorer* opentab(openrequest& r, bool& ab_known);
+    int recordslot(const openrequest& r, u_explorer* auo);
+    void bringtofront(int ai_slot, const openrequest& r, bool ab_reused);
 };
 
 } // namespace zemexp

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -31,6 +32,18 @@ public:
 
     /// Replaces the prompter; an empty function restores the real QMessageBox. Returns the previous one.
     static prompter of_setprompter(prompter p);
+
+    /// Uses a prompter for the lifetime of the guard and puts the previous one back on every way out.
+    class ZEMEXP_EXPORT prompterscope {
+    public:
+        explicit prompterscope(prompter p) : m_previous(of_setprompter(std::move(p))) {}
+        ~prompterscope() { of_setprompter(std::move(m_previous)); }
+        prompterscope(const prompterscope&) = delete;
+        prompterscope& operator=(const prompterscope&) = delete;
+
+    private:
+        prompter m_previous;
+    };
 };
 
 } // namespace zemexp

@@ -6,6 +6,9 @@
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/n_svc_win32.h>
 
+#include <map>
+#include <set>
+
 namespace zemexp {
 
 namespace {
@@ -44,20 +47,54 @@ int n_svc_mgr::of_livecount()
     return livecount();
 }
 
+namespace {
+
+std::map<QString, n_svc_mgr::factory>& registry()
+{
+    static std::map<QString, n_svc_mgr::factory> r = [] {
+        std::map<QString, n_svc_mgr::factory> builtin;
+        builtin[QStringLiteral("n_svc_isempty")] = [] { return std::make_unique<n_svc_isempty>(); };
+        builtin[QStringLiteral("n_svc_tv")] = [] { return std::make_unique<n_svc_tv>(); };
+        builtin[QStringLiteral("n_svc_menu")] = [] { return std::make_unique<n_svc_menu>(); };
+        builtin[QStringLiteral("n_svc_win32")] = [] { return std::make_unique<n_svc_win32>(); };
+        builtin[QStringLiteral("n_svc_ds")] = [] { return std::make_unique<n_svc_ds>(); };
+        return builtin;
+    }();
+    return r;
+}
+
+} // namespace
+
+bool n_svc_mgr::of_registerservice(const QString& as_classname, factory create)
+{
+    registry()[as_classname] = std::move(create);
+    return true;
+}
+
+bool n_svc_mgr::of_unregisterservice(const QString& as_classname)
+{
+    return registry().erase(as_classname) > 0;
+}
+
+QStringList n_svc_mgr::of_servicenames()
+{
+    QStringList names;
+    for (const auto& entry : registry())
+        names.push_back(entry.first);
+    return names;
+}
+
 std::unique_ptr<n_svc_base> n_svc_mgr::createservice(const QString& as_classname)
 {
-    std::unique_ptr<n_svc_base> svc;
-    if (as_classname == QLatin1String("n_svc_isempty"))
-        svc = std::make_unique<n_svc_isempty>();
-    else if (as_classname == QLatin1String("n_svc_tv"))
-        svc = std::make_unique<n_svc_tv>();
-    else if (as_classname == QLatin1String("n_svc_menu"))
-        svc = std::make_unique<n_svc_menu>();
-    else if (as_classname == QLatin1String("n_svc_win32"))
-        svc = std::make_unique<n_svc_win32>();
-    else if (as_classname == QLatin1String("n_svc_ds"))
-        svc = std::make_unique<n_svc_ds>();
-    return svc;
+    const auto& r = registry();
+    const auto it = r.find(as_classname);
+    if (it != r.end() && it->second)
+        return it->second();
+    // A misspelt name would otherwise fail silently wherever it is used; once is enough to find it.
+    static std::set<QString> warned;
+    if (warned.insert(as_classname).second)
+        qWarning("zemexp: no service named \"%s\"", qUtf8Printable(as_classname));
+    return nullptr;
 }
 
 } // namespace zemexp

@@ -2,22 +2,36 @@
 
 #include <zemexp/framework/n_svc_base.h>
 
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace zemexp {
 
 /// Creates framework services by class name and owns them: they are released when the manager goes
-/// away, so a manager local to a call scopes the services it loaded to that call.
+/// away, so a manager local to a call scopes the services it loaded to that call. Services are found
+/// in a registry filled with the framework's own; a host may add its own by name.
 class ZEMEXP_EXPORT n_svc_mgr {
 public:
+    using factory = std::function<std::unique_ptr<n_svc_base>()>;
+
+    /// Registers (or replaces) the factory of a service name. Returns true.
+    static bool of_registerservice(const QString& as_classname, factory create);
+    /// Forgets a service name. Returns true when it was registered.
+    static bool of_unregisterservice(const QString& as_classname);
+    /// The registered service names, sorted.
+    [[nodiscard]] static QStringList of_servicenames();
+
     n_svc_mgr();
     ~n_svc_mgr();
     n_svc_mgr(const n_svc_mgr&) = delete;
     n_svc_mgr& operator=(const n_svc_mgr&) = delete;
 
     /// Creates the service `as_classname` and points `anv` at it. Returns 1, or −1 (and nullptr) when
-    /// there is no such service or it is not of type T.
+    /// there is no such service (warned once per name) or it is not of type T.
     template <class T>
     int of_loadsvc(T*& anv, const QString& as_classname)
     {

@@ -6,6 +6,7 @@
 #include <zemexp/framework/sheeteventsuspension.h>
 #include <zemexp/framework/sheettabbar.h>
 #include <zemexp/framework/u_base_container.h>
+#include <zemexp/framework/veto.h>
 
 #include <zemexp/framework/drawniconengine.h>
 
@@ -190,7 +191,7 @@ int u_sheets::of_selecttab(int ai_index)
     const int current = of_getselectedindex();
     if (ai_index == current)
         return 1;
-    if (!m_eventssuspended && ke_selectionchanging(current, ai_index) < 0)
+    if (!m_eventssuspended && vetofromstrip(ke_selectionchanging(current, ai_index)) == veto::refuse)
         return -1;
     {
         sheeteventsuspension quiet(this);
@@ -251,6 +252,11 @@ void u_sheets::of_locktab(bool ab_lock)
     m_bar->setEnabled(!ab_lock);
     m_menubutton->setEnabled(!ab_lock);
     m_tablistbutton->setEnabled(!ab_lock);
+}
+
+QWidget* u_sheets::of_focuswidget() const
+{
+    return (count() > 0 && m_bar->isEnabled()) ? m_bar : nullptr;
 }
 
 int u_sheets::of_setimagelist(const QString& as_imagelistname)

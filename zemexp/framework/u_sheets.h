@@ -71,6 +71,9 @@ public:
     /// Locks the strip against the user (true) or unlocks it.
     void of_locktab(bool ab_lock);
     [[nodiscard]] bool of_islocked() const { return m_locked; }
+    /// The widget that takes the keyboard focus for the strip (its bar); nullptr while there is no
+    /// tab or the strip is locked.
+    [[nodiscard]] QWidget* of_focuswidget() const;
     /// Tab pictures come from the image list of that name. 1, or −1 for an unknown list.
     int of_setimagelist(const QString& as_imagelistname);
     [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }

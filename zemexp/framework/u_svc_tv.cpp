@@ -3,6 +3,7 @@
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/treemodel.h>
 #include <zemexp/framework/treeselectionmodel.h>
+#include <zemexp/framework/veto.h>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -122,7 +123,7 @@ bool u_svc_tv::of_attemptselect(int node)
         return false;
     const int old = m_selected;
     const int base = m_handlebase;
-    if (selectionchanging(handleof(old), handleof(node)) != 0) {
+    if (vetofromtree(selectionchanging(handleof(old), handleof(node))) == veto::refuse) {
         m_refused = node;
         return false;
     }

@@ -50,6 +50,12 @@ public:
     /// The handle of an index; 0 when it is not one of this tree's items.
     [[nodiscard]] int of_handle(const QModelIndex& index) const;
 
+    /// Locks the tree against the user (true) or unlocks it.
+    void of_locktree(bool ab_lock) { setEnabled(!ab_lock); }
+    [[nodiscard]] bool of_islocked() const { return !isEnabled(); }
+    /// True when the tree can take the keyboard focus now: shown and not locked.
+    [[nodiscard]] bool of_canfocus() const { return isVisible() && isEnabled(); }
+
     [[nodiscard]] bool trackselect() const { return m_trackselect; }
     /// Hot tracking: the item under the mouse pointer is highlighted.
     void settrackselect(bool on);

@@ -24,7 +24,22 @@ void n_explorer_navigator::of_setmaxlist(int ai_max)
     maxlist = ai_max;
 }
 
-void n_explorer_navigator::step(const QString& mark, const std::vector<int>& list)
+QString n_explorer_navigator::of_getnav() const
+{
+    switch (nav) {
+    case navstep::back:
+        return nav_back;
+    case navstep::forward:
+        return nav_forward;
+    case navstep::jump:
+        return nav_jump;
+    case navstep::none:
+        break;
+    }
+    return QString();
+}
+
+void n_explorer_navigator::step(navstep mark, const std::vector<int>& list)
 {
     // The mark is set before asking: the booking arrives inside selectitem.
     nav = mark;
@@ -33,17 +48,17 @@ void n_explorer_navigator::step(const QString& mark, const std::vector<int>& lis
     // No selection came back (empty list, refused, item gone): the mark must not outlive the step,
     // or the user's next ordinary selection would be booked as this step.
     if (nav == mark)
-        nav.clear();
+        nav = navstep::none;
 }
 
 void n_explorer_navigator::ke_back()
 {
-    step(nav_back, ii_back);
+    step(navstep::back, ii_back);
 }
 
 void n_explorer_navigator::ke_forward()
 {
-    step(nav_forward, ii_forward);
+    step(navstep::forward, ii_forward);
 }
 
 void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
@@ -54,14 +69,14 @@ void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
     const bool bookable = oldhandle >= 1 && itv->getitem(oldhandle, olditem) == 1;
     const int old = olditem.ItemHandle;
 
-    if (nav == nav_back || nav == nav_forward) {
-        std::vector<int>& from = nav == nav_back ? ii_back : ii_forward;
-        std::vector<int>& to = nav == nav_back ? ii_forward : ii_back;
+    if (nav == navstep::back || nav == navstep::forward) {
+        std::vector<int>& from = nav == navstep::back ? ii_back : ii_forward;
+        std::vector<int>& to = nav == navstep::back ? ii_forward : ii_back;
         if (bookable)
             to.insert(to.begin(), old);
         if (!from.empty())
             from.erase(from.begin());
-    } else if (nav == nav_jump) {
+    } else if (nav == navstep::jump) {
         std::vector<int>& from = jump_back ? ii_back : ii_forward;
         std::vector<int>& to = jump_back ? ii_forward : ii_back;
         const auto k = static_cast<size_t>(std::clamp(ii_jumpindex, 1, std::max<int>(1, static_cast<int>(from.size()))));
@@ -81,7 +96,7 @@ void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
         if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
             ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
     }
-    nav.clear();
+    nav = navstep::none;
 }
 
 void n_explorer_navigator::of_popmenuback(int px, int py)
@@ -128,19 +143,19 @@ void n_explorer_navigator::of_popmenu(const std::vector<int>& ai_items, int px, 
 
 void n_explorer_navigator::ke_menutrigger(const QString& as_data)
 {
-    nav = nav_jump;
+    nav = navstep::jump;
     const std::vector<int> items = jump_back ? ii_back : ii_forward;
     bool ok = false;
     const int k = as_data.toInt(&ok);
     // The list may have shrunk while the menu was open: a position past its end selects nothing.
     if (!ok || k < 1 || k > static_cast<int>(items.size()) || !itv) {
-        nav.clear();
+        nav = navstep::none;
         return;
     }
     ii_jumpindex = k;
     itv->selectitem(items[static_cast<size_t>(k - 1)]);
-    if (nav == nav_jump)
-        nav.clear();
+    if (nav == navstep::jump)
+        nav = navstep::none;
 }
 
 } // namespace zemexp

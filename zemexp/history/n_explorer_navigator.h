@@ -33,7 +33,8 @@ public:
     [[nodiscard]] int of_getforwardcount() const { return static_cast<int>(ii_forward.size()); }
     [[nodiscard]] const std::vector<int>& of_getbacklist() const { return ii_back; }
     [[nodiscard]] const std::vector<int>& of_getforwardlist() const { return ii_forward; }
-    [[nodiscard]] QString of_getnav() const { return nav; }
+    /// The pending step's mark: "B", "F", "J", or "" when no step is pending.
+    [[nodiscard]] QString of_getnav() const;
     [[nodiscard]] int of_getmaxlist() const { return maxlist; }
 
     /// One step back / forward.
@@ -55,11 +56,13 @@ protected:
     std::vector<int> ii_forward;
     int ii_jumpindex = 0;
     int maxlist = 9;
-    QString nav;
+    /// The step a navigation asked for, booked when its selection comes back.
+    enum class navstep { none, back, forward, jump };
+    navstep nav = navstep::none;
     bool jump_back = false;
 
 private:
-    void step(const QString& mark, const std::vector<int>& list);
+    void step(navstep mark, const std::vector<int>& list);
 };
 
 } // namespace zemexp

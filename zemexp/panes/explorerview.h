@@ -1,0 +1,81 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace zemexp {
+
+class n_explorer;
+class n_svc_ds;
+class u_border_explorer;
+class u_dwtb_explorer;
+class u_sheets_explorer;
+class u_splitcontainer_explorer;
+class u_statusbar_explorer;
+class u_tv_explorer;
+
+/// The six panes laid out the usual way on one widget a host places anywhere: the toolbar on top,
+/// the splitter (tree | title bar over the tabs) in the middle, the status bar at the bottom;
+/// registered with a controller in the required order.
+///
+/// @code
+/// zemexp::explorerview view;                         // a plain n_explorer, owned by the view
+/// view.of_loadmodules("modules.json", &error);       // fills the tree, opens the first module
+/// @endcode
+class ZEMEXP_EXPORT explorerview : public QWidget {
+    Q_OBJECT
+public:
+    /// Panes registered with a plain `n_explorer` that the view owns.
+    explicit explorerview(QWidget* parent = nullptr);
+    /// Panes registered with `explorer` (a host's descendant), which the view owns from now on;
+    /// with nullptr the panes are laid out but registered with nobody (see `of_register`).
+    explicit explorerview(std::unique_ptr<n_explorer> explorer, QWidget* parent = nullptr);
+    /// The controller goes before the panes; they only hold guarded references to it.
+    ~explorerview() override;
+    explorerview(const explorerview&) = delete;
+    explorerview& operator=(const explorerview&) = delete;
+
+    /// Registers the six panes with `explorer`, which the view does not own; a controller the view
+    /// owned until now is deleted first.
+    void of_register(n_explorer* explorer);
+    /// The controller the panes are registered with; nullptr when none (or it went away).
+    [[nodiscard]] n_explorer* of_getexplorer() const;
+
+    /// Hands the table to the controller and fills the tree: the answer of `of_populatemodules`
+    /// (1, or −1 without a controller).
+    int of_setmodules(const n_svc_ds& table);
+    /// Reads the module table from a JSON file (an array of rows, see `n_svc_ds::of_importjsonfile`)
+    /// and shows it. 1; −1 with `error` naming the file and the place when it could not be read,
+    /// and the tree left as it was.
+    int of_loadmodules(const QString& jsonfile, QString* error = nullptr);
+
+    /// The panes, created by the view and owned by it.
+    [[nodiscard]] u_tv_explorer* treeview() const;
+    [[nodiscard]] u_sheets_explorer* sheets() const;
+    [[nodiscard]] u_dwtb_explorer* toolbar() const;
+    [[nodiscard]] u_splitcontainer_explorer* splitter() const;
+    [[nodiscard]] u_border_explorer* titlebar() const;
+    [[nodiscard]] u_statusbar_explorer* statusbar() const;
+
+    /// The tree's starting width in pixels; the module area takes the rest and every later change
+    /// of the window's width.
+    static constexpr int initialtreewidth = 260;
+
+private:
+    void layoutpanes();
+
+    std::unique_ptr<n_explorer> m_owned;
+    QPointer<n_explorer> m_explorer;
+    QPointer<u_tv_explorer> m_tree;
+    QPointer<u_sheets_explorer> m_sheets;
+    QPointer<u_dwtb_explorer> m_toolbar;
+    QPointer<u_splitcontainer_explorer> m_splitter;
+    QPointer<u_border_explorer> m_title;
+    QPointer<u_statusbar_explorer> m_status;
+};
+
+} // namespace zemexp
