@@ -108,7 +108,7 @@ struct desk {
         t.add(3, 5, QStringLiteral("Child two"), QStringLiteral("u_rec"), 2.0, {}, QStringLiteral("CHART"));
         w.populate(t);
         for (const char* l : {"Missing", "Folder"})
-            clickitem(w.tree, w.handle(QString::fromLatin1(l)));
+            QVERIFY(clickitem(w.tree, w.handle(QString::fromLatin1(l))));
         QApplication::processEvents();
     }
     explorerwindow w;
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, what);
         const palettescope dark(darkpalette());
         desk d;
-        clickitem(d.w.tree, d.w.handle(QStringLiteral("Missing")));
+        QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Missing"))));
         QApplication::processEvents();
         QImage picture;
         if (what == QStringLiteral("title close glyph")) {
