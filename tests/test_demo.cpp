@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace zemexp::test;
 
 namespace {
@@ -194,7 +196,7 @@ private Q_SLOTS:
             << QStringLiteral(": row 2, column 'node': expected a number$");
         QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
                                         << QStringLiteral(": row 1: unknown column 'colour'$");
-        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": cannot be read: \\S");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": no such file$");
     }
     void badModuleTable()
     {
@@ -217,6 +219,52 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         const QRegularExpression expected(QStringLiteral("^zemexp-demo: ") + QRegularExpression::escape(table) + place);
         QVERIFY2(expected.match(lines[0]).hasMatch(), qPrintable(lines[0]));
+        QVERIFY(!QFile::exists(shot));
+    }
+
+    // Arguments that name no usable table: one line saying what is wrong, exit code 2, no window.
+    void badModuleArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %d: a temporary directory, %db: the shipped database
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two sources") << QStringList{"--modules", "%d/bad.json", "--modules-db", "%db"}
+                                     << "--modules and --modules-db cannot be combined: give one source of the "
+                                        "module table";
+        QTest::newRow("empty --modules") << QStringList{"--modules", ""} << "--modules needs a file name";
+        QTest::newRow("empty --modules-db") << QStringList{"--modules-db", ""} << "--modules-db needs a file name";
+        QTest::newRow("FIFO as --modules") << QStringList{"--modules", "%d/fifo"}
+                                           << "%d/fifo: is not a regular file (a pipe, socket or device cannot be "
+                                              "imported)";
+        QTest::newRow("FIFO as --modules-db") << QStringList{"--modules-db", "%d/fifo"}
+                                              << "%d/fifo: is not a regular file (a pipe, socket or device cannot be "
+                                                 "imported)";
+        QTest::newRow("endless device") << QStringList{"--modules", "/dev/zero"}
+                                        << "/dev/zero: is not a regular file (a pipe, socket or device cannot be "
+                                           "imported)";
+        QTest::newRow("directory as database") << QStringList{"--modules-db", "%d"} << "%d: is a directory, not a file";
+        QTest::newRow("UTF-16 table") << QStringList{"--modules", "%d/utf16.json"}
+                                      << "%d/utf16.json: the text is UTF-16 or UTF-32 (it starts with that byte order "
+                                         "mark); a module table must be UTF-8";
+    }
+    void badModuleArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QFile utf16(dir.filePath(QStringLiteral("utf16.json")));
+        QVERIFY(utf16.open(QIODevice::WriteOnly));
+        utf16.write(QByteArray("\xFF\xFE[\0]\0", 6));
+        utf16.close();
+        const QString db = QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.db");
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%db"), db).replace(QLatin1String("%d"), dir.path());
+        message.replace(QLatin1String("%d"), dir.path());
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r = rundemo(arguments + QStringList{QStringLiteral("--screenshot"), shot});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{QStringLiteral("zemexp-demo: ") + message});
         QVERIFY(!QFile::exists(shot));
     }
 
