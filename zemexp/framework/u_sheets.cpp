@@ -254,6 +254,32 @@ void u_sheets::of_locktab(bool ab_lock)
     m_tablistbutton->setEnabled(!ab_lock);
 }
 
+int u_sheets::of_settabtext(int ai_index, const QString& as_text)
+{
+    if (ai_index < 1 || ai_index > count())
+        return -1;
+    setTabText(ai_index - 1, as_text);
+    return 1;
+}
+
+QString u_sheets::of_gettabtext(int ai_index) const
+{
+    return (ai_index < 1 || ai_index > count()) ? QString() : tabText(ai_index - 1);
+}
+
+int u_sheets::of_settabtooltip(int ai_index, const QString& as_text)
+{
+    if (ai_index < 1 || ai_index > count())
+        return -1;
+    setTabToolTip(ai_index - 1, as_text);
+    return 1;
+}
+
+QString u_sheets::of_gettabtooltip(int ai_index) const
+{
+    return (ai_index < 1 || ai_index > count()) ? QString() : tabToolTip(ai_index - 1);
+}
+
 QWidget* u_sheets::of_focuswidget() const
 {
     return (count() > 0 && m_bar->isEnabled()) ? m_bar : nullptr;

@@ -71,6 +71,12 @@ public:
     /// Locks the strip against the user (true) or unlocks it.
     void of_locktab(bool ab_lock);
     [[nodiscard]] bool of_islocked() const { return m_locked; }
+    /// Changes the text of tab `ai_index`. 1, or −1 for no such tab.
+    int of_settabtext(int ai_index, const QString& as_text);
+    [[nodiscard]] QString of_gettabtext(int ai_index) const;
+    /// Changes the tooltip of tab `ai_index` ("" removes it). 1, or −1 for no such tab.
+    int of_settabtooltip(int ai_index, const QString& as_text);
+    [[nodiscard]] QString of_gettabtooltip(int ai_index) const;
     /// The widget that takes the keyboard focus for the strip (its bar); nullptr while there is no
     /// tab or the strip is locked.
     [[nodiscard]] QWidget* of_focuswidget() const;
