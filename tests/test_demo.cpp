@@ -19,7 +19,9 @@ namespace {
 
 const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
-                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png")};
+                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
+                               QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
+                               QStringLiteral("09-800x600.png")};
 
 struct demorun {
     bool finished = false;
@@ -88,11 +90,11 @@ QRect difference(const QImage& a, const QImage& b)
 }
 
 // A real window picture: big enough for the window and not a flat fill.
-void checkpicture(const QString& path, QImage& image)
+void checkpicture(const QString& path, QImage& image, QSize least = {1000, 700})
 {
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
     QVERIFY2(image.load(path), qPrintable(path + QStringLiteral(" is not a readable image")));
-    QVERIFY2(image.width() >= 1000 && image.height() >= 700,
+    QVERIFY2(image.width() >= least.width() && image.height() >= least.height(),
              qPrintable(QStringLiteral("%1 is only %2x%3").arg(path).arg(image.width()).arg(image.height())));
     const int colours = distinctcolours(image);
     QVERIFY2(colours > 64, qPrintable(QStringLiteral("%1 has only %2 colours").arg(path).arg(colours)));
@@ -127,8 +129,9 @@ private Q_SLOTS:
         QCOMPARE(meaningful(r.out), expected);
 
         std::vector<QImage> images(static_cast<size_t>(tourpictures.size()));
+        // The right-to-left and small-window steps show the window at the screen's size or 800x600.
         for (qsizetype i = 0; i < tourpictures.size(); ++i)
-            checkpicture(expected[i], images[static_cast<size_t>(i)]);
+            checkpicture(expected[i], images[static_cast<size_t>(i)], i >= 7 ? QSize(800, 600) : QSize(1000, 700));
         for (size_t i = 0; i < images.size(); ++i) {
             for (size_t j = i + 1; j < images.size(); ++j)
                 QVERIFY2(images[i] != images[j], qPrintable(tourpictures[qsizetype(i)] + QStringLiteral(" equals ") +
