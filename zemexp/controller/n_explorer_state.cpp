@@ -83,7 +83,8 @@ explorerstate n_explorer::of_getstate()
         const int n = of_getobjectindex(m);
         if (n < 1)
             continue;
-        explorerstate::module entry{nodeofslot(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {}};
+        explorerstate::module entry{nodeofslot(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {},
+                                    !moduleregistry::of_contains(slot(n).classname)};
         entry.state = savemodulestate(m);
         st.modules.push_back(std::move(entry));
     }
@@ -189,7 +190,9 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     for (const explorerstate::module& m : state.modules) {
         if (!handles.contains(m.node)) {
             ++gone;
-        } else if (of_getclassofitem(handles.value(m.node)) != m.classname || !moduleregistry::of_contains(m.classname)) {
+        } else if (of_getclassofitem(handles.value(m.node)) != m.classname ||
+                   (!m.placeholder && !moduleregistry::of_contains(m.classname))) {
+            // (A placeholder comes back as one; a class that was there and is gone does not.)
             ++changed;
         } else if (!plannednodes.contains(m.node)) {
             plannednodes.insert(m.node);
