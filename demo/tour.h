@@ -10,7 +10,8 @@ class u_explorer;
 }
 
 /// A scripted walk through the shell's behaviours on the real widgets, one picture per step:
-/// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu and 06-too-many (.png).
+/// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu, 07-go-menu and 06-too-many
+/// (.png).
 /// Each step checks that the window shows what its picture claims. No message box waits for
 /// anybody: the tour answers them all itself.
 class demotour {
@@ -27,6 +28,7 @@ private:
     bool editmode();
     bool placeholder();
     bool backmenu();
+    bool gomenu();
     bool toomany();
     bool finish();
 

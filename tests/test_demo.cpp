@@ -17,7 +17,8 @@ namespace {
 
 const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
-                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png")};
+                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
+                               QStringLiteral("07-go-menu.png")};
 
 struct demorun {
     bool finished = false;

@@ -5,6 +5,8 @@
 #include <zemexp/framework/veto.h>
 
 #include <QPointer>
+
+class QAction;
 #include <QString>
 
 #include <memory>
@@ -12,6 +14,7 @@
 
 namespace zemexp {
 
+class exploreractions;
 class n_explorer_navigator;
 class n_svc_ds;
 class u_border_explorer;
@@ -133,6 +136,15 @@ public:
     /// F6, the mouse's back and forward buttons); on by default.
     void of_setshortcutsenabled(bool ab_enabled);
     [[nodiscard]] bool of_shortcutsenabled() const { return m_shortcutsenabled; }
+    /// The window's commands as actions (Back, Forward, Up, Folders, Close Module, Close All Modules
+    /// and the other shortcuts), for the host's menus; owned by the controller.
+    [[nodiscard]] exploreractions* of_getactions() const;
+    /// One of those actions by name (`exploreractions::back`, ...); nullptr for an unknown name.
+    [[nodiscard]] QAction* of_getaction(const QString& as_name) const;
+    /// Up (button, action and Alt+Up) is disabled while the selected item is top level, where it
+    /// would do nothing; on by default.
+    void of_setdisableupattoplevel(bool ab_disable);
+    [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
 
@@ -179,15 +191,16 @@ protected:
     bool force_close = false;
 
 private:
-    std::unique_ptr<class explorershortcuts> m_shortcuts;
+    std::unique_ptr<exploreractions> m_actions;
     bool m_shortcutsenabled = true;
+    bool m_disableupattoplevel = true;
 
 private:
     int closeallexcept(class sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     void showmark(int al_handle, bool ab_marked);
     /// After tabs closed quietly: the tree and the current module follow the tab now in front.
     void followselectedtab();
-    void updateshortcuts();
+    void updateupbutton();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
     veto closequery(u_explorer* m);
