@@ -1,25 +1,24 @@
-// zemexp-bench-bare: the start-up twin. A bare window with the same six widget kinds as the
-// explorer (toolbar, splitter, tree, title label, tabs, status bar), shown, painted, then gone.
-// `--screenshot FILE` follows the demo's own screenshot steps (show, let the window settle for the
-// same fixed time, grab, save as PNG), so that the steps both processes share cancel out and the
-// difference is what the explorer itself costs to start.
+// zemexp-bench-bare: the twin of the minimal host, with no library code. The same six widget
+// kinds in the same layout, the same `--rows N` generated rows (default 100) held in the plainest
+// form (one std::vector of structs with QString labels) behind a flat-array tree model, items with
+// children expanded, the first item current, its module's tab in front, title and status set;
+// after the first paint it prints "painted <peak RSS in KiB>" and exits.
+
+#include "flatmodel.h"
+#include "gentree.h"
+#include "paintwait.h"
+#include "rawshell.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QLabel>
-#include <QPixmap>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
-#include <QToolBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
+#include <QTreeView>
+
+#include <sys/resource.h>
+
+#include <cstdio>
 
 namespace {
-
-// The demo's --screenshot waits this long for its window to settle before grabbing it.
-constexpr int settlems = 300;
 
 QtMessageHandler previous = nullptr;
 
@@ -31,6 +30,15 @@ void quiethandler(QtMsgType type, const QMessageLogContext& context, const QStri
         previous(type, context, message);
 }
 
+int rowsarg(const QStringList& args)
+{
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows"))
+            return args[i + 1].toInt();
+    }
+    return 100;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,47 +47,26 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     previous = qInstallMessageHandler(quiethandler);
     QApplication app(argc, argv);
-    QString shot;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--screenshot"))
-            shot = args[i + 1];
-    }
 
-    QWidget window;
-    auto* outer = new QVBoxLayout(&window);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* toolbar = new QToolBar(&window);
-    for (const char* text : {"Back", "Forward", "Up", "Folders", "Close"})
-        toolbar->addAction(QString::fromLatin1(text));
-    auto* splitter = new QSplitter(&window);
-    auto* tree = new QTreeWidget(splitter);
-    tree->setHeaderHidden(true);
-    for (const char* text : {"Home", "Orders", "Customers", "Reports", "Settings"})
-        tree->addTopLevelItem(new QTreeWidgetItem(QStringList(QString::fromLatin1(text))));
-    auto* right = new QWidget(splitter);
-    auto* rightlayout = new QVBoxLayout(right);
-    rightlayout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Home"), right);
-    auto* tabs = new QTabWidget(right);
-    tabs->addTab(new QWidget, QStringLiteral("Home"));
-    rightlayout->addWidget(title);
-    rightlayout->addWidget(tabs, 1);
-    auto* status = new QStatusBar(&window);
-    status->addWidget(new QLabel(QStringLiteral("Ready")), 1);
-    outer->addWidget(toolbar);
-    outer->addWidget(splitter, 1);
-    outer->addWidget(status);
-    window.resize(1200, 800); // the demo's window size: both pictures have as many pixels to encode
-    window.show();
-    QCoreApplication::processEvents();
-    if (shot.isEmpty())
-        return 0;
+    const std::vector<zxbench::genrow> rows = zxbench::maketree(rowsarg(QCoreApplication::arguments()));
 
-    QEventLoop loop;
-    QTimer::singleShot(settlems, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::processEvents();
-    return window.grab().save(shot, "PNG") ? 0 : 1;
+    auto* view = new QTreeView;
+    zxbench::rawshell shell(view, false);
+    auto* model = new zxbench::flatmodel(rows, view);
+    view->setModel(model);
+    model->expandparents(view);
+    const QModelIndex first = model->displayindex(0);
+    view->setCurrentIndex(first);
+    const QString label = first.data().toString();
+    shell.tabs->addTab(new QWidget, label);
+    shell.title->setText(label);
+    shell.statuslabel->setText(QStringLiteral("Ready"));
+    shell.window->show();
+    zxbench::paintuntil({shell.window.get(), view->viewport()});
+
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("painted %ld\n", usage.ru_maxrss);
+    std::fflush(stdout);
+    return 0;
 }

@@ -1,4 +1,4 @@
-// Class name by node, and start-up as a separate process.
+// Class name by node; start-up and peak memory as processes of their own.
 
 #include "benchsupport.h"
 
@@ -6,12 +6,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <unordered_map>
 
-#ifndef ZEMEXP_BENCH_DEMO
-#define ZEMEXP_BENCH_DEMO ""
+#ifndef ZEMEXP_BENCH_HOST
+#define ZEMEXP_BENCH_HOST ""
 #endif
 #ifndef ZEMEXP_BENCH_BARE
 #define ZEMEXP_BENCH_BARE ""
@@ -125,7 +124,7 @@ void BM_Lib_ClassNameByNode(benchmark::State& state)
     state.counters["first_call_ms"] = firstcall * 1e3;
 }
 
-// ---- start-up ------------------------------------------------------------------------------
+// ---- start-up and peak memory: separate processes ---------------------------------------------
 
 QString existing(const QString& path)
 {
@@ -133,80 +132,106 @@ QString existing(const QString& path)
     return (!path.isEmpty() && fi.isFile() && fi.isExecutable()) ? fi.absoluteFilePath() : QString();
 }
 
-QString demobinary()
+QString helperbinary(const char* built, const char* name)
 {
-    if (const QString env = qEnvironmentVariable("ZEMEXP_DEMO"); !env.isEmpty())
-        return existing(env);
-    if (QString p = existing(QString::fromUtf8(ZEMEXP_BENCH_DEMO)); !p.isEmpty())
+    if (QString p = existing(QString::fromUtf8(built)); !p.isEmpty())
         return p;
-    return existing(QCoreApplication::applicationDirPath() + QStringLiteral("/../demo/zemexp-demo"));
+    return existing(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name));
 }
 
-QString barebinary()
+// Runs the program until it reports its first paint; the time to that line is the iteration's.
+// Answers the peak RSS (KiB) it printed, or -1 after failing the case.
+long runtopaint(benchmark::State& state, const QString& program, int rows, double& seconds)
 {
-    if (QString p = existing(QString::fromUtf8(ZEMEXP_BENCH_BARE)); !p.isEmpty())
-        return p;
-    return existing(QCoreApplication::applicationDirPath() + QStringLiteral("/zemexp-bench-bare"));
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments({QStringLiteral("--rows"), QString::number(rows)});
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    p.start();
+    QByteArray out;
+    while (!out.contains('\n') && p.waitForReadyRead(60000))
+        out += p.readAllStandardOutput();
+    seconds = double(timer.nsecsElapsed()) * 1e-9;
+    const bool finished = p.waitForFinished(60000);
+    const QList<QByteArray> words = out.trimmed().split(' ');
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || words.size() != 2 ||
+        words[0] != "painted") {
+        fail(state, QStringLiteral("%1 did not report its first paint (exit code %2)").arg(program).arg(p.exitCode()));
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    return words[1].toLong();
 }
 
-// Runs the program until it has written its screenshot and exited.
+constexpr int startuprows = 100;
+
 void startup(benchmark::State& state, const QString& program)
 {
     for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        QProcess p;
-        p.setProgram(program);
-        p.setArguments({QStringLiteral("--screenshot"), shot});
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        p.start();
-        const bool finished = p.waitForFinished(60000);
-        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
-        if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(shot)) {
-            fail(state, QStringLiteral("%1 --screenshot did not finish cleanly (%2, exit code %3)")
-                            .arg(program, finished ? QStringLiteral("exited") : QStringLiteral("timed out"))
-                            .arg(p.exitCode()));
-            p.kill();
-            p.waitForFinished(5000);
+        double t = 0;
+        if (runtopaint(state, program, startuprows, t) < 0)
             break;
-        }
+        state.SetIterationTime(t);
     }
 }
 
+void peak(benchmark::State& state, const QString& program)
+{
+    long kib = 0;
+    for (auto _ : state) {
+        double t = 0;
+        kib = runtopaint(state, program, static_cast<int>(state.range(0)), t);
+        if (kib < 0)
+            break;
+        state.SetIterationTime(t);
+    }
+    state.counters["peak_rss_mib"] = double(kib) / 1024.0;
+}
+
+// Library: the minimal host (bench/host.cpp). Twin: the same window without the library (bench/bare.cpp).
 void BM_Lib_Startup(benchmark::State& state)
 {
-    const QString demo = demobinary();
-    if (demo.isEmpty()) {
-        // Not a failure: the demo is built separately and may not exist yet.
-        state.SkipWithError("demo binary not found (build demo/ into <build>/demo/zemexp-demo or set ZEMEXP_DEMO)");
-        return;
-    }
-    startup(state, demo);
+    startup(state, helperbinary(ZEMEXP_BENCH_HOST, "zemexp-bench-host"));
 }
 
 void BM_Raw_Startup(benchmark::State& state)
 {
-    const QString bare = barebinary();
-    if (bare.isEmpty()) {
-        fail(state, QStringLiteral("zemexp-bench-bare not found next to zemexp-bench"));
-        return;
-    }
-    startup(state, bare);
+    startup(state, helperbinary(ZEMEXP_BENCH_BARE, "zemexp-bench-bare"));
+}
+
+void BM_Lib_PeakMemory(benchmark::State& state)
+{
+    peak(state, helperbinary(ZEMEXP_BENCH_HOST, "zemexp-bench-host"));
+}
+
+void BM_Raw_PeakMemory(benchmark::State& state)
+{
+    peak(state, helperbinary(ZEMEXP_BENCH_BARE, "zemexp-bench-bare"));
 }
 
 } // namespace
 
-void registermisccases(int largest)
+void registerclassnamecase(int rows)
 {
     benchmark::RegisterBenchmark("BM_Lib_ClassNameByNode", BM_Lib_ClassNameByNode)
-        ->Arg(largest)
+        ->Arg(rows)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_Lib_Startup", BM_Lib_Startup)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Raw_Startup", BM_Raw_Startup)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void registerprocesscases(int peakrows)
+{
+    const auto once = [](const char* name, void (*fn)(benchmark::State&)) {
+        return benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    // Each round starts each process twice; the rounds alternate library and twin.
+    once("BM_Lib_Startup", BM_Lib_Startup)->Iterations(2);
+    once("BM_Raw_Startup", BM_Raw_Startup)->Iterations(2);
+    once("BM_Lib_PeakMemory", BM_Lib_PeakMemory)->Arg(peakrows)->Iterations(1);
+    once("BM_Raw_PeakMemory", BM_Raw_PeakMemory)->Arg(peakrows)->Iterations(1);
 }
 
 } // namespace zxbench

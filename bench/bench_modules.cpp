@@ -9,6 +9,7 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QCoreApplication>
+#include <QAbstractListModel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTreeView>
@@ -67,7 +68,7 @@ rawstate& rawfor(int n)
         st->shell = std::make_unique<rawshell>(view);
         st->model = new flatmodel(d.rows, view);
         view->setModel(st->model);
-        view->expandAll();
+        st->model->expandparents(view);
         settle();
         rawcache = std::move(st);
     }
@@ -93,6 +94,24 @@ void rawopenupto(rawstate& r, int count)
         tabs->setCurrentWidget(w);
     }
     settle();
+}
+
+// What the user waits for after a click: the tree, the tab strip and the module in front (the title
+// and status bar are painted in the same pass; a title pane's frame itself need not repaint).
+int paintlib(libshell& s)
+{
+    return paintuntil({s.tree->viewport(), s.sheets->tabBar(), s.sheets->currentWidget()});
+}
+int paintraw(rawshell& s)
+{
+    return paintuntil({s.tree->viewport(), s.tabs->tabBar(), s.tabs->currentWidget()});
+}
+
+// Widgets that never painted mean the case waited for the wrong ones; it says so.
+void countunpainted(benchmark::State& state, std::int64_t& total, int unpainted)
+{
+    total += unpainted;
+    state.counters["unpainted"] = benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);
 }
 
 QString labelof(const libshell& s, int handle)
@@ -122,12 +141,15 @@ void BM_Lib_Activate(benchmark::State& state)
     settle();
     const int prompts = promptcount();
     bool toa = false;
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
         const int h = toa ? a : b;
         toa = !toa;
         const auto t0 = starttimed();
         const int r = s.tree->selectitem(h);
+        const int left = paintlib(s);
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
         settle(); // the event loop runs between two clicks
         if (r != 1 || s.tree->of_selecteditem() != h) {
             fail(state, QStringLiteral("selecting item %1 was refused").arg(h));
@@ -157,13 +179,17 @@ void BM_Raw_Activate(benchmark::State& state)
     s.tabs->setCurrentWidget(wa);
     settle();
     bool toa = false;
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
+        // Twin: the tree's current item, the tab in front, title and status text, painted.
         const auto t0 = starttimed();
         s.tree->setCurrentIndex(toa ? ia : ib);
         s.tabs->setCurrentWidget(toa ? wa : wb);
         s.title->setText(toa ? ta : tb);
         s.statuslabel->setText(ready);
+        const int left = paintraw(s);
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
         toa = !toa;
         settle();
     }
@@ -183,10 +209,13 @@ void BM_Lib_OpenModule(benchmark::State& state)
     settle();
     const QString label = labelof(s, fresh);
     const int prompts = promptcount();
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
         const auto t0 = starttimed();
         const int r = s.tree->selectitem(fresh);
+        const int left = paintlib(s);
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
         zemexp::u_explorer* m = s.explorer->of_getcurrentmodule();
         if (r != 1 || s.sheets->of_gettabcount() != openmodules + 1 || !m ||
             s.sheets->tabText(s.sheets->currentIndex()) != label) {
@@ -208,17 +237,30 @@ void BM_Raw_OpenModule(benchmark::State& state)
     rawopenupto(r, openmodules);
     rawshell& s = *r.shell;
     QWidget* wa = s.tabs->widget(itema);
+    const QModelIndex ia = r.model->displayindex(itema);
+    const QModelIndex inew = r.model->displayindex(itemnew);
+    s.tree->setCurrentIndex(ia);
     s.tabs->setCurrentWidget(wa);
     settle();
-    const QString label = r.model->displayindex(itemnew).data().toString();
+    const QString label = inew.data().toString();
+    const QString ready = QStringLiteral("Ready");
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
+        // Twin: the tree's current item, a new module widget in a new tab in front, title and
+        // status text, painted.
         const auto t0 = starttimed();
+        s.tree->setCurrentIndex(inew);
         auto* w = new benchmodule;
         s.tabs->addTab(w, label);
         s.tabs->setCurrentWidget(w);
+        s.title->setText(label);
+        s.statuslabel->setText(ready);
+        const int left = paintraw(s);
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
         s.tabs->removeTab(s.tabs->indexOf(w));
         delete w;
+        s.tree->setCurrentIndex(ia);
         s.tabs->setCurrentWidget(wa);
         settle();
     }
@@ -232,6 +274,7 @@ void BM_Lib_CloseAll(benchmark::State& state)
     libshell& s = libfor(n);
     const int prompts = promptcount();
     std::int64_t activations = 0;
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
         libopenupto(s, closemodules + 1);
         if (s.sheets->of_gettabcount() != closemodules + 1) {
@@ -241,7 +284,9 @@ void BM_Lib_CloseAll(benchmark::State& state)
         const std::int64_t before = benchmodule::activations;
         const auto t0 = starttimed();
         const int r = s.explorer->ke_closeallmodules();
+        const int left = paintlib(s);
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
         activations += benchmodule::activations - before;
         if (r != 1 || s.sheets->of_gettabcount() != 1) {
             fail(state, QStringLiteral("close-all left %1 tabs").arg(s.sheets->of_gettabcount()));
@@ -259,38 +304,54 @@ void BM_Raw_CloseAll(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     rawstate& r = rawfor(n);
     rawshell& s = *r.shell;
+    const QModelIndex ifirst = r.model->displayindex(0);
+    const QString firstlabel = ifirst.data().toString();
+    const QString ready = QStringLiteral("Ready");
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
         rawopenupto(r, closemodules + 1);
+        // The last tab opened is in front, its item current, as after the library's openings.
+        s.tree->setCurrentIndex(r.model->displayindex(closemodules));
+        settle();
+        // Twin: tabs closed right to left (disposed of as the library does), then the tree, title
+        // and status follow the tab that stays, painted.
         const auto t0 = starttimed();
-        // Right to left, disposed of the way the library disposes of a module's container.
         for (int i = s.tabs->count() - 1; i >= 1; --i) {
             QWidget* w = s.tabs->widget(i);
             s.tabs->removeTab(i);
             w->hide();
             w->deleteLater();
         }
+        s.tree->setCurrentIndex(ifirst);
+        s.title->setText(firstlabel);
+        s.statuslabel->setText(ready);
+        const int left = paintraw(s);
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
 // ---- the folder module's listing ---------------------------------------------------------------
 
-constexpr int folderchildren = 10000;
-
-// Home, then Folders (the folder module) with 10,000 children in a shuffled order.
+// Home, then Folders (the folder module) with `children` children in a shuffled order.
 struct folderdata {
+    int children = 0;
     std::vector<genrow> rows;
     zemexp::n_svc_ds table;
     QStringList labels; // the children's labels in tree order
 };
 
-const folderdata& folders()
+std::unique_ptr<folderdata> foldercache;
+
+const folderdata& folders(int children)
 {
-    static const std::unique_ptr<folderdata> d = [] {
+    if (!foldercache || foldercache->children != children) {
+        foldercache.reset();
         auto f = std::make_unique<folderdata>();
+        f->children = children;
         std::vector<genrow> kids;
-        for (int k = 0; k < folderchildren; ++k)
+        for (int k = 0; k < children; ++k)
             kids.push_back({2, 3 + k, QStringLiteral("Item %1").arg(k + 1), QStringLiteral("u_bench"), 0, false});
         rng r(0xF01DE25u);
         shuffle(kids, r);
@@ -301,20 +362,26 @@ const folderdata& folders()
             f->labels.push_back(g.label); // null sort orders keep row order among siblings
         }
         filltable(f->table, f->rows);
-        return f;
-    }();
-    return *d;
+        foldercache = std::move(f);
+    }
+    return *foldercache;
 }
 
-QListWidget* folderlist(libshell& s)
+zemexp::u_svc_lv* folderlist(libshell& s)
 {
     auto* m = qobject_cast<zemexp::u_explorer_folders*>(s.explorer->of_getcurrentmodule());
     return m ? m->lv_1 : nullptr;
 }
 
+QString firstlabel(const zemexp::u_svc_lv* list)
+{
+    zemexp::listviewitem item;
+    return list->getitem(1, item) == 1 ? item.Label : QString();
+}
+
 void BM_Lib_FolderListing(benchmark::State& state)
 {
-    const folderdata& d = folders();
+    const folderdata& d = folders(static_cast<int>(state.range(0)));
     libshell s;
     s.explorer->of_setmodules(d.table);
     s.explorer->of_populatemodules();
@@ -323,35 +390,32 @@ void BM_Lib_FolderListing(benchmark::State& state)
     // The module opens once, outside the timed part; each iteration lists the node again.
     s.tree->selectitem(folder);
     settle();
-    QListWidget* list = folderlist(s);
+    zemexp::u_svc_lv* list = folderlist(s);
     if (!list || labelof(s, folder) != QStringLiteral("Folders")) {
         fail(state, QStringLiteral("the folder module did not open"));
         return;
     }
     const int prompts = promptcount();
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
         s.tree->selectitem(home);
         settle();
         const auto t0 = starttimed();
         s.tree->selectitem(folder);
-        paintuntil(list->viewport());
+        const int left = paintuntil({list->viewport(), s.tree->viewport()});
         state.SetIterationTime(endtimed(t0));
-        if (folderlist(s) != list || list->count() != folderchildren || list->item(0)->text() != d.labels.front()) {
-            fail(state, QStringLiteral("the folder module lists %1 items").arg(list->count()));
+        countunpainted(state, unpainted, left);
+        if (folderlist(s) != list || list->totalitems() != d.children || firstlabel(list) != d.labels.front()) {
+            fail(state, QStringLiteral("the folder module lists %1 items").arg(list->totalitems()));
             break;
         }
     }
     checkprompts(state, prompts);
 }
 
-void BM_Raw_FolderListing(benchmark::State& state)
+// The library list's look: large icons on a fixed grid, captions wrapped below.
+void iconlist(QListView* list)
 {
-    const folderdata& d = folders();
-    rawshell s(new QTreeView);
-    auto* home = new benchmodule;
-    s.tabs->addTab(home, QStringLiteral("Home"));
-    // The library's large-icon list settings, so that both lay out the same grid.
-    auto* list = new QListWidget;
     list->setViewMode(QListView::IconMode);
     list->setUniformItemSizes(true);
     list->setResizeMode(QListView::Adjust);
@@ -362,16 +426,100 @@ void BM_Raw_FolderListing(benchmark::State& state)
     list->setGridSize(QSize(112, 72));
     list->setSpacing(4);
     list->setFrameShape(QFrame::NoFrame);
-    s.tabs->addTab(list, QStringLiteral("Folders"));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+// The minimal list model a developer would write: label and item data per row, filled in one reset.
+class labelmodel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void fill(const QStringList& labels, const std::vector<qint64>& data)
+    {
+        beginResetModel();
+        m_labels = labels;
+        m_data = data;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_labels.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_labels.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_labels[index.row()];
+        if (role == Qt::UserRole)
+            return m_data[static_cast<size_t>(index.row())];
+        return {};
+    }
+
+private:
+    QStringList m_labels;
+    std::vector<qint64> m_data;
+};
+
+// A twin's window: the tree beside a Home tab and the list's tab; the list is what changes.
+struct rawfolder {
+    explicit rawfolder(QListView* alist) : shell(new QTreeView), list(alist)
+    {
+        shell.tabs->addTab(home, QStringLiteral("Home"));
+        iconlist(list);
+        shell.tabs->addTab(list, QStringLiteral("Folders"));
+    }
+    rawshell shell;
+    QWidget* home = new benchmodule;
+    QListView* list;
+};
+
+std::vector<qint64> childhandles(int children)
+{
+    std::vector<qint64> data(static_cast<size_t>(children));
+    for (int k = 0; k < children; ++k)
+        data[static_cast<size_t>(k)] = 3 + k;
+    return data;
+}
+
+void BM_Raw_FolderListing(benchmark::State& state)
+{
+    const folderdata& d = folders(static_cast<int>(state.range(0)));
+    const std::vector<qint64> data = childhandles(d.children);
+    auto* model = new labelmodel;
+    rawfolder f(new QListView);
+    model->setParent(f.list);
+    f.list->setModel(model);
+    std::int64_t unpainted = 0;
     for (auto _ : state) {
-        s.tabs->setCurrentWidget(home);
+        f.shell.tabs->setCurrentWidget(f.home);
         settle();
+        // Twin: a list model refilled with the children's labels and item data, its tab in front, painted.
+        const auto t0 = starttimed();
+        model->fill(d.labels, data);
+        f.shell.tabs->setCurrentWidget(f.list);
+        const int left = paintuntil({f.list->viewport()});
+        state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
+    }
+}
+
+void BM_Raw_FolderListingWidget(benchmark::State& state)
+{
+    const folderdata& d = folders(static_cast<int>(state.range(0)));
+    const std::vector<qint64> data = childhandles(d.children);
+    auto* list = new QListWidget;
+    rawfolder f(list);
+    std::int64_t unpainted = 0;
+    for (auto _ : state) {
+        f.shell.tabs->setCurrentWidget(f.home);
+        settle();
+        // Twin: item widgets refilled with the same labels and item data, its tab in front, painted.
         const auto t0 = starttimed();
         list->clear();
         list->addItems(d.labels);
-        s.tabs->setCurrentWidget(list);
-        paintuntil(list->viewport());
+        for (int r = 0; r < d.children; ++r)
+            list->item(r)->setData(Qt::UserRole, data[static_cast<size_t>(r)]);
+        f.shell.tabs->setCurrentWidget(list);
+        const int left = paintuntil({list->viewport()});
         state.SetIterationTime(endtimed(t0));
+        countunpainted(state, unpainted, left);
     }
 }
 
@@ -381,6 +529,7 @@ void dropmoduleshells()
 {
     libcache.reset();
     rawcache.reset();
+    foldercache.reset();
 }
 
 void registermodulecases(int n)
@@ -401,13 +550,14 @@ void registermodulecases(int n)
     timed("BM_Raw_CloseAll", BM_Raw_CloseAll);
 }
 
-void registerfoldercase()
+void registerfoldercases(int children)
 {
-    const auto timed = [](const char* name, void (*fn)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, fn)->Arg(folderchildren)->UseManualTime()->Unit(benchmark::kMillisecond);
+    const auto timed = [children](const char* name, void (*fn)(benchmark::State&)) {
+        return benchmark::RegisterBenchmark(name, fn)->Arg(children)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
     timed("BM_Lib_FolderListing", BM_Lib_FolderListing);
     timed("BM_Raw_FolderListing", BM_Raw_FolderListing);
+    timed("BM_Raw_FolderListingWidget", BM_Raw_FolderListingWidget);
 }
 
 } // namespace zxbench

@@ -23,16 +23,28 @@ void libfill(libshell& s, const treedata& d)
     paintuntil(s.tree->viewport());
 }
 
+// Twin: a flat-array model over the same rows, every item with children expanded (as the module
+// table asks), painted.
 void flatfill(QTreeView* view, const treedata& d)
 {
-    view->setModel(new flatmodel(d.rows, view));
-    view->expandAll(); // the module table starts every item expanded
+    auto* model = new flatmodel(d.rows, view);
+    view->setModel(model);
+    model->expandparents(view);
     paintuntil(view->viewport());
 }
 
+// Twin, the usual way: the same model, but expandAll(), which also records every leaf as expanded.
+void flatfillexpandall(QTreeView* view, const treedata& d)
+{
+    view->setModel(new flatmodel(d.rows, view));
+    view->expandAll();
+    paintuntil(view->viewport());
+}
+
+// Twin: item widgets for the same rows, built detached and handed over in one call, every item
+// with children expanded, painted.
 void widgetfill(QTreeWidget* tw, const treedata& d)
 {
-    // Batched: the whole item tree is built detached, then handed over in one call.
     const size_t n = d.rows.size();
     std::vector<QTreeWidgetItem*> items(n);
     std::unordered_map<int, QTreeWidgetItem*> itemofnode;
@@ -51,7 +63,10 @@ void widgetfill(QTreeWidget* tw, const treedata& d)
             it->second->addChild(items[i]);
     }
     tw->addTopLevelItems(top);
-    tw->expandAll();
+    for (QTreeWidgetItem* item : items) {
+        if (item->childCount() > 0)
+            item->setExpanded(true);
+    }
     paintuntil(tw->viewport());
 }
 
@@ -86,6 +101,21 @@ void BM_Raw_Populate(benchmark::State& state)
         auto s = std::make_unique<rawshell>(view);
         const auto t0 = starttimed();
         flatfill(view, d);
+        state.SetIterationTime(endtimed(t0));
+        checkcount(state, static_cast<flatmodel*>(view->model())->itemcount(), n, "the flat model");
+    }
+    state.counters["rows"] = n;
+}
+
+void BM_Raw_PopulateExpandAll(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const treedata& d = datafor(n);
+    for (auto _ : state) {
+        auto* view = new QTreeView;
+        auto s = std::make_unique<rawshell>(view);
+        const auto t0 = starttimed();
+        flatfillexpandall(view, d);
         state.SetIterationTime(endtimed(t0));
         checkcount(state, static_cast<flatmodel*>(view->model())->itemcount(), n, "the flat model");
     }
@@ -160,6 +190,7 @@ void registertreecases(int n)
     };
     timed("BM_Lib_Populate", BM_Lib_Populate);
     timed("BM_Raw_Populate", BM_Raw_Populate);
+    timed("BM_Raw_PopulateExpandAll", BM_Raw_PopulateExpandAll);
     timed("BM_Raw_PopulateTreeWidget", BM_Raw_PopulateTreeWidget);
     // One reading per repetition: the heap delta does not need averaging over iterations.
     timed("BM_Lib_TreeMemory", BM_Lib_TreeMemory)->Iterations(1);

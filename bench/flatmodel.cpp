@@ -35,6 +35,14 @@ flatmodel::flatmodel(const std::vector<genrow>& rows, QObject* parent) : QAbstra
     }
 }
 
+void flatmodel::expandparents(QTreeView* view) const
+{
+    for (size_t nd = 1; nd + 1 < m_kidoffset.size(); ++nd) {
+        if (m_kidoffset[nd + 1] > m_kidoffset[nd])
+            view->expand(createIndex(m_row[nd], 0, id(static_cast<int>(nd))));
+    }
+}
+
 QModelIndex flatmodel::displayindex(int k) const
 {
     // Pre-order walk, children in row order, as the tree shows them fully expanded.

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "benchsupport.h"
+#include "gentree.h"
 
 #include <QAbstractItemModel>
+#include <QTreeView>
 
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     /// The item `k` places after the first one in display order (what the library's handle first + k is).
     [[nodiscard]] QModelIndex displayindex(int k) const;
     [[nodiscard]] int itemcount() const { return static_cast<int>(m_label.size()) - 1; }
+    /// Expands every item that has children, leaves untouched (what the module table asks for).
+    void expandparents(QTreeView* view) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -1,5 +1,9 @@
 // zemexp-bench: each library case BM_Lib_X next to its raw-toolkit twin BM_Raw_X, on the same rows.
-// Sizes come from ZEMEXP_BENCH_N (e.g. "10000" or "10000,100000"); default 10k, 100k and 1M.
+// Every case runs once per round and the rounds alternate library and twins in one process, so
+// that a busy machine slows both sides alike; scripts/bench-report takes the medians.
+// ZEMEXP_BENCH_N: table sizes (default 10k, 100k, 1M, 2M; the module cases stop at 1M).
+// ZEMEXP_BENCH_ROUNDS: rounds (default 5). ZEMEXP_BENCH_FOLDER: folder sizes (default 10k, 100k).
+// ZEMEXP_BENCH_PEAK: rows of the peak-memory case (default 1M).
 
 #include "benchsupport.h"
 
@@ -14,24 +18,26 @@
 
 namespace {
 
-std::vector<int> sizes()
+std::vector<int> intlist(const char* var, std::vector<int> fallback, int least)
 {
-    const QString env = qEnvironmentVariable("ZEMEXP_BENCH_N");
+    const QString env = qEnvironmentVariable(var);
     if (env.trimmed().isEmpty())
-        return {10000, 100000, 1000000};
+        return fallback;
     std::vector<int> out;
     for (const QString& part : env.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
         bool ok = false;
         const int n = part.toInt(&ok);
-        if (!ok || n < 100) {
-            std::fprintf(stderr, "zemexp-bench: ZEMEXP_BENCH_N: '%s' is not a size of at least 100\n",
-                         part.toLocal8Bit().constData());
+        if (!ok || n < least) {
+            std::fprintf(stderr, "zemexp-bench: %s: '%s' is not a number of at least %d\n", var,
+                         part.toLocal8Bit().constData(), least);
             std::exit(2);
         }
         out.push_back(n);
     }
     return out;
 }
+
+constexpr int largestmodulecase = 1000000;
 
 QtMessageHandler previous = nullptr;
 
@@ -55,11 +61,7 @@ int main(int argc, char** argv)
     zxbench::installsilentprompter();
     zxbench::registerbenchmodule();
 
-    // Defaults first, so that the same flags on the command line win.
-    std::vector<std::string> defaults{"--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"};
     std::vector<char*> args{argv[0]};
-    for (std::string& d : defaults)
-        args.push_back(d.data());
     for (int i = 1; i < argc; ++i) {
         args.push_back(argv[i]);
         if (std::string_view(argv[i]).starts_with("--benchmark_min_time"))
@@ -71,20 +73,39 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(bargc, args.data()))
         return 2;
 
-    const std::vector<int> ns = sizes();
+    const std::vector<int> ns = intlist("ZEMEXP_BENCH_N", {10000, 100000, 1000000, 2000000}, 100);
+    const int rounds = intlist("ZEMEXP_BENCH_ROUNDS", {5}, 1).front();
+    const std::vector<int> foldersizes = intlist("ZEMEXP_BENCH_FOLDER", {10000, 100000}, 1);
+    const int peakrows = intlist("ZEMEXP_BENCH_PEAK", {1000000}, 1).front();
     QStringList nlist;
     for (int n : ns)
         nlist << QString::number(n);
     benchmark::AddCustomContext("qt_version", qVersion());
     benchmark::AddCustomContext("qt_platform", QGuiApplication::platformName().toStdString());
     benchmark::AddCustomContext("zemexp_bench_n", nlist.join(QLatin1Char(',')).toStdString());
+    benchmark::AddCustomContext("zemexp_bench_rounds", std::to_string(rounds));
 
+    // Sizes outside, rounds inside: one size's table is built once and its cases alternate.
+    int classrows = 0;
     for (int n : ns) {
-        zxbench::registertreecases(n);
-        zxbench::registermodulecases(n);
+        for (int r = 0; r < rounds; ++r) {
+            zxbench::registertreecases(n);
+            if (n <= largestmodulecase)
+                zxbench::registermodulecases(n);
+        }
+        if (n <= largestmodulecase)
+            classrows = std::max(classrows, n);
     }
-    zxbench::registerfoldercase();
-    zxbench::registermisccases(*std::max_element(ns.begin(), ns.end()));
+    for (int children : foldersizes) {
+        for (int r = 0; r < rounds; ++r)
+            zxbench::registerfoldercases(children);
+    }
+    if (classrows > 0) {
+        for (int r = 0; r < rounds; ++r)
+            zxbench::registerclassnamecase(classrows);
+    }
+    for (int r = 0; r < rounds; ++r)
+        zxbench::registerprocesscases(peakrows);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

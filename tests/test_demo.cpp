@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace zemexp::test;
 
 namespace {
@@ -18,7 +20,8 @@ namespace {
 const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
                                QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
-                               QStringLiteral("07-go-menu.png")};
+                               QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
+                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png")};
 
 struct demorun {
     bool finished = false;
@@ -87,11 +90,11 @@ QRect difference(const QImage& a, const QImage& b)
 }
 
 // A real window picture: big enough for the window and not a flat fill.
-void checkpicture(const QString& path, QImage& image)
+void checkpicture(const QString& path, QImage& image, QSize least = {1000, 700})
 {
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
     QVERIFY2(image.load(path), qPrintable(path + QStringLiteral(" is not a readable image")));
-    QVERIFY2(image.width() >= 1000 && image.height() >= 700,
+    QVERIFY2(image.width() >= least.width() && image.height() >= least.height(),
              qPrintable(QStringLiteral("%1 is only %2x%3").arg(path).arg(image.width()).arg(image.height())));
     const int colours = distinctcolours(image);
     QVERIFY2(colours > 64, qPrintable(QStringLiteral("%1 has only %2 colours").arg(path).arg(colours)));
@@ -126,8 +129,9 @@ private Q_SLOTS:
         QCOMPARE(meaningful(r.out), expected);
 
         std::vector<QImage> images(static_cast<size_t>(tourpictures.size()));
+        // The right-to-left and small-window steps show the window at the screen's size or 800x600.
         for (qsizetype i = 0; i < tourpictures.size(); ++i)
-            checkpicture(expected[i], images[static_cast<size_t>(i)]);
+            checkpicture(expected[i], images[static_cast<size_t>(i)], i >= 7 ? QSize(800, 600) : QSize(1000, 700));
         for (size_t i = 0; i < images.size(); ++i) {
             for (size_t j = i + 1; j < images.size(); ++j)
                 QVERIFY2(images[i] != images[j], qPrintable(tourpictures[qsizetype(i)] + QStringLiteral(" equals ") +
@@ -192,7 +196,7 @@ private Q_SLOTS:
             << QStringLiteral(": row 2, column 'node': expected a number$");
         QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
                                         << QStringLiteral(": row 1: unknown column 'colour'$");
-        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": cannot be read: \\S");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": no such file$");
     }
     void badModuleTable()
     {
@@ -215,6 +219,52 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1);
         const QRegularExpression expected(QStringLiteral("^zemexp-demo: ") + QRegularExpression::escape(table) + place);
         QVERIFY2(expected.match(lines[0]).hasMatch(), qPrintable(lines[0]));
+        QVERIFY(!QFile::exists(shot));
+    }
+
+    // Arguments that name no usable table: one line saying what is wrong, exit code 2, no window.
+    void badModuleArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %d: a temporary directory, %db: the shipped database
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two sources") << QStringList{"--modules", "%d/bad.json", "--modules-db", "%db"}
+                                     << "--modules and --modules-db cannot be combined: give one source of the "
+                                        "module table";
+        QTest::newRow("empty --modules") << QStringList{"--modules", ""} << "--modules needs a file name";
+        QTest::newRow("empty --modules-db") << QStringList{"--modules-db", ""} << "--modules-db needs a file name";
+        QTest::newRow("FIFO as --modules") << QStringList{"--modules", "%d/fifo"}
+                                           << "%d/fifo: is not a regular file (a pipe, socket or device cannot be "
+                                              "imported)";
+        QTest::newRow("FIFO as --modules-db") << QStringList{"--modules-db", "%d/fifo"}
+                                              << "%d/fifo: is not a regular file (a pipe, socket or device cannot be "
+                                                 "imported)";
+        QTest::newRow("endless device") << QStringList{"--modules", "/dev/zero"}
+                                        << "/dev/zero: is not a regular file (a pipe, socket or device cannot be "
+                                           "imported)";
+        QTest::newRow("directory as database") << QStringList{"--modules-db", "%d"} << "%d: is a directory, not a file";
+        QTest::newRow("UTF-16 table") << QStringList{"--modules", "%d/utf16.json"}
+                                      << "%d/utf16.json: the text is UTF-16 or UTF-32 (it starts with that byte order "
+                                         "mark); a module table must be UTF-8";
+    }
+    void badModuleArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QFile utf16(dir.filePath(QStringLiteral("utf16.json")));
+        QVERIFY(utf16.open(QIODevice::WriteOnly));
+        utf16.write(QByteArray("\xFF\xFE[\0]\0", 6));
+        utf16.close();
+        const QString db = QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.db");
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%db"), db).replace(QLatin1String("%d"), dir.path());
+        message.replace(QLatin1String("%d"), dir.path());
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r = rundemo(arguments + QStringList{QStringLiteral("--screenshot"), shot});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{QStringLiteral("zemexp-demo: ") + message});
         QVERIFY(!QFile::exists(shot));
     }
 

@@ -263,8 +263,15 @@ const str_module* n_explorer::of_getslot(int ai_slot) const
 // ---------------------------------------------------------------------------------------------
 // The module table
 
+void n_explorer::keeptreetable()
+{
+    if (m_treefilled && !m_treetable)
+        m_treetable = std::move(ids_modules);
+}
+
 void n_explorer::of_setmodules(const n_svc_ds& ads)
 {
+    keeptreetable(); // also keeps `ads` alive when it is the current table
     ads.of_clone(ids_modules);
 }
 
@@ -272,6 +279,7 @@ void n_explorer::of_setmodules(const QString& ads)
 {
     n_svc_ds ds;
     if (ds.of_setdataobject(ads) != 1) {
+        keeptreetable();
         ids_modules.reset(); // no usable table
         return;
     }
@@ -290,6 +298,9 @@ int n_explorer::of_populatemodules()
                                 QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
                                 QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
     }
+    m_treetable.reset();
+    m_treefilled = true;
+    m_itemofrowidvalid = false;
     // The first item this call inserted: handles continue across refills and are never reused.
     if (itv->of_count() > 0)
         itv->selectitem(itv->of_firsthandle());
@@ -306,6 +317,72 @@ QString n_explorer::of_getclassnamefromnode(int nodeid) const
     if (row > 0)
         return ids_modules->getitemstring(row, ids_modules->columnindex(QStringLiteral("classname")));
     return QStringLiteral("");
+}
+
+int n_explorer::itemofrow(const n_svc_ds* table, int row) const
+{
+    if (!itv || !table || row < 1 || row > table->rowcount())
+        return 0;
+    if (!m_itemofrowidvalid) {
+        m_itemofrowid.clear();
+        m_itemofrowid.reserve(static_cast<size_t>(itv->of_count()));
+        const int first = itv->of_firsthandle();
+        for (int h = first + itv->of_count() - 1; h >= first; --h)
+            m_itemofrowid[itv->of_getdata(h)] = h; // backwards, so the first item of a row wins
+        m_itemofrowidvalid = true;
+    }
+    const auto it = m_itemofrowid.find(table->getrowidfromrow(row));
+    return it == m_itemofrowid.end() ? 0 : it->second;
+}
+
+int n_explorer::of_getitemofnode(double adb_nodeid) const
+{
+    const n_svc_ds* table = treetable();
+    if (!m_treefilled || !table)
+        return 0;
+    return itemofrow(table, table->of_findfirst(table->columnindex(QStringLiteral("node")), adb_nodeid));
+}
+
+std::optional<double> n_explorer::of_getnodeofitem(int al_handle) const
+{
+    const n_svc_ds* table = treetable();
+    treeviewitem item;
+    if (!m_treefilled || !table || !itv || itv->getitem(al_handle, item) != 1)
+        return std::nullopt;
+    const int row = table->getrowfromrowid(item.Data);
+    return row > 0 ? table->getitemnumber(row, QStringLiteral("node")) : std::nullopt;
+}
+
+QString n_explorer::of_getclassofitem(int al_handle) const
+{
+    const n_svc_ds* table = treetable();
+    treeviewitem item;
+    if (!m_treefilled || !table || !itv || itv->getitem(al_handle, item) != 1)
+        return QString();
+    const int row = table->getrowfromrowid(item.Data);
+    return row > 0 ? table->getitemstring(row, QStringLiteral("classname")) : QString();
+}
+
+std::vector<int> n_explorer::of_getchilditems(int al_handle) const
+{
+    std::vector<int> items;
+    if (!itv)
+        return items;
+    int h = al_handle == 0 ? itv->finditem(tvnavigation::roottreeitem, 0)
+                           : itv->finditem(tvnavigation::childtreeitem, al_handle);
+    for (; h > 0; h = itv->finditem(tvnavigation::nexttreeitem, h))
+        items.push_back(h);
+    return items;
+}
+
+u_explorer* n_explorer::of_getmoduleofnode(double adb_nodeid) const
+{
+    const int h = of_getitemofnode(adb_nodeid);
+    for (int n = 1; h > 0 && n <= of_getslotcount(); ++n) {
+        if (of_islive(slot(n).object) && slot(n).itemhandle == h)
+            return slot(n).object;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,6 +419,7 @@ struct n_explorer::openrequest {
     QString classname = QStringLiteral("");
     QString tabtext;
     int node = 0;
+    std::optional<double> nodevalue;
 };
 
 n_explorer::openrequest n_explorer::readitem(int al_itemhandle) const
@@ -352,11 +430,14 @@ n_explorer::openrequest n_explorer::readitem(int al_itemhandle) const
     if (r.label.contains(marker))
         r.label.chop(marker.size());
     // An item whose row is gone (the table was replaced) opens the placeholder, as an empty class would.
-    const int ll_row = ids_modules ? ids_modules->getrowfromrowid(r.item.Data) : 0;
+    // Items resolve against the table they were built from, even after of_setmodules replaced it.
+    const n_svc_ds* table = treetable();
+    const int ll_row = table ? table->getrowfromrowid(r.item.Data) : 0;
     if (ll_row > 0) {
-        r.classname = ids_modules->getitemstring(ll_row, QStringLiteral("classname"));
-        r.tabtext = ids_modules->getitemstring(ll_row, QStringLiteral("tabtext"));
-        r.node = n_svc_ds::of_towhole<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")));
+        r.classname = table->getitemstring(ll_row, QStringLiteral("classname"));
+        r.tabtext = table->getitemstring(ll_row, QStringLiteral("tabtext"));
+        r.nodevalue = table->getitemnumber(ll_row, QStringLiteral("node"));
+        r.node = n_svc_ds::of_towhole<int>(r.nodevalue);
     }
     return r;
 }
@@ -409,6 +490,7 @@ int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
     s.displayname = r.label; // without the marker, so that later label comparisons find it
     s.object = auo;
     s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    s.node = r.nodevalue;
     return n;
 }
 

@@ -10,6 +10,8 @@ class QAction;
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zemexp {
@@ -79,6 +81,18 @@ public:
     int of_populatemodules();
     /// The class name of the first row whose node is `nodeid`; "" when none (or without a table).
     [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const;
+
+    // Lookups by node id, over the tree as it is built now.
+    /// The tree item of the first row whose node is `adb_nodeid`; 0 when there is none.
+    [[nodiscard]] int of_getitemofnode(double adb_nodeid) const;
+    /// The node id of a tree item's row; empty for an unknown item or a row without a node.
+    [[nodiscard]] std::optional<double> of_getnodeofitem(int al_handle) const;
+    /// The class name of a tree item's row; a null string for an unknown item.
+    [[nodiscard]] QString of_getclassofitem(int al_handle) const;
+    /// The items right below an item (0: the top-level items), in display order.
+    [[nodiscard]] std::vector<int> of_getchilditems(int al_handle) const;
+    /// The open module shown through the item of `adb_nodeid`; nullptr when none.
+    [[nodiscard]] u_explorer* of_getmoduleofnode(double adb_nodeid) const;
 
     // Opening modules.
     /// Opens the item's module in a new tab or brings the open one to the front; nullptr when the
@@ -192,10 +206,19 @@ protected:
 
 private:
     std::unique_ptr<exploreractions> m_actions;
+    // The table the tree's items were built from, kept when of_setmodules replaced it, so that an
+    // old item never resolves against a row of the new table.
+    std::unique_ptr<n_svc_ds> m_treetable;
+    bool m_treefilled = false;
+    mutable std::unordered_map<qint64, int> m_itemofrowid; // row id -> first item; built on first use
+    mutable bool m_itemofrowidvalid = false;
     bool m_shortcutsenabled = true;
     bool m_disableupattoplevel = true;
 
 private:
+    [[nodiscard]] const n_svc_ds* treetable() const { return m_treetable ? m_treetable.get() : ids_modules.get(); }
+    [[nodiscard]] int itemofrow(const n_svc_ds* table, int row) const;
+    void keeptreetable();
     int closeallexcept(class sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     void showmark(int al_handle, bool ab_marked);
     /// After tabs closed quietly: the tree and the current module follow the tab now in front.

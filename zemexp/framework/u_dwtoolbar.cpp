@@ -214,7 +214,8 @@ int u_dwtoolbar::of_getmenudropdowncoordinates(const QString& as_id, int& ai_x, 
     QToolButton* b = of_getbutton(as_id);
     if (!b)
         return -1;
-    const QPoint p = b->mapToGlobal(QPoint(0, b->height()));
+    // The button's leading bottom corner: menus open towards the reading direction.
+    const QPoint p = b->mapToGlobal(QPoint(b->isRightToLeft() ? b->width() : 0, b->height()));
     ai_x = p.x();
     ai_y = p.y();
     return 1;

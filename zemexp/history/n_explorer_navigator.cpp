@@ -99,6 +99,22 @@ void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
     nav = navstep::none;
 }
 
+void n_explorer_navigator::of_maplists(const std::function<int(int)>& map, int al_current)
+{
+    for (std::vector<int>* list : {&ii_back, &ii_forward}) {
+        std::vector<int> mapped;
+        mapped.reserve(list->size());
+        for (const int h : *list) {
+            const int to = map(h);
+            const int previous = mapped.empty() ? al_current : mapped.back();
+            if (to > 0 && to != previous)
+                mapped.push_back(to);
+        }
+        *list = std::move(mapped);
+    }
+    nav = navstep::none;
+}
+
 void n_explorer_navigator::of_popmenuback(int px, int py)
 {
     jump_back = true;

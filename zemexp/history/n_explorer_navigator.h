@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace zemexp {
@@ -40,6 +41,10 @@ public:
     /// One step back / forward.
     virtual void ke_back();
     virtual void ke_forward();
+    /// After the tree was rebuilt: replaces every entry by `map(entry)`, drops entries mapped to 0,
+    /// then merges neighbours left equal and drops leading entries equal to `al_current` (a step to
+    /// where the user already is would do nothing). Any pending step is forgotten.
+    void of_maplists(const std::function<int(int)>& map, int al_current);
     /// Books a completed change of the tree's selection.
     void of_selectionchanged(int oldhandle, int newhandle);
 

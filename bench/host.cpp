@@ -1,0 +1,77 @@
+// zemexp-bench-host: the minimal host of the start-up and peak-memory cases. Six panes, a module
+// table of `--rows N` generated rows (default 100), populated, shown; after the first paint it
+// prints "painted <peak RSS in KiB>" and exits. No rich text, no pictures written.
+
+#include "gentree.h"
+#include "libshell.h"
+#include "paintwait.h"
+
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/modules/u_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QApplication>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+QtMessageHandler previous = nullptr;
+
+void quiethandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previous)
+        previous(type, context, message);
+}
+
+int rowsarg(const QStringList& args)
+{
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows"))
+            return args[i + 1].toInt();
+    }
+    return 100;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous = qInstallMessageHandler(quiethandler);
+    QApplication app(argc, argv);
+    zemexp::registerModule<zemexp::u_explorer>(QStringLiteral("u_bench"));
+
+    // The host's table, filled row by row the way a host fills it.
+    zemexp::n_svc_ds table;
+    table.of_setdataobject(QStringLiteral("explorer_tree"));
+    const int cparent = table.columnindex(QStringLiteral("parentnode"));
+    const int cnode = table.columnindex(QStringLiteral("node"));
+    const int clabel = table.columnindex(QStringLiteral("displaytext"));
+    const int cclass = table.columnindex(QStringLiteral("classname"));
+    zxbench::generaterows(rowsarg(QCoreApplication::arguments()), [&](const zxbench::genrow& g) {
+        const int r = table.insertrow();
+        table.setitem(r, cparent, double(g.parent));
+        table.setitem(r, cnode, double(g.node));
+        table.setitem(r, clabel, g.label);
+        table.setitem(r, cclass, g.classname);
+    });
+
+    zxbench::libshell shell(false);
+    shell.explorer->of_setmodules(table);
+    shell.explorer->of_populatemodules();
+    shell.window->show();
+    zxbench::paintuntil({shell.window.get(), shell.tree->viewport()});
+
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("painted %ld\n", usage.ru_maxrss);
+    std::fflush(stdout);
+    return 0;
+}
