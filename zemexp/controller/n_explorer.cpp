@@ -1,6 +1,7 @@
 #include "n_explorer.h"
 
 #include <zemexp/controller/exploreractions.h>
+#include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
@@ -74,6 +75,8 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
+    if (m_quickopen)
+        m_quickopen->of_setenabled(ab_enabled);
 }
 
 exploreractions* n_explorer::of_getactions() const
@@ -193,10 +196,13 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
 void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 {
     iuo_sheets = auo_sheets;
+    m_quickopen.reset();
     // The strip is always visible, so shortcuts anchored there work anywhere in its window.
     m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
+    m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
+    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);

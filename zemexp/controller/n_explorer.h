@@ -17,6 +17,7 @@ class QAction;
 namespace zemexp {
 
 class exploreractions;
+class explorerquickopen;
 class n_explorer_navigator;
 class n_svc_ds;
 class u_border_explorer;
@@ -159,6 +160,9 @@ public:
     /// would do nothing; on by default.
     void of_setdisableupattoplevel(bool ab_disable);
     [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
+    /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
+    /// strip is registered.
+    [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
 
@@ -206,6 +210,7 @@ protected:
 
 private:
     std::unique_ptr<exploreractions> m_actions;
+    std::unique_ptr<explorerquickopen> m_quickopen;
     // The table the tree's items were built from, kept when of_setmodules replaced it, so that an
     // old item never resolves against a row of the new table.
     std::unique_ptr<n_svc_ds> m_treetable;
