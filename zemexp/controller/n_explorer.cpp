@@ -26,6 +26,7 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
+#include <QShortcut>
 
 #include <optional>
 
@@ -69,12 +70,14 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
+    delete m_reopenshortcut.data(); // lives on the tab strip, which may outlive the controller
 }
 
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
+    installreopenshortcut();
     if (m_quickopen)
         m_quickopen->of_setenabled(ab_enabled);
 }
@@ -201,6 +204,7 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
+    installreopenshortcut();
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
     m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
@@ -496,6 +500,7 @@ int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
     s.displayname = r.label; // without the marker, so that later label comparisons find it
     s.object = auo;
     s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    s.itemhandle = r.item.ItemHandle; // a module setting its mode while it starts marks its own item
     s.node = r.nodevalue;
     return n;
 }
@@ -532,6 +537,9 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         return nullptr;
     n = recordslot(r, module);
     module->of_register(this, r.node);
+    if (!of_islive(module))
+        return nullptr;
+    restorependingstate(module, r.node);
     if (!of_islive(module))
         return nullptr;
     bringtofront(n, r, false);
@@ -622,6 +630,7 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
     }
     if (iuo_title)
         iuo_title->of_showglyph(lb);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -834,8 +843,8 @@ void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*b
         lstr[0].eventname = QStringLiteral("ke_closeallmodules");
         n_svc_mgr mgr;
         n_svc_menu* menu = nullptr;
-        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
-            menu->of_createmenu(lstr, lix, liy);
+        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(lstr, lix, liy) == 1)
+            of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
     }
 }
 
@@ -858,6 +867,7 @@ void n_explorer::of_showtreepane(bool ab_show)
         iuo_splitter->of_showsplitpart(ab_show ? 0 : 2);
     if (iuo_dwtoolbar)
         iuo_dwtoolbar->of_buttoncheck(folder_button, ab_show);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -871,6 +881,7 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
+    Q_EMIT statechanged();
 }
 
 void n_explorer::of_refreshclosestate()
@@ -903,6 +914,7 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
     m_actions->of_refresh();
+    rememberclosed(auo);
     // The slot still holds the closed module until it is reused.
     for (int n = 1; n <= of_getslotcount(); ++n) {
         if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)
