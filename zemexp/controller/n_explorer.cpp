@@ -1,5 +1,6 @@
 #include "n_explorer.h"
 
+#include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/controller/explorershortcuts.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/moduleregistry.h>
@@ -75,6 +76,8 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
     m_shortcutsenabled = ab_enabled;
     if (m_shortcuts)
         m_shortcuts->of_setenabled(ab_enabled);
+    if (m_quickopen)
+        m_quickopen->of_setenabled(ab_enabled);
     updateshortcuts();
 }
 
@@ -176,11 +179,14 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 {
     iuo_sheets = auo_sheets;
     m_shortcuts.reset();
+    m_quickopen.reset();
     if (!iuo_sheets)
         return;
     // The strip is always visible, so shortcuts anchored there work anywhere in its window.
     m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
     m_shortcuts->of_setenabled(m_shortcutsenabled);
+    m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
+    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);

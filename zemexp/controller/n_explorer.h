@@ -14,6 +14,7 @@
 
 namespace zemexp {
 
+class explorerquickopen;
 class n_explorer_navigator;
 class n_svc_ds;
 class u_border_explorer;
@@ -147,6 +148,9 @@ public:
     /// F6, the mouse's back and forward buttons); on by default.
     void of_setshortcutsenabled(bool ab_enabled);
     [[nodiscard]] bool of_shortcutsenabled() const { return m_shortcutsenabled; }
+    /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
+    /// strip is registered.
+    [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
 
@@ -194,6 +198,7 @@ protected:
 
 private:
     std::unique_ptr<class explorershortcuts> m_shortcuts;
+    std::unique_ptr<explorerquickopen> m_quickopen;
     // The table the tree's items were built from, kept when of_setmodules replaced it, so that an
     // old item never resolves against a row of the new table.
     std::unique_ptr<n_svc_ds> m_treetable;
