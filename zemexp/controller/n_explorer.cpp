@@ -26,6 +26,7 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
+#include <QShortcut>
 
 #include <optional>
 
@@ -69,6 +70,7 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
+    delete m_reopenshortcut.data(); // lives on the tab strip, which may outlive the controller
 }
 
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
@@ -76,6 +78,7 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
     m_shortcutsenabled = ab_enabled;
     if (m_shortcuts)
         m_shortcuts->of_setenabled(ab_enabled);
+    installreopenshortcut();
     if (m_quickopen)
         m_quickopen->of_setenabled(ab_enabled);
     updateshortcuts();
@@ -185,6 +188,7 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     // The strip is always visible, so shortcuts anchored there work anywhere in its window.
     m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
     m_shortcuts->of_setenabled(m_shortcutsenabled);
+    installreopenshortcut();
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
     m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
@@ -480,6 +484,7 @@ int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
     s.displayname = r.label; // without the marker, so that later label comparisons find it
     s.object = auo;
     s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    s.itemhandle = r.item.ItemHandle; // a module setting its mode while it starts marks its own item
     s.node = r.nodevalue;
     return n;
 }
@@ -516,6 +521,9 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         return nullptr;
     n = recordslot(r, module);
     module->of_register(this, r.node);
+    if (!of_islive(module))
+        return nullptr;
+    restorependingstate(module, r.node);
     if (!of_islive(module))
         return nullptr;
     bringtofront(n, r, false);
@@ -604,6 +612,7 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
     }
     if (iuo_title)
         iuo_title->of_showglyph(lb);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,8 +825,8 @@ void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*b
         lstr[0].eventname = QStringLiteral("ke_closeallmodules");
         n_svc_mgr mgr;
         n_svc_menu* menu = nullptr;
-        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
-            menu->of_createmenu(lstr, lix, liy);
+        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(lstr, lix, liy) == 1)
+            of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
     }
 }
 
@@ -840,6 +849,7 @@ void n_explorer::of_showtreepane(bool ab_show)
         iuo_splitter->of_showsplitpart(ab_show ? 0 : 2);
     if (iuo_dwtoolbar)
         iuo_dwtoolbar->of_buttoncheck(folder_button, ab_show);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -855,6 +865,7 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     showmark(s.itemhandle, ai_mode != cmode::normal);
     if (iuo_sheets)
         iuo_sheets->of_settabmodified(auo, ai_mode != cmode::normal); // a mark on the tab; its text stays
+    Q_EMIT statechanged();
 }
 
 void n_explorer::of_refreshclosestate()
@@ -886,6 +897,7 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
+    rememberclosed(auo);
     // The slot still holds the closed module until it is reused.
     for (int n = 1; n <= of_getslotcount(); ++n) {
         if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)
