@@ -881,6 +881,8 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
+    if (iuo_sheets)
+        iuo_sheets->of_settabmodified(auo, ai_mode != cmode::normal); // a mark on the tab; its text stays
     Q_EMIT statechanged();
 }
 
