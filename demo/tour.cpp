@@ -8,6 +8,7 @@
 #include "modules/u_settings.h"
 
 #include <zemexp/controller/explorersession.h>
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/dropdownbutton.h>
 #include <zemexp/framework/messagebox.h>
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -87,7 +89,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && restarted() && finish();
+                    smallwindow() && gomenu() && restarted() && finish();
     return ok ? 0 : 1;
 }
 
@@ -248,6 +250,30 @@ bool demotour::backmenu()
     return written;
 }
 
+bool demotour::gomenu()
+{
+    m_step = QStringLiteral("10-go-menu");
+    QMenu* go = m_window.of_getmenu(zemexp::exploreractions::menu::go);
+    QMenuBar* bar = m_window.menuBar();
+    if (!go || !bar)
+        return fail(QStringLiteral("the window has no Go menu"));
+    sendclick(bar, bar->actionGeometry(go->menuAction()).center());
+    of_settle();
+    if (QApplication::activePopupWidget() != go)
+        return fail(QStringLiteral("a click on Go opened no menu"));
+    QStringList entries;
+    for (const QAction* a : go->actions())
+        entries << a->text();
+    if (!entries.contains(QStringLiteral("&Back")) || !entries.contains(QStringLiteral("&Up One Level")))
+        return fail(QStringLiteral("the Go menu lists \"%1\"").arg(entries.join(QStringLiteral("\", \""))));
+    const bool written = write(QStringLiteral("10-go-menu.png"), {go});
+    go->close();
+    of_settle();
+    if (QApplication::activePopupWidget())
+        return fail(QStringLiteral("the Go menu did not close"));
+    return written;
+}
+
 bool demotour::toomany()
 {
     m_step = QStringLiteral("06-too-many");
@@ -389,7 +415,7 @@ bool demotour::smallwindow()
 
 bool demotour::restarted()
 {
-    m_step = QStringLiteral("10-restarted");
+    m_step = QStringLiteral("11-restarted");
     if (!click(QStringLiteral("Orders")))
         return false;
     // The session written as the demo writes it, then read by a new window: the restart a user sees.
@@ -425,7 +451,7 @@ bool demotour::restarted()
     }
     if (!orders || !orders->of_isdirty() || orders->of_table()->item(2, 4)->text() != QStringLiteral("Shipped"))
         return fail(QStringLiteral("the new window lost the edit in Orders"));
-    const bool written = write(QStringLiteral("10-restarted.png"), {}, &again);
+    const bool written = write(QStringLiteral("11-restarted.png"), {}, &again);
     again.explorer()->of_forceclose(); // its edit is still in the first window
     again.close();
     of_settle();

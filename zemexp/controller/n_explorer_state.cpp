@@ -4,6 +4,7 @@
 
 #include <zemexp/controller/n_explorer.h>
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_svc_ds.h>
 #include <zemexp/framework/sheeteventsuspension.h>
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSet>
-#include <QShortcut>
 #include <QTabBar>
 
 #include <algorithm>
@@ -410,8 +410,10 @@ void n_explorer::of_addrecentlyclosedmenu(QMenu* menu)
     for (size_t i = 0; i < m_closed.size(); ++i) {
         const explorerstate::module& m = m_closed[i];
         QAction* action = recent->addAction(m.tabtext.isEmpty() ? m.classname : m.tabtext);
-        if (i == 0 && m_shortcutsenabled)
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)); // shown as a hint
+        // The window's action does the work; the entry only shows its keys.
+        const QAction* reopen = i == 0 && m_shortcutsenabled ? of_getaction(exploreractions::reopenclosed) : nullptr;
+        if (reopen)
+            action->setShortcut(reopen->shortcut());
         // Found again when chosen: the list may have changed while the menu was open.
         connect(action, &QAction::triggered, this, [this, node = m.node, cls = m.classname] {
             const auto it = std::find_if(m_closed.begin(), m_closed.end(), [&](const explorerstate::module& e) {
@@ -426,19 +428,6 @@ void n_explorer::of_addrecentlyclosedmenu(QMenu* menu)
 void n_explorer::of_statechanged()
 {
     Q_EMIT statechanged();
-}
-
-void n_explorer::installreopenshortcut()
-{
-    if (m_reopenshortcut && m_reopenshortcut->parent() != iuo_sheets.data())
-        delete m_reopenshortcut.data();
-    if (!m_reopenshortcut && iuo_sheets) {
-        m_reopenshortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), iuo_sheets.data(), nullptr,
-                                         nullptr, Qt::WindowShortcut);
-        connect(m_reopenshortcut, &QShortcut::activated, this, [this] { of_reopenclosedmodule(1); });
-    }
-    if (m_reopenshortcut)
-        m_reopenshortcut->setEnabled(m_shortcutsenabled);
 }
 
 } // namespace zemexp
