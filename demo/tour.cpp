@@ -7,6 +7,7 @@
 #include "modules/u_quarterlyreport.h"
 #include "modules/u_settings.h"
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/dropdownbutton.h>
 #include <zemexp/framework/messagebox.h>
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -85,7 +87,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && finish();
+                    smallwindow() && gomenu() && finish();
     return ok ? 0 : 1;
 }
 
@@ -245,6 +247,30 @@ bool demotour::backmenu()
     of_settle();
     if (QApplication::activePopupWidget())
         return fail(QStringLiteral("the Back menu did not close"));
+    return written;
+}
+
+bool demotour::gomenu()
+{
+    m_step = QStringLiteral("10-go-menu");
+    QMenu* go = m_window.of_getmenu(zemexp::exploreractions::menu::go);
+    QMenuBar* bar = m_window.menuBar();
+    if (!go || !bar)
+        return fail(QStringLiteral("the window has no Go menu"));
+    sendclick(bar, bar->actionGeometry(go->menuAction()).center());
+    of_settle();
+    if (QApplication::activePopupWidget() != go)
+        return fail(QStringLiteral("a click on Go opened no menu"));
+    QStringList entries;
+    for (const QAction* a : go->actions())
+        entries << a->text();
+    if (!entries.contains(QStringLiteral("&Back")) || !entries.contains(QStringLiteral("&Up One Level")))
+        return fail(QStringLiteral("the Go menu lists \"%1\"").arg(entries.join(QStringLiteral("\", \""))));
+    const bool written = write(QStringLiteral("10-go-menu.png"), {go});
+    go->close();
+    of_settle();
+    if (QApplication::activePopupWidget())
+        return fail(QStringLiteral("the Go menu did not close"));
     return written;
 }
 

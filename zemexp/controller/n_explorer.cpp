@@ -1,7 +1,7 @@
 #include "n_explorer.h"
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerquickopen.h>
-#include <zemexp/controller/explorershortcuts.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
@@ -58,7 +58,7 @@ QString cutmarker(const QString& s)
 } // namespace
 
 n_explorer::n_explorer(const QString& as_moduledatastore, QObject* parent)
-    : n_svc_base(parent), moduledatastore(as_moduledatastore)
+    : n_svc_base(parent), moduledatastore(as_moduledatastore), m_actions(std::make_unique<exploreractions>(this))
 {
     n_svc_mgr mgr;
     n_svc_isempty* check = nullptr;
@@ -76,20 +76,38 @@ n_explorer::~n_explorer()
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
-    if (m_shortcuts)
-        m_shortcuts->of_setenabled(ab_enabled);
+    m_actions->of_setshortcutsenabled(ab_enabled);
     installreopenshortcut();
     if (m_quickopen)
         m_quickopen->of_setenabled(ab_enabled);
-    updateshortcuts();
 }
 
-void n_explorer::updateshortcuts()
+exploreractions* n_explorer::of_getactions() const
+{
+    return m_actions.get();
+}
+
+QAction* n_explorer::of_getaction(const QString& as_name) const
+{
+    return m_actions->of_action(as_name);
+}
+
+void n_explorer::of_setdisableupattoplevel(bool ab_disable)
+{
+    m_disableupattoplevel = ab_disable;
+    updateupbutton();
+}
+
+void n_explorer::updateupbutton()
 {
     if (!iuo_dwtoolbar)
         return;
-    for (const QString& id : {back_button, forward_button, up_button, close_button})
-        iuo_dwtoolbar->of_setshortcuthint(id, m_shortcutsenabled ? explorershortcuts::of_hint(id) : QString());
+    bool up = true;
+    if (m_disableupattoplevel) {
+        const int current = itv ? itv->finditem(tvnavigation::currenttreeitem, 0) : 0;
+        up = current > 0 && itv->finditem(tvnavigation::parenttreeitem, current) > 0;
+    }
+    iuo_dwtoolbar->of_buttonenable(up_button, up);
 }
 
 void n_explorer::of_cyclefocus(bool ab_forward)
@@ -181,13 +199,11 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
 void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 {
     iuo_sheets = auo_sheets;
-    m_shortcuts.reset();
     m_quickopen.reset();
+    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
+    m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
-    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
-    m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
-    m_shortcuts->of_setenabled(m_shortcutsenabled);
     installreopenshortcut();
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
     m_quickopen->of_setenabled(m_shortcutsenabled);
@@ -199,10 +215,10 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 void n_explorer::of_registertoolbar(u_dwtb_explorer* auo_toolbar)
 {
     iuo_dwtoolbar = auo_toolbar;
+    m_actions->of_settoolbar(iuo_dwtoolbar);
     if (!iuo_dwtoolbar)
         return;
     iuo_dwtoolbar->of_setexplorer(this);
-    updateshortcuts();
     inv_nav = std::make_unique<n_explorer_navigator>();
     inv_nav->of_register(itv);
     inv_nav->of_setmaxlist(maxlist);
@@ -603,6 +619,8 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
         iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav && inv_nav->of_getforwardcount() > 0);
         iuo_dwtoolbar->of_buttonenable(close_button, lb);
     }
+    updateupbutton();
+    m_actions->of_refresh();
     if (const int ll = of_getobjectindex(iuo_current_explorer); ll > 0)
         showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
     if (iuo_statusbar && of_islive(iuo_current_explorer) &&
@@ -897,6 +915,7 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
+    m_actions->of_refresh();
     rememberclosed(auo);
     // The slot still holds the closed module until it is reused.
     for (int n = 1; n <= of_getslotcount(); ++n) {

@@ -15,11 +15,13 @@
 #include <unordered_map>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QShortcut;
 
 namespace zemexp {
 
+class exploreractions;
 class explorerquickopen;
 class n_explorer_navigator;
 class n_svc_ds;
@@ -154,6 +156,15 @@ public:
     /// F6, the mouse's back and forward buttons); on by default.
     void of_setshortcutsenabled(bool ab_enabled);
     [[nodiscard]] bool of_shortcutsenabled() const { return m_shortcutsenabled; }
+    /// The window's commands as actions (Back, Forward, Up, Folders, Close Module, Close All Modules
+    /// and the other shortcuts), for the host's menus; owned by the controller.
+    [[nodiscard]] exploreractions* of_getactions() const;
+    /// One of those actions by name (`exploreractions::back`, ...); nullptr for an unknown name.
+    [[nodiscard]] QAction* of_getaction(const QString& as_name) const;
+    /// Up (button, action and Alt+Up) is disabled while the selected item is top level, where it
+    /// would do nothing; on by default.
+    void of_setdisableupattoplevel(bool ab_disable);
+    [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
     /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
     /// strip is registered.
     [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
@@ -237,7 +248,7 @@ protected:
     bool force_close = false;
 
 private:
-    std::unique_ptr<class explorershortcuts> m_shortcuts;
+    std::unique_ptr<exploreractions> m_actions;
     std::unique_ptr<explorerquickopen> m_quickopen;
     // The table the tree's items were built from, kept when of_setmodules replaced it, so that an
     // old item never resolves against a row of the new table.
@@ -246,6 +257,7 @@ private:
     mutable std::unordered_map<qint64, int> m_itemofrowid; // row id -> first item; built on first use
     mutable bool m_itemofrowidvalid = false;
     bool m_shortcutsenabled = true;
+    bool m_disableupattoplevel = true;
     // Sessions.
     std::vector<explorerstate::module> m_closed;
     std::optional<explorerstate::module> m_pendingstate; // handed to the module opened for its node
@@ -265,7 +277,7 @@ private:
     void showmark(int al_handle, bool ab_marked);
     /// After tabs closed quietly: the tree and the current module follow the tab now in front.
     void followselectedtab();
-    void updateshortcuts();
+    void updateupbutton();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
     veto closequery(u_explorer* m);
