@@ -3,6 +3,7 @@
 #include <zemexp/panes/explorerview.h>
 
 #include <QAction>
+#include <QScreen>
 
 mainwindow::mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent) : zemexp::explorerwindow(parent)
 {
@@ -13,7 +14,10 @@ mainwindow::mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent) : zemex
     file->addSeparator();
     QAction* quit = file->addAction(tr("E&xit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
-    resize(1200, 800);
+    // Roomy where the screen allows, never larger than it (high scale factors shrink it a lot).
+    const QRect available = screen()->availableGeometry();
+    resize(QSize(1200, 800).boundedTo(available.size() * 0.9));
+    move(available.center() - rect().center());
 }
 
 mainwindow::~mainwindow() = default;

@@ -148,6 +148,8 @@ bool demotour::click(const QString& label)
 bool demotour::start()
 {
     m_step = QStringLiteral("01-start");
+    // The pictures show one size, whatever the screen the tour runs on.
+    m_window.resize(1200, 800);
     m_window.show();
     of_settle(300);
     if (!qobject_cast<u_home*>(current()) || selectedlabel() != QStringLiteral("Home"))
@@ -418,7 +420,7 @@ bool demotour::finish()
     int asked = 0;
     const prompterscope discard([&](QWidget*, const zemexp::messageboxrequest& r) {
         ++asked;
-        return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+        return r.buttons.testFlag(QMessageBox::Discard) ? QMessageBox::Discard : QMessageBox::Ok;
     });
     m_window.close();
     of_settle();
