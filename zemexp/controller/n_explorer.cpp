@@ -269,10 +269,7 @@ int n_explorer::of_populatemodules()
     n_svc_mgr mgr;
     n_svc_tv* tv = nullptr;
     if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1) {
-        tv->of_convertdatastore(mgr, ids_modules.get(), itv, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
-                                QStringLiteral("node"), QStringLiteral("displaytext"), QStringLiteral("<#row_id#>"),
-                                QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
-                                QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
+        tv->of_convertdatastore(ids_modules.get(), itv); // the module table's own column names
     }
     // The first item this call inserted: handles continue across refills and are never reused.
     if (itv->of_count() > 0)
