@@ -12,8 +12,10 @@
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/u_base_container.h>
 #include <zemexp/framework/u_sheets.h>
+#include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_tv.h>
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 
@@ -521,6 +523,37 @@ private Q_SLOTS:
         QCOMPARE(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))->imagename, list->imagename);
     }
 
+    // --- list view ------------------------------------------------------------------------------
+
+    // What the list hands out is what it was given, and what a view or a screen reader asks of an
+    // item (label, icon only for a picture, item data) comes from the same record.
+    void listViewItemsRoundTripAndShowTheirRoles()
+    {
+        u_svc_lv lv;
+        const n_imagelist* large = lv.largepicturelist();
+        lv.of_setitems({{QStringLiteral("A"), 1, 11}, {QStringLiteral("B"), 0, 12}});
+        QCOMPARE(lv.additem({QStringLiteral("C"), 3, 13}), 3);
+        QCOMPARE(lv.totalitems(), 3);
+        QCOMPARE(lv.model()->rowCount(), 3);
+        listviewitem item;
+        QCOMPARE(lv.getitem(3, item), 1);
+        QCOMPARE(item.Label, QStringLiteral("C"));
+        QCOMPARE(item.PictureIndex, 3);
+        QCOMPARE(item.Data, qint64(13));
+        QCOMPARE(lv.getitem(0, item), -1);
+        QCOMPARE(lv.getitem(4, item), -1);
+        const QModelIndex a = lv.model()->index(0, 0);
+        const QModelIndex b = lv.model()->index(1, 0);
+        QCOMPARE(a.data(Qt::DisplayRole).toString(), QStringLiteral("A"));
+        QCOMPARE(a.data(Qt::AccessibleTextRole).toString(), QStringLiteral("A"));
+        QCOMPARE(a.data(Qt::DecorationRole).value<QIcon>().cacheKey(), large->of_geticon(1).cacheKey());
+        QVERIFY(!b.data(Qt::DecorationRole).isValid()); // no picture, no icon
+        QCOMPARE(b.data(Qt::UserRole).toLongLong(), qint64(12));
+        lv.deleteitems();
+        QCOMPARE(lv.totalitems(), 0);
+        QCOMPARE(lv.model()->rowCount(), 0);
+    }
+
     // --- tree building --------------------------------------------------------------------------
 
     void treeFromTable_data()
@@ -661,6 +694,37 @@ private Q_SLOTS:
         names.label = QStringLiteral("nosuchcolumn");
         QCOMPARE(svc.of_convertdatastore(&ds, &bynames, names), -1);
         QCOMPARE(::shape(bynames), QStringLiteral("C(D),A(B)")); // left as it was
+    }
+
+    // A selected item that is already on screen leaves the view where the user put it; one off
+    // screen (or cut by the bottom edge) is scrolled into view.
+    void selectingScrollsOnlyToItemsNotShown()
+    {
+        u_svc_tv tree;
+        treenodes nodes;
+        for (int i = 1; i <= 200; ++i)
+            nodes.append(-1, QStringLiteral("I%1").arg(i), 0, 0, 0, false);
+        tree.of_setitems(std::move(nodes));
+        tree.resize(200, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QScrollBar* bar = tree.verticalScrollBar();
+        bar->setValue(50); // item 51 at the top
+        const auto shown = [&tree](int handle) {
+            return tree.viewport()->rect().contains(tree.visualRect(tree.of_index(handle)));
+        };
+        QCOMPARE(tree.selectitem(53), 1);
+        QCOMPARE(bar->value(), 50);
+        QCOMPARE(tree.selectitem(190), 1);
+        QVERIFY(bar->value() > 50);
+        QVERIFY(shown(190));
+        QCOMPARE(tree.selectitem(1), 1);
+        QCOMPARE(bar->value(), 0);
+        int last = 1;
+        while (shown(last + 1))
+            ++last;
+        QCOMPARE(tree.selectitem(last + 1), 1); // cut by the bottom edge
+        QVERIFY(shown(last + 1));
     }
 
     void refillNeverReusesHandles()
