@@ -70,6 +70,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Two sources of the table would leave one silently unused.
+    if (parser.isSet(modulesoption) && parser.isSet(databaseoption)) {
+        complain(QStringLiteral("--modules and --modules-db cannot be combined: give one source of the module table"));
+        return 2;
+    }
+    for (const QCommandLineOption* option : {&modulesoption, &databaseoption}) {
+        if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
+            complain(QStringLiteral("--%1 needs a file name").arg(option->names().constFirst()));
+            return 2;
+        }
+    }
+
     const QString path = parser.value(modulesoption);
     zemexp::n_svc_ds modules;
     QString error;

@@ -7,9 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace zemexp::test;
 
@@ -17,7 +20,9 @@ namespace {
 
 const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
-                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png")};
+                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
+                               QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
+                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png")};
 
 struct demorun {
     bool finished = false;
@@ -26,12 +31,26 @@ struct demorun {
     QString err;
 };
 
+// The offscreen screen the demo runs on: a common desktop size (the platform's own is 800x800).
+const QSize demoscreen(1920, 1080);
+
 // Runs the demo binary offscreen with its own runtime directory (Qt complains on stderr without one).
-demorun rundemo(const QStringList& arguments)
+demorun rundemo(const QStringList& arguments, const QMap<QString, QString>& extraenv = {})
 {
     QTemporaryDir runtime;
+    QFile config(runtime.filePath(QStringLiteral("screens.json")));
+    if (config.open(QIODevice::WriteOnly)) {
+        config.write(QStringLiteral(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": %1, "height": %2,
+                                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                         .arg(demoscreen.width())
+                         .arg(demoscreen.height())
+                         .toUtf8());
+        config.close();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    for (auto it = extraenv.cbegin(); it != extraenv.cend(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess process;
     process.setProcessEnvironment(env);
@@ -86,11 +105,11 @@ QRect difference(const QImage& a, const QImage& b)
 }
 
 // A real window picture: big enough for the window and not a flat fill.
-void checkpicture(const QString& path, QImage& image)
+void checkpicture(const QString& path, QImage& image, QSize least = {1000, 700})
 {
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
     QVERIFY2(image.load(path), qPrintable(path + QStringLiteral(" is not a readable image")));
-    QVERIFY2(image.width() >= 1000 && image.height() >= 700,
+    QVERIFY2(image.width() >= least.width() && image.height() >= least.height(),
              qPrintable(QStringLiteral("%1 is only %2x%3").arg(path).arg(image.width()).arg(image.height())));
     const int colours = distinctcolours(image);
     QVERIFY2(colours > 64, qPrintable(QStringLiteral("%1 has only %2 colours").arg(path).arg(colours)));
@@ -125,8 +144,9 @@ private Q_SLOTS:
         QCOMPARE(meaningful(r.out), expected);
 
         std::vector<QImage> images(static_cast<size_t>(tourpictures.size()));
+        // The right-to-left and small-window steps show the window at the screen's size or 800x600.
         for (qsizetype i = 0; i < tourpictures.size(); ++i)
-            checkpicture(expected[i], images[static_cast<size_t>(i)]);
+            checkpicture(expected[i], images[static_cast<size_t>(i)], i >= 7 ? QSize(800, 600) : QSize(1000, 700));
         for (size_t i = 0; i < images.size(); ++i) {
             for (size_t j = i + 1; j < images.size(); ++j)
                 QVERIFY2(images[i] != images[j], qPrintable(tourpictures[qsizetype(i)] + QStringLiteral(" equals ") +
@@ -191,7 +211,7 @@ private Q_SLOTS:
             << QStringLiteral(": row 2, column 'node': expected a number$");
         QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
                                         << QStringLiteral(": row 1: unknown column 'colour'$");
-        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": cannot be read: \\S");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral(": no such file$");
     }
     void badModuleTable()
     {
@@ -217,6 +237,52 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(shot));
     }
 
+    // Arguments that name no usable table: one line saying what is wrong, exit code 2, no window.
+    void badModuleArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %d: a temporary directory, %db: the shipped database
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two sources") << QStringList{"--modules", "%d/bad.json", "--modules-db", "%db"}
+                                     << "--modules and --modules-db cannot be combined: give one source of the "
+                                        "module table";
+        QTest::newRow("empty --modules") << QStringList{"--modules", ""} << "--modules needs a file name";
+        QTest::newRow("empty --modules-db") << QStringList{"--modules-db", ""} << "--modules-db needs a file name";
+        QTest::newRow("FIFO as --modules") << QStringList{"--modules", "%d/fifo"}
+                                           << "%d/fifo: is not a regular file (a pipe, socket or device cannot be "
+                                              "imported)";
+        QTest::newRow("FIFO as --modules-db") << QStringList{"--modules-db", "%d/fifo"}
+                                              << "%d/fifo: is not a regular file (a pipe, socket or device cannot be "
+                                                 "imported)";
+        QTest::newRow("endless device") << QStringList{"--modules", "/dev/zero"}
+                                        << "/dev/zero: is not a regular file (a pipe, socket or device cannot be "
+                                           "imported)";
+        QTest::newRow("directory as database") << QStringList{"--modules-db", "%d"} << "%d: is a directory, not a file";
+        QTest::newRow("UTF-16 table") << QStringList{"--modules", "%d/utf16.json"}
+                                      << "%d/utf16.json: the text is UTF-16 or UTF-32 (it starts with that byte order "
+                                         "mark); a module table must be UTF-8";
+    }
+    void badModuleArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QFile utf16(dir.filePath(QStringLiteral("utf16.json")));
+        QVERIFY(utf16.open(QIODevice::WriteOnly));
+        utf16.write(QByteArray("\xFF\xFE[\0]\0", 6));
+        utf16.close();
+        const QString db = QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.db");
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%db"), db).replace(QLatin1String("%d"), dir.path());
+        message.replace(QLatin1String("%d"), dir.path());
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r = rundemo(arguments + QStringList{QStringLiteral("--screenshot"), shot});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{QStringLiteral("zemexp-demo: ") + message});
+        QVERIFY(!QFile::exists(shot));
+    }
+
     void moduleTableFromTheShippedDatabase()
     {
         QTemporaryDir dir;
@@ -234,17 +300,29 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("zemexp-demo: ") + missing + QStringLiteral(": no such file")});
     }
 
+    void screenshotPicturesTheWindow_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("scale factor 1") << QStringLiteral("1");
+        QTest::newRow("scale factor 2") << QStringLiteral("2");
+    }
+    // The window takes its size from the screen: it fits, at any scale factor, and is not tiny.
     void screenshotPicturesTheWindow()
     {
+        QFETCH(QString, scale);
         QTemporaryDir dir;
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        const demorun r =
-            rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot});
+        const demorun r = rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot},
+                                  {{QStringLiteral("QT_SCALE_FACTOR"), scale}});
         QVERIFY(r.finished);
         QVERIFY2(r.exitcode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(r.exitcode).arg(r.err)));
         QCOMPARE(meaningful(r.err), QStringList());
+        const QSize screen = demoscreen;
         QImage image;
-        checkpicture(shot, image);
+        checkpicture(shot, image, screen / 2);
+        QVERIFY2(image.width() <= screen.width() && image.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen").arg(image.width()).arg(image.height())
+                                .arg(screen.width()).arg(screen.height())));
     }
 };
 

@@ -35,16 +35,32 @@ public:
     /// take the initial value, null is null). On any fault the rows stay as they were, −1 is returned
     /// and `error` says what is wrong and where ("line 3, column 7: ...", "row 2, column 'node': ...").
     int of_importjson(const QByteArray& json, QString* error = nullptr);
-    /// The same from a file; the message starts with the file's name.
+    /// The same from a file; the message starts with the file's name. Only a regular file no larger
+    /// than the read limit is read (a pipe or device is refused without waiting on it).
     int of_importjsonfile(const QString& as_path, QString* error = nullptr);
     /// Replaces the rows by those of a table of an SQLite database, opened read-only. The table name
     /// must name an existing table (it is checked, never pasted into SQL unchecked); its columns must
     /// include every column of this store. On any fault the rows stay as they were and −1 is returned
     /// with the reason in `error` (missing file, no such table, missing column, locked database, ...).
     int of_importsqlite(const QString& as_path, const QString& as_table, QString* error = nullptr);
-    /// The same from a query of the host's, with values bound to its placeholders (never pasted in).
+    /// The same from a query of the host's, with values bound to its placeholders (never pasted in). The
+    /// query must be one statement that only reads; SQLite itself checks that before it runs, and anything
+    /// else (a second statement, ATTACH, VACUUM INTO, a PRAGMA that sets, CREATE TEMP ...) is refused.
     int of_importsqlitequery(const QString& as_path, const QString& as_query, const QVariantList& bindings,
                              QString* error = nullptr);
+
+    /// The most bytes a file import reads (JSON file or SQLite database); a larger file is refused with a
+    /// message naming both sizes. Default `defaultreadlimit` (1 GiB).
+    void of_setreadlimit(qint64 al_bytes) { m_readlimit = al_bytes; }
+    [[nodiscard]] qint64 of_getreadlimit() const { return m_readlimit; }
+    static constexpr qint64 defaultreadlimit = qint64(1) << 30;
+    /// True: SQLite imports open the file as immutable, promising that nothing writes it while it is
+    /// read (a database shipped with the application): no locks, and no -shm/-wal files are created
+    /// beside a WAL-mode database. A -wal or -journal file with content beside it is then refused.
+    /// False (the default): the usual shared read-only open; a WAL-mode database then gets its -shm and
+    /// -wal files beside it, as SQLite needs them to read safely while another process writes.
+    void of_setsqliteimmutable(bool ab_immutable) { m_sqliteimmutable = ab_immutable; }
+    [[nodiscard]] bool of_getsqliteimmutable() const { return m_sqliteimmutable; }
 
     /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1. The
     /// rows are shared until either store changes them, so the copy is cheap however large.
@@ -124,7 +140,8 @@ private:
         std::vector<double> number; // number columns; NaN is null
     };
     struct equalityindex;
-    class sqlitereader;
+    friend class sqltableloader;
+    friend class jsontableloader;
 
     /// Checks and stores one imported value; an empty answer means it was taken.
     QString stagevalue(int row, int column, const QVariant& value, const QString& where);
@@ -155,6 +172,8 @@ private:
     mutable std::vector<int> m_rowofid; // row id -> 0-based row, -1 when deleted
     mutable bool m_rowofiddirty = false;
     mutable std::vector<std::unique_ptr<equalityindex>> m_indexes;
+    qint64 m_readlimit = defaultreadlimit;
+    bool m_sqliteimmutable = false;
 };
 
 } // namespace zemexp

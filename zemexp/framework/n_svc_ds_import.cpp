@@ -3,17 +3,15 @@
 
 #include "n_svc_ds.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <zemexp/framework/importfile.h>
+#include <zemexp/framework/sqlitesource.h>
+#include <zemexp/framework/sqltableloader.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
 
 #include <cmath>
 
@@ -73,6 +71,9 @@ int n_svc_ds::of_importjson(const QByteArray& json, QString* error)
             *error = why;
         return -1;
     };
+    if (json.startsWith("\xFF\xFE") || json.startsWith("\xFE\xFF") || json.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return fail(QStringLiteral("the text is UTF-16 or UTF-32 (it starts with that byte order mark); a module "
+                                   "table must be UTF-8"));
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError) {
@@ -117,49 +118,32 @@ int n_svc_ds::of_importjson(const QByteArray& json, QString* error)
 
 int n_svc_ds::of_importjsonfile(const QString& as_path, QString* error)
 {
-    QFile file(as_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto fail = [&](const QString& why) {
         if (error)
-            *error = as_path + QStringLiteral(": cannot be read: ") + file.errorString();
+            *error = as_path + QStringLiteral(": ") + why;
         return -1;
+    };
+    importfile file(as_path, m_readlimit);
+    if (!file.of_isopen())
+        return fail(file.of_error());
+    QByteArray bytes;
+    bytes.resize(file.of_size());
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.of_read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return fail(file.of_error());
+        if (n == 0)
+            break;
+        got += n;
     }
+    bytes.truncate(got);
     QString why;
-    const int result = of_importjson(file.readAll(), &why);
-    if (result != 1 && error)
-        *error = as_path + QStringLiteral(": ") + why;
+    const int result = of_importjson(bytes, &why);
+    if (result != 1)
+        return fail(why);
     return result;
 }
-
-// One read-only connection for the length of an import; the connection is removed afterwards.
-class n_svc_ds::sqlitereader {
-public:
-    explicit sqlitereader(const QString& path) : m_name(QStringLiteral("zemexp-import-") + QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        // Read-only, and a locked database answers at once instead of hanging the user interface.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-        if (!db.open())
-            m_error = db.lastError().text();
-    }
-    ~sqlitereader()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    sqlitereader(const sqlitereader&) = delete;
-    sqlitereader& operator=(const sqlitereader&) = delete;
-
-    [[nodiscard]] QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    [[nodiscard]] const QString& error() const { return m_error; }
-
-private:
-    QString m_name;
-    QString m_error;
-};
 
 int n_svc_ds::of_importsqlite(const QString& as_path, const QString& as_table, QString* error)
 {
@@ -168,30 +152,16 @@ int n_svc_ds::of_importsqlite(const QString& as_path, const QString& as_table, Q
             *error = as_path + QStringLiteral(": ") + why;
         return -1;
     };
-    if (!QFileInfo::exists(as_path))
-        return fail(QStringLiteral("no such file"));
-    {
-        // The name is looked up as a value; only a name the database itself holds goes into SQL.
-        const sqlitereader reader(as_path);
-        if (!reader.error().isEmpty())
-            return fail(reader.error());
-        QSqlQuery lookup(reader.db());
-        if (!lookup.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?")))
-            return fail(lookup.lastError().text());
-        lookup.addBindValue(as_table);
-        if (!lookup.exec())
-            return fail(lookup.lastError().text());
-        if (!lookup.next())
-            return fail(lookup.lastError().isValid() ? lookup.lastError().text()
-                                                     : QStringLiteral("no table '%1'").arg(as_table));
-    }
-    QString quoted = as_table;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    QString why;
-    const int result = of_importsqlitequery(as_path, QStringLiteral("SELECT * FROM \"%1\"").arg(quoted), {}, &why);
-    if (result != 1 && error)
-        *error = why;
-    return result;
+    if (m_columns.empty())
+        return fail(QStringLiteral("the data store has no table definition"));
+    const sqlitesource source(as_path, m_sqliteimmutable, m_readlimit);
+    if (!source.of_error().isEmpty())
+        return fail(source.of_error());
+    QString query;
+    QString why = sqltableloader::of_tablequery(source.of_db(), as_table, &query);
+    if (why.isEmpty())
+        why = sqltableloader::of_load(*this, source.of_db(), query, {});
+    return why.isEmpty() ? 1 : fail(source.of_explain(why));
 }
 
 int n_svc_ds::of_importsqlitequery(const QString& as_path, const QString& as_query, const QVariantList& bindings,
@@ -202,49 +172,16 @@ int n_svc_ds::of_importsqlitequery(const QString& as_path, const QString& as_que
             *error = as_path + QStringLiteral(": ") + why;
         return -1;
     };
-    if (!QFileInfo::exists(as_path))
-        return fail(QStringLiteral("no such file"));
     if (m_columns.empty())
         return fail(QStringLiteral("the data store has no table definition"));
-    const std::unique_ptr<n_svc_ds> staged = stagingcopy();
-    {
-        const sqlitereader reader(as_path);
-        if (!reader.error().isEmpty())
-            return fail(reader.error());
-        QSqlQuery query(reader.db());
-        query.setForwardOnly(true);
-        if (!query.prepare(as_query))
-            return fail(query.lastError().text());
-        for (const QVariant& b : bindings)
-            query.addBindValue(b);
-        if (!query.exec())
-            return fail(query.lastError().text());
-        const QSqlRecord record = query.record();
-        std::vector<int> source(m_columns.size(), -1);
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            for (int f = 0; f < record.count(); ++f) {
-                if (record.fieldName(f).compare(m_columns[c].name, Qt::CaseInsensitive) == 0)
-                    source[c] = f;
-            }
-            if (source[c] < 0)
-                return fail(QStringLiteral("missing column '%1'").arg(m_columns[c].name));
-        }
-        int row = 0;
-        while (query.next()) {
-            ++row;
-            const int r = staged->insertrow();
-            for (size_t c = 0; c < m_columns.size(); ++c) {
-                const QString why = staged->stagevalue(r, static_cast<int>(c) + 1, query.value(source[c]),
-                                                       QStringLiteral("row %1").arg(row));
-                if (!why.isEmpty())
-                    return fail(why);
-            }
-        }
-        if (query.lastError().isValid())
-            return fail(query.lastError().text());
-    }
-    adoptrows(*staged);
-    return 1;
+    const sqlitesource source(as_path, m_sqliteimmutable, m_readlimit);
+    if (!source.of_error().isEmpty())
+        return fail(source.of_error());
+    QString statement;
+    QString why = source.of_checkquery(as_query, &statement);
+    if (why.isEmpty())
+        why = sqltableloader::of_load(*this, source.of_db(), statement, bindings);
+    return why.isEmpty() ? 1 : fail(source.of_explain(why));
 }
 
 } // namespace zemexp
