@@ -7,6 +7,7 @@
 #include "modules/u_quarterlyreport.h"
 #include "modules/u_settings.h"
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/dropdownbutton.h>
 #include <zemexp/framework/messagebox.h>
@@ -26,7 +27,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <cstdio>
@@ -82,7 +86,8 @@ int demotour::run()
             m_unexpected = r.title + QStringLiteral(": ") + r.text;
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
-    const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && finish();
+    const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
+                    smallwindow() && gomenu() && finish();
     return ok ? 0 : 1;
 }
 
@@ -143,6 +148,8 @@ bool demotour::click(const QString& label)
 bool demotour::start()
 {
     m_step = QStringLiteral("01-start");
+    // The pictures show one size, whatever the screen the tour runs on.
+    m_window.resize(1200, 800);
     m_window.show();
     of_settle(300);
     if (!qobject_cast<u_home*>(current()) || selectedlabel() != QStringLiteral("Home"))
@@ -243,6 +250,30 @@ bool demotour::backmenu()
     return written;
 }
 
+bool demotour::gomenu()
+{
+    m_step = QStringLiteral("10-go-menu");
+    QMenu* go = m_window.of_getmenu(zemexp::exploreractions::menu::go);
+    QMenuBar* bar = m_window.menuBar();
+    if (!go || !bar)
+        return fail(QStringLiteral("the window has no Go menu"));
+    sendclick(bar, bar->actionGeometry(go->menuAction()).center());
+    of_settle();
+    if (QApplication::activePopupWidget() != go)
+        return fail(QStringLiteral("a click on Go opened no menu"));
+    QStringList entries;
+    for (const QAction* a : go->actions())
+        entries << a->text();
+    if (!entries.contains(QStringLiteral("&Back")) || !entries.contains(QStringLiteral("&Up One Level")))
+        return fail(QStringLiteral("the Go menu lists \"%1\"").arg(entries.join(QStringLiteral("\", \""))));
+    const bool written = write(QStringLiteral("10-go-menu.png"), {go});
+    go->close();
+    of_settle();
+    if (QApplication::activePopupWidget())
+        return fail(QStringLiteral("the Go menu did not close"));
+    return written;
+}
+
 bool demotour::toomany()
 {
     m_step = QStringLiteral("06-too-many");
@@ -300,6 +331,88 @@ bool demotour::toomany()
     return written;
 }
 
+bool demotour::darkpalette()
+{
+    m_step = QStringLiteral("07-dark-palette");
+    QPalette dark;
+    const QColor window(45, 45, 48);
+    const QColor text(230, 230, 230);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(g, QPalette::Window, window);
+        dark.setColor(g, QPalette::WindowText, text);
+        dark.setColor(g, QPalette::Base, QColor(30, 30, 32));
+        dark.setColor(g, QPalette::AlternateBase, QColor(38, 38, 41));
+        dark.setColor(g, QPalette::Text, text);
+        dark.setColor(g, QPalette::Button, window);
+        dark.setColor(g, QPalette::ButtonText, text);
+        dark.setColor(g, QPalette::Light, QColor(70, 70, 74));
+        dark.setColor(g, QPalette::Midlight, QColor(60, 60, 64));
+        dark.setColor(g, QPalette::Mid, QColor(38, 38, 40));
+        dark.setColor(g, QPalette::Dark, QColor(25, 25, 27));
+        dark.setColor(g, QPalette::Highlight, QColor(42, 130, 218));
+        dark.setColor(g, QPalette::HighlightedText, Qt::white);
+    }
+    for (const QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(QPalette::Disabled, r, QColor(127, 127, 127));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark);
+    if (!click(QStringLiteral("Inventory")))
+        return false;
+    of_settle();
+    const bool written = write(QStringLiteral("07-dark-palette.png"));
+    QApplication::setPalette(light);
+    of_settle();
+    return written;
+}
+
+bool demotour::righttoleft()
+{
+    m_step = QStringLiteral("08-right-to-left");
+    // The whole window on the screen, so the menu can open where it belongs.
+    const QRect oldgeometry = m_window.geometry();
+    const QRect screen = m_window.screen()->availableGeometry();
+    m_window.setGeometry(screen);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    of_settle();
+    zemexp::u_dwtoolbar* toolbar = m_window.explorer()->of_getexplorertoolbar();
+    auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
+    if (!back || !back->isEnabled())
+        return fail(QStringLiteral("the Back button is missing or disabled"));
+    const QPoint at = back->of_arrowrect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(back, &press);
+    of_settle();
+    QMenu* menu = zemexp::n_svc_menu::of_lastmenu();
+    if (!menu)
+        return fail(QStringLiteral("the Back arrow opened no menu"));
+    // Opened towards the reading direction (its right edge under the button's), inside the screen.
+    const int wanted = qMin(back->mapToGlobal(QPoint(back->width(), 0)).x(), screen.right() + 1);
+    if (menu->geometry().right() + 1 != wanted || !screen.contains(menu->geometry()))
+        return fail(QStringLiteral("the Back menu lies at %1,%2 %3x%4, not under the button")
+                        .arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height()));
+    const bool written = write(QStringLiteral("08-right-to-left.png"), {menu});
+    menu->close();
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    m_window.setGeometry(oldgeometry);
+    of_settle();
+    return written;
+}
+
+bool demotour::smallwindow()
+{
+    m_step = QStringLiteral("09-800x600");
+    const QSize old = m_window.size();
+    m_window.resize(800, 600);
+    if (!click(QStringLiteral("Inventory")))
+        return false;
+    of_settle();
+    const bool written = write(QStringLiteral("09-800x600.png"));
+    m_window.resize(old);
+    of_settle();
+    return written;
+}
+
 bool demotour::finish()
 {
     m_step = QStringLiteral("finish");
@@ -307,7 +420,7 @@ bool demotour::finish()
     int asked = 0;
     const prompterscope discard([&](QWidget*, const zemexp::messageboxrequest& r) {
         ++asked;
-        return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+        return r.buttons.testFlag(QMessageBox::Discard) ? QMessageBox::Discard : QMessageBox::Ok;
     });
     m_window.close();
     of_settle();

@@ -10,7 +10,8 @@ class u_explorer;
 }
 
 /// A scripted walk through the shell's behaviours on the real widgets, one picture per step:
-/// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu and 06-too-many (.png).
+/// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu, 06-too-many, 07-dark-palette,
+/// 08-right-to-left, 09-800x600 and 10-go-menu (.png).
 /// Each step checks that the window shows what its picture claims. No message box waits for
 /// anybody: the tour answers them all itself.
 class demotour {
@@ -28,6 +29,10 @@ private:
     bool placeholder();
     bool backmenu();
     bool toomany();
+    bool darkpalette();
+    bool righttoleft();
+    bool smallwindow();
+    bool gomenu();
     bool finish();
 
     bool fail(const QString& why);

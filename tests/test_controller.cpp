@@ -723,19 +723,61 @@ private Q_SLOTS:
 
     // --- mended faults of the activation path ---------------------------------------------------
 
-    void itemWhoseRowIsGoneOpensThePlaceholder()
+    void oldItemsResolveAgainstTheTableTheyWereBuiltFrom()
     {
         explorerwindow w;
         w.registerall();
         w.populate(smalltable());
-        moduletable other;
-        other.add(0, 1, QStringLiteral("Elsewhere"));
+        moduletable other; // row ids 1.. again: the same numbers as the tree's items carry
+        other.add(0, 1, QStringLiteral("Elsewhere"), QStringLiteral("u_rec_other"));
+        other.add(0, 2, QStringLiteral("Nowhere"), QStringLiteral("u_rec_other"));
         w.explorer->of_setmodules(other.ds); // the tree still shows the old rows
-        QVERIFY(clickitem(w.tree, 5));
-        QVERIFY(qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule()));
-        QVERIFY(clickitem(w.tree, 1));
-        QVERIFY(clickitem(w.tree, 5));
-        QCOMPARE(w.sheets->of_gettabcount(), 2); // and the same placeholder comes back
+        w.explorer->of_setmodules(other.ds); // twice: still the rows the tree was built from
+        QVERIFY(clickitem(w.tree, 2));
+        QCOMPARE(w.current()->nodeid(), 2);
+        QCOMPARE(w.explorer->of_getslot(2)->classname, QStringLiteral("u_rec"));
+        QCOMPARE(w.explorer->of_getnodeofitem(5), std::optional<double>(5));
+        QCOMPARE(w.explorer->of_getitemofnode(4), 4);
+        QCOMPARE(w.explorer->of_getclassnamefromnode(1), QStringLiteral("u_rec_other")); // the new table
+        QCOMPARE(w.explorer->of_populatemodules(), 1);
+        QCOMPARE(w.explorer->of_getclassofitem(w.tree->of_firsthandle()), QStringLiteral("u_rec_other"));
+    }
+
+    void lookupsByNodeId()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 3, QStringLiteral("Customers"), QStringLiteral("u_rec"), 2.0);
+        t.add(3, 4, QStringLiteral("Contacts"), QStringLiteral("u_rec_static"), 2.0);
+        t.add(3, 5, QStringLiteral("Leads"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 3, QStringLiteral("Second row of node 3"), QStringLiteral("u_rec"), 3.0);
+        const int r = t.add(0, 0, QStringLiteral("Fraction"), QStringLiteral("u_fraction"), 4.0);
+        t.ds.setitem(r, QStringLiteral("node"), 1.5);
+        QCOMPARE(w.explorer->of_getitemofnode(1), 0); // nothing built yet
+        w.populate(t);
+        const int customers = w.handle(QStringLiteral("Customers"));
+        QCOMPARE(w.explorer->of_getitemofnode(3), customers); // the first row of the node
+        QCOMPARE(w.explorer->of_getitemofnode(1.5), w.handle(QStringLiteral("Fraction")));
+        QCOMPARE(w.explorer->of_getitemofnode(99), 0);
+        QCOMPARE(w.explorer->of_getnodeofitem(w.handle(QStringLiteral("Fraction"))), std::optional<double>(1.5));
+        QCOMPARE(w.explorer->of_getnodeofitem(999), std::nullopt);
+        QCOMPARE(w.explorer->of_getclassofitem(w.handle(QStringLiteral("Contacts"))), QStringLiteral("u_rec_static"));
+        QVERIFY(w.explorer->of_getclassofitem(999).isNull());
+        QCOMPARE(w.explorer->of_getchilditems(customers),
+                 (std::vector<int>{w.handle(QStringLiteral("Leads")), w.handle(QStringLiteral("Contacts"))}));
+        QCOMPARE(w.explorer->of_getchilditems(0).size(), size_t(4));
+        QVERIFY(w.explorer->of_getchilditems(999).empty());
+        QCOMPARE(w.explorer->of_getmoduleofnode(1), w.current());
+        QCOMPARE(w.explorer->of_getmoduleofnode(3), nullptr);
+        QVERIFY(clickitem(w.tree, customers));
+        QCOMPARE(w.explorer->of_getmoduleofnode(3), w.current());
+        // After a rebuild the old handles name nothing.
+        const int oldhome = w.handle(QStringLiteral("Home"));
+        QCOMPARE(w.explorer->of_populatemodules(), 1);
+        QCOMPARE(w.explorer->of_getnodeofitem(oldhome), std::nullopt);
+        QCOMPARE(w.explorer->of_getitemofnode(1), w.handle(QStringLiteral("Home")));
     }
 
     void failingStripRecordsNothing()

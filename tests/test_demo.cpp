@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,7 +20,9 @@ namespace {
 
 const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
-                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png")};
+                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
+                               QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
+                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png")};
 
 struct demorun {
     bool finished = false;
@@ -28,12 +31,26 @@ struct demorun {
     QString err;
 };
 
+// The offscreen screen the demo runs on: a common desktop size (the platform's own is 800x800).
+const QSize demoscreen(1920, 1080);
+
 // Runs the demo binary offscreen with its own runtime directory (Qt complains on stderr without one).
-demorun rundemo(const QStringList& arguments)
+demorun rundemo(const QStringList& arguments, const QMap<QString, QString>& extraenv = {})
 {
     QTemporaryDir runtime;
+    QFile config(runtime.filePath(QStringLiteral("screens.json")));
+    if (config.open(QIODevice::WriteOnly)) {
+        config.write(QStringLiteral(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": %1, "height": %2,
+                                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                         .arg(demoscreen.width())
+                         .arg(demoscreen.height())
+                         .toUtf8());
+        config.close();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    for (auto it = extraenv.cbegin(); it != extraenv.cend(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess process;
     process.setProcessEnvironment(env);
@@ -88,11 +105,11 @@ QRect difference(const QImage& a, const QImage& b)
 }
 
 // A real window picture: big enough for the window and not a flat fill.
-void checkpicture(const QString& path, QImage& image)
+void checkpicture(const QString& path, QImage& image, QSize least = {1000, 700})
 {
     QVERIFY2(QFile::exists(path), qPrintable(path + QStringLiteral(" was not written")));
     QVERIFY2(image.load(path), qPrintable(path + QStringLiteral(" is not a readable image")));
-    QVERIFY2(image.width() >= 1000 && image.height() >= 700,
+    QVERIFY2(image.width() >= least.width() && image.height() >= least.height(),
              qPrintable(QStringLiteral("%1 is only %2x%3").arg(path).arg(image.width()).arg(image.height())));
     const int colours = distinctcolours(image);
     QVERIFY2(colours > 64, qPrintable(QStringLiteral("%1 has only %2 colours").arg(path).arg(colours)));
@@ -127,8 +144,9 @@ private Q_SLOTS:
         QCOMPARE(meaningful(r.out), expected);
 
         std::vector<QImage> images(static_cast<size_t>(tourpictures.size()));
+        // The right-to-left and small-window steps show the window at the screen's size or 800x600.
         for (qsizetype i = 0; i < tourpictures.size(); ++i)
-            checkpicture(expected[i], images[static_cast<size_t>(i)]);
+            checkpicture(expected[i], images[static_cast<size_t>(i)], i >= 7 ? QSize(800, 600) : QSize(1000, 700));
         for (size_t i = 0; i < images.size(); ++i) {
             for (size_t j = i + 1; j < images.size(); ++j)
                 QVERIFY2(images[i] != images[j], qPrintable(tourpictures[qsizetype(i)] + QStringLiteral(" equals ") +
@@ -282,17 +300,29 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("zemexp-demo: ") + missing + QStringLiteral(": no such file")});
     }
 
+    void screenshotPicturesTheWindow_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("scale factor 1") << QStringLiteral("1");
+        QTest::newRow("scale factor 2") << QStringLiteral("2");
+    }
+    // The window takes its size from the screen: it fits, at any scale factor, and is not tiny.
     void screenshotPicturesTheWindow()
     {
+        QFETCH(QString, scale);
         QTemporaryDir dir;
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        const demorun r =
-            rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot});
+        const demorun r = rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot},
+                                  {{QStringLiteral("QT_SCALE_FACTOR"), scale}});
         QVERIFY(r.finished);
         QVERIFY2(r.exitcode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(r.exitcode).arg(r.err)));
         QCOMPARE(meaningful(r.err), QStringList());
+        const QSize screen = demoscreen;
         QImage image;
-        checkpicture(shot, image);
+        checkpicture(shot, image, screen / 2);
+        QVERIFY2(image.width() <= screen.width() && image.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen").arg(image.width()).arg(image.height())
+                                .arg(screen.width()).arg(screen.height())));
     }
 };
 

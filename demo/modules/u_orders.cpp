@@ -123,13 +123,13 @@ int u_orders::ke_explorer_closequery()
     request.title = tr("Orders");
     request.text = tr("Save changes?");
     request.icon = QMessageBox::Question;
-    request.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    request.defaultbutton = QMessageBox::Yes;
+    request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    request.defaultbutton = QMessageBox::Save;
     switch (zemexp::messagebox::of_show(this, request)) {
-    case QMessageBox::Yes:
+    case QMessageBox::Save:
         of_save();
         return 1;
-    case QMessageBox::No:
+    case QMessageBox::Discard:
         of_discard();
         return 1;
     default:

@@ -1,6 +1,7 @@
 #include "n_explorer.h"
 
-#include <zemexp/controller/explorershortcuts.h>
+#include <zemexp/controller/exploreractions.h>
+#include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
@@ -25,6 +26,7 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
+#include <QShortcut>
 
 #include <optional>
 
@@ -56,7 +58,7 @@ QString cutmarker(const QString& s)
 } // namespace
 
 n_explorer::n_explorer(const QString& as_moduledatastore, QObject* parent)
-    : n_svc_base(parent), moduledatastore(as_moduledatastore)
+    : n_svc_base(parent), moduledatastore(as_moduledatastore), m_actions(std::make_unique<exploreractions>(this))
 {
     n_svc_mgr mgr;
     n_svc_isempty* check = nullptr;
@@ -68,22 +70,44 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
+    delete m_reopenshortcut.data(); // lives on the tab strip, which may outlive the controller
 }
 
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
-    if (m_shortcuts)
-        m_shortcuts->of_setenabled(ab_enabled);
-    updateshortcuts();
+    m_actions->of_setshortcutsenabled(ab_enabled);
+    installreopenshortcut();
+    if (m_quickopen)
+        m_quickopen->of_setenabled(ab_enabled);
 }
 
-void n_explorer::updateshortcuts()
+exploreractions* n_explorer::of_getactions() const
+{
+    return m_actions.get();
+}
+
+QAction* n_explorer::of_getaction(const QString& as_name) const
+{
+    return m_actions->of_action(as_name);
+}
+
+void n_explorer::of_setdisableupattoplevel(bool ab_disable)
+{
+    m_disableupattoplevel = ab_disable;
+    updateupbutton();
+}
+
+void n_explorer::updateupbutton()
 {
     if (!iuo_dwtoolbar)
         return;
-    for (const QString& id : {back_button, forward_button, up_button, close_button})
-        iuo_dwtoolbar->of_setshortcuthint(id, m_shortcutsenabled ? explorershortcuts::of_hint(id) : QString());
+    bool up = true;
+    if (m_disableupattoplevel) {
+        const int current = itv ? itv->finditem(tvnavigation::currenttreeitem, 0) : 0;
+        up = current > 0 && itv->finditem(tvnavigation::parenttreeitem, current) > 0;
+    }
+    iuo_dwtoolbar->of_buttonenable(up_button, up);
 }
 
 void n_explorer::of_cyclefocus(bool ab_forward)
@@ -175,12 +199,14 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
 void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 {
     iuo_sheets = auo_sheets;
-    m_shortcuts.reset();
+    m_quickopen.reset();
+    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
+    m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
-    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
-    m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
-    m_shortcuts->of_setenabled(m_shortcutsenabled);
+    installreopenshortcut();
+    m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
+    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -189,10 +215,10 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 void n_explorer::of_registertoolbar(u_dwtb_explorer* auo_toolbar)
 {
     iuo_dwtoolbar = auo_toolbar;
+    m_actions->of_settoolbar(iuo_dwtoolbar);
     if (!iuo_dwtoolbar)
         return;
     iuo_dwtoolbar->of_setexplorer(this);
-    updateshortcuts();
     inv_nav = std::make_unique<n_explorer_navigator>();
     inv_nav->of_register(itv);
     inv_nav->of_setmaxlist(maxlist);
@@ -247,8 +273,15 @@ const str_module* n_explorer::of_getslot(int ai_slot) const
 // ---------------------------------------------------------------------------------------------
 // The module table
 
+void n_explorer::keeptreetable()
+{
+    if (m_treefilled && !m_treetable)
+        m_treetable = std::move(ids_modules);
+}
+
 void n_explorer::of_setmodules(const n_svc_ds& ads)
 {
+    keeptreetable(); // also keeps `ads` alive when it is the current table
     ads.of_clone(ids_modules);
 }
 
@@ -256,6 +289,7 @@ void n_explorer::of_setmodules(const QString& ads)
 {
     n_svc_ds ds;
     if (ds.of_setdataobject(ads) != 1) {
+        keeptreetable();
         ids_modules.reset(); // no usable table
         return;
     }
@@ -274,6 +308,9 @@ int n_explorer::of_populatemodules()
                                 QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
                                 QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
     }
+    m_treetable.reset();
+    m_treefilled = true;
+    m_itemofrowidvalid = false;
     // The first item this call inserted: handles continue across refills and are never reused.
     if (itv->of_count() > 0)
         itv->selectitem(itv->of_firsthandle());
@@ -290,6 +327,72 @@ QString n_explorer::of_getclassnamefromnode(int nodeid) const
     if (row > 0)
         return ids_modules->getitemstring(row, ids_modules->columnindex(QStringLiteral("classname")));
     return QStringLiteral("");
+}
+
+int n_explorer::itemofrow(const n_svc_ds* table, int row) const
+{
+    if (!itv || !table || row < 1 || row > table->rowcount())
+        return 0;
+    if (!m_itemofrowidvalid) {
+        m_itemofrowid.clear();
+        m_itemofrowid.reserve(static_cast<size_t>(itv->of_count()));
+        const int first = itv->of_firsthandle();
+        for (int h = first + itv->of_count() - 1; h >= first; --h)
+            m_itemofrowid[itv->of_getdata(h)] = h; // backwards, so the first item of a row wins
+        m_itemofrowidvalid = true;
+    }
+    const auto it = m_itemofrowid.find(table->getrowidfromrow(row));
+    return it == m_itemofrowid.end() ? 0 : it->second;
+}
+
+int n_explorer::of_getitemofnode(double adb_nodeid) const
+{
+    const n_svc_ds* table = treetable();
+    if (!m_treefilled || !table)
+        return 0;
+    return itemofrow(table, table->of_findfirst(table->columnindex(QStringLiteral("node")), adb_nodeid));
+}
+
+std::optional<double> n_explorer::of_getnodeofitem(int al_handle) const
+{
+    const n_svc_ds* table = treetable();
+    treeviewitem item;
+    if (!m_treefilled || !table || !itv || itv->getitem(al_handle, item) != 1)
+        return std::nullopt;
+    const int row = table->getrowfromrowid(item.Data);
+    return row > 0 ? table->getitemnumber(row, QStringLiteral("node")) : std::nullopt;
+}
+
+QString n_explorer::of_getclassofitem(int al_handle) const
+{
+    const n_svc_ds* table = treetable();
+    treeviewitem item;
+    if (!m_treefilled || !table || !itv || itv->getitem(al_handle, item) != 1)
+        return QString();
+    const int row = table->getrowfromrowid(item.Data);
+    return row > 0 ? table->getitemstring(row, QStringLiteral("classname")) : QString();
+}
+
+std::vector<int> n_explorer::of_getchilditems(int al_handle) const
+{
+    std::vector<int> items;
+    if (!itv)
+        return items;
+    int h = al_handle == 0 ? itv->finditem(tvnavigation::roottreeitem, 0)
+                           : itv->finditem(tvnavigation::childtreeitem, al_handle);
+    for (; h > 0; h = itv->finditem(tvnavigation::nexttreeitem, h))
+        items.push_back(h);
+    return items;
+}
+
+u_explorer* n_explorer::of_getmoduleofnode(double adb_nodeid) const
+{
+    const int h = of_getitemofnode(adb_nodeid);
+    for (int n = 1; h > 0 && n <= of_getslotcount(); ++n) {
+        if (of_islive(slot(n).object) && slot(n).itemhandle == h)
+            return slot(n).object;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -326,6 +429,7 @@ struct n_explorer::openrequest {
     QString classname = QStringLiteral("");
     QString tabtext;
     int node = 0;
+    std::optional<double> nodevalue;
 };
 
 n_explorer::openrequest n_explorer::readitem(int al_itemhandle) const
@@ -336,11 +440,14 @@ n_explorer::openrequest n_explorer::readitem(int al_itemhandle) const
     if (r.label.contains(marker))
         r.label.chop(marker.size());
     // An item whose row is gone (the table was replaced) opens the placeholder, as an empty class would.
-    const int ll_row = ids_modules ? ids_modules->getrowfromrowid(r.item.Data) : 0;
+    // Items resolve against the table they were built from, even after of_setmodules replaced it.
+    const n_svc_ds* table = treetable();
+    const int ll_row = table ? table->getrowfromrowid(r.item.Data) : 0;
     if (ll_row > 0) {
-        r.classname = ids_modules->getitemstring(ll_row, QStringLiteral("classname"));
-        r.tabtext = ids_modules->getitemstring(ll_row, QStringLiteral("tabtext"));
-        r.node = n_svc_ds::of_towhole<int>(ids_modules->getitemnumber(ll_row, QStringLiteral("node")));
+        r.classname = table->getitemstring(ll_row, QStringLiteral("classname"));
+        r.tabtext = table->getitemstring(ll_row, QStringLiteral("tabtext"));
+        r.nodevalue = table->getitemnumber(ll_row, QStringLiteral("node"));
+        r.node = n_svc_ds::of_towhole<int>(r.nodevalue);
     }
     return r;
 }
@@ -393,6 +500,8 @@ int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
     s.displayname = r.label; // without the marker, so that later label comparisons find it
     s.object = auo;
     s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    s.itemhandle = r.item.ItemHandle; // a module setting its mode while it starts marks its own item
+    s.node = r.nodevalue;
     return n;
 }
 
@@ -428,6 +537,9 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         return nullptr;
     n = recordslot(r, module);
     module->of_register(this, r.node);
+    if (!of_islive(module))
+        return nullptr;
+    restorependingstate(module, r.node);
     if (!of_islive(module))
         return nullptr;
     bringtofront(n, r, false);
@@ -507,6 +619,8 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
         iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav && inv_nav->of_getforwardcount() > 0);
         iuo_dwtoolbar->of_buttonenable(close_button, lb);
     }
+    updateupbutton();
+    m_actions->of_refresh();
     if (const int ll = of_getobjectindex(iuo_current_explorer); ll > 0)
         showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
     if (iuo_statusbar && of_islive(iuo_current_explorer) &&
@@ -516,6 +630,7 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
     }
     if (iuo_title)
         iuo_title->of_showglyph(lb);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -728,8 +843,8 @@ void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*b
         lstr[0].eventname = QStringLiteral("ke_closeallmodules");
         n_svc_mgr mgr;
         n_svc_menu* menu = nullptr;
-        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
-            menu->of_createmenu(lstr, lix, liy);
+        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(lstr, lix, liy) == 1)
+            of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
     }
 }
 
@@ -752,6 +867,7 @@ void n_explorer::of_showtreepane(bool ab_show)
         iuo_splitter->of_showsplitpart(ab_show ? 0 : 2);
     if (iuo_dwtoolbar)
         iuo_dwtoolbar->of_buttoncheck(folder_button, ab_show);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -765,6 +881,9 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
+    if (iuo_sheets)
+        iuo_sheets->of_settabmodified(auo, ai_mode != cmode::normal); // a mark on the tab; its text stays
+    Q_EMIT statechanged();
 }
 
 void n_explorer::of_refreshclosestate()
@@ -796,6 +915,8 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
+    m_actions->of_refresh();
+    rememberclosed(auo);
     // The slot still holds the closed module until it is reused.
     for (int n = 1; n <= of_getslotcount(); ++n) {
         if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)

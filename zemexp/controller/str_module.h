@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 namespace zemexp {
 
 class u_explorer;
@@ -18,6 +20,9 @@ struct str_module {
     treeviewitem tvitem;       ///< not used
     QPointer<u_explorer> object; ///< the module in this slot; owned by the tab strip
     int mode = 0;              ///< the module's mode as last set through of_setmode
+    /// The node id of the row the module was opened from: the module's place when the table
+    /// changes. Empty for a row without one.
+    std::optional<double> node;
 };
 
 } // namespace zemexp

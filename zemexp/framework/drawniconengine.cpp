@@ -1,26 +1,104 @@
 #include "drawniconengine.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
+#include <QWidget>
+
+#include <cmath>
 
 namespace zemexp {
 
+namespace {
+
+qreal luminance(const QColor& c)
+{
+    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+QColor mix(const QColor& a, const QColor& b, qreal t)
+{
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// White or black, whichever stands out more on `fill`: the marks inside a coloured shape.
+QColor markon(const QColor& fill)
+{
+    return drawniconengine::of_contrast(Qt::white, fill) >= drawniconengine::of_contrast(Qt::black, fill)
+               ? QColor(Qt::white)
+               : QColor(Qt::black);
+}
+
+} // namespace
+
+drawniconengine::drawniconengine(shape s, const QWidget* palettesource)
+    : m_shape(s), m_source(palettesource), m_hassource(palettesource != nullptr)
+{
+}
+
+QIcon drawniconengine::of_icon(shape s, const QWidget* palettesource)
+{
+    return QIcon(new drawniconengine(s, palettesource));
+}
+
+qreal drawniconengine::of_contrast(const QColor& a, const QColor& b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor drawniconengine::of_withcontrast(const QColor& c, const QColor& background, qreal ratio)
+{
+    if (of_contrast(c, background) >= ratio)
+        return c;
+    // Towards white on a dark background, towards black on a light one; the first step that
+    // is enough keeps the colour's hue recognisable.
+    const QColor target = luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; step <= 20; ++step) {
+        const QColor candidate = mix(c, target, step / 20.0);
+        if (of_contrast(candidate, background) >= ratio)
+            return candidate;
+    }
+    return target;
+}
+
+QPalette drawniconengine::palette() const
+{
+    if (m_hassource && m_source)
+        return m_source->palette();
+    return QGuiApplication::palette();
+}
+
 void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/)
 {
+    const QPalette pal = palette();
+    const QColor background = pal.color(QPalette::Window);
+    const bool disabled = mode == QIcon::Disabled;
+    // Coloured shapes keep their colour but never melt into the background.
+    const auto fillcolor = [&](const QColor& c) {
+        return disabled ? pal.color(QPalette::Disabled, QPalette::WindowText) : of_withcontrast(c, background);
+    };
+
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect).adjusted(rect.width() * 0.06, rect.height() * 0.06, -rect.width() * 0.06,
                                            -rect.height() * 0.06);
     const qreal w = r.width();
-    const bool disabled = mode == QIcon::Disabled;
-    const auto tint = [disabled](QColor c) { return disabled ? QColor(160, 160, 160) : c; };
     QPen mark(Qt::white, w * 0.12, Qt::SolidLine, Qt::RoundCap);
     switch (m_shape) {
     case shape::stop: {
+        const QColor fill = fillcolor(QColor(204, 32, 32));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(tint(QColor(204, 32, 32)));
+        painter->setBrush(fill);
         painter->drawEllipse(r);
+        mark.setColor(markon(fill));
         painter->setPen(mark);
         const qreal d = w * 0.22;
         const QPointF c = r.center();
@@ -29,13 +107,15 @@ void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mo
         break;
     }
     case shape::info: {
+        const QColor fill = fillcolor(QColor(40, 110, 200));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(tint(QColor(40, 110, 200)));
+        painter->setBrush(fill);
         painter->drawEllipse(r);
+        mark.setColor(markon(fill));
         painter->setPen(mark);
         const QPointF c = r.center();
         painter->drawLine(c + QPointF(0, -w * 0.02), c + QPointF(0, w * 0.26));
-        painter->setBrush(Qt::white);
+        painter->setBrush(mark.color());
         painter->setPen(Qt::NoPen);
         painter->drawEllipse(c + QPointF(0, -w * 0.24), w * 0.07, w * 0.07);
         break;
@@ -46,14 +126,26 @@ void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mo
         triangle.lineTo(r.right(), r.bottom());
         triangle.lineTo(r.left(), r.bottom());
         triangle.closeSubpath();
+        const QColor fill = fillcolor(QColor(235, 180, 20));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(tint(QColor(235, 180, 20)));
+        painter->setBrush(fill);
         painter->drawPath(triangle);
-        mark.setColor(Qt::black);
+        mark.setColor(markon(fill));
         painter->setPen(mark);
         const qreal x = r.center().x();
         painter->drawLine(QPointF(x, r.top() + w * 0.34), QPointF(x, r.top() + w * 0.66));
         painter->drawPoint(QPointF(x, r.top() + w * 0.82));
+        break;
+    }
+    case shape::close: {
+        // A plain cross in the text colour, thin enough for a glyph beside a title or a tab.
+        const QColor ink = disabled ? pal.color(QPalette::Disabled, QPalette::WindowText)
+                                    : of_withcontrast(pal.color(QPalette::WindowText), background, 4.5);
+        const qreal d = w * 0.25;
+        const QPointF c = r.center();
+        painter->setPen(QPen(ink, qMax<qreal>(1.5, w * 0.11), Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(c + QPointF(-d, -d), c + QPointF(d, d));
+        painter->drawLine(c + QPointF(d, -d), c + QPointF(-d, d));
         break;
     }
     }

@@ -35,7 +35,7 @@ constexpr knownimage knownimages[] = {
     {"ARROW_RIGHT", "go-next", QStyle::SP_ArrowForward},
     {"ARROW_GREEN_UP", "go-up", QStyle::SP_ArrowUp},
     {"FOLDERS", "view-list-tree", QStyle::SP_DirIcon},
-    {"WINDOW_REMOVE", "window-close", QStyle::SP_DialogCloseButton},
+    {"WINDOW_REMOVE", "window-close", QStyle::SP_DialogCloseButton, static_cast<int>(drawniconengine::shape::close)},
     {"EDIT", "document-edit", QStyle::SP_FileDialogListView},
     {"INFO", "dialog-information", QStyle::SP_MessageBoxInformation, static_cast<int>(drawniconengine::shape::info)},
     {"WARNING", "dialog-warning", QStyle::SP_MessageBoxWarning, static_cast<int>(drawniconengine::shape::warning)},

@@ -3,7 +3,9 @@
 #include <zemexp/framework/eventinvoker.h>
 
 #include <QMenu>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
 
 namespace zemexp {
 
@@ -31,8 +33,36 @@ int n_svc_menu::of_createmenu(const std::vector<str_menuitem>& astr_items, int x
                          });
     }
     lastmenu() = menu;
-    menu->popup(QPoint(x, y));
+    of_popup(menu, QPoint(x, y));
     return 1;
+}
+
+QPoint n_svc_menu::of_popupposition(QSize menusize, QPoint anchor, Qt::LayoutDirection direction,
+                                    const QRect& available)
+{
+    int left = direction == Qt::RightToLeft ? anchor.x() - menusize.width() : anchor.x();
+    int top = anchor.y();
+    if (available.isValid()) {
+        left = qMax(available.left(), qMin(left, available.right() + 1 - menusize.width()));
+        top = qMax(available.top(), qMin(top, available.bottom() + 1 - menusize.height()));
+    }
+    return {left, top};
+}
+
+void n_svc_menu::of_popup(QMenu* menu, QPoint anchor)
+{
+    if (!menu)
+        return;
+    menu->ensurePolished();
+    const QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QPoint at = of_popupposition(menu->sizeHint(), anchor, menu->layoutDirection(), available);
+    menu->popup(at);
+    // QMenu shifts right-to-left popups by itself; the place worked out here is the one wanted.
+    if (menu->pos() != at)
+        menu->move(at);
 }
 
 QMenu* n_svc_menu::of_lastmenu()

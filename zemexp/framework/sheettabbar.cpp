@@ -1,17 +1,26 @@
 #include "sheettabbar.h"
 
+#include <zemexp/framework/drawniconengine.h>
+#include <zemexp/framework/sheetclosebutton.h>
 #include <zemexp/framework/u_sheets.h>
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QWheelEvent>
 
 namespace zemexp {
 
+namespace {
+// Per-tab data: the modified flag travels with its tab when tabs move.
+constexpr const char* modifiedkey = "zemexp-modified";
+} // namespace
+
 sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
 {
-    setMovable(false); // tab numbers are part of the strip's contract
+    setMovable(true);
 }
 
 int sheettabbar::nextenabled(int from, int step) const
@@ -23,14 +32,124 @@ int sheettabbar::nextenabled(int from, int step) const
     return -1;
 }
 
+QTabBar::ButtonPosition sheettabbar::closeside() const
+{
+    return static_cast<ButtonPosition>(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
+}
+
+void sheettabbar::addclosebutton(int index0)
+{
+    auto* button = new sheetclosebutton(this);
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+        for (int i = 0; i < count(); ++i) {
+            if (tabButton(i, closeside()) == button) {
+                Q_EMIT closerequested(i);
+                return;
+            }
+        }
+    });
+    setTabButton(index0, closeside(), button);
+}
+
+void sheettabbar::setclosebuttons(bool on)
+{
+    if (on == m_closebuttons)
+        return;
+    m_closebuttons = on;
+    for (int i = 0; i < count(); ++i) {
+        if (on) {
+            addclosebutton(i);
+        } else if (QWidget* b = closebutton(i)) {
+            setTabButton(i, closeside(), nullptr);
+            b->deleteLater();
+        }
+    }
+}
+
+QWidget* sheettabbar::closebutton(int index0) const
+{
+    return qobject_cast<sheetclosebutton*>(tabButton(index0, closeside()));
+}
+
+void sheettabbar::tabInserted(int index0)
+{
+    QTabBar::tabInserted(index0);
+    if (m_closebuttons)
+        addclosebutton(index0);
+}
+
+void sheettabbar::setmodified(int index0, bool on)
+{
+    if (index0 < 0 || index0 >= count())
+        return;
+    QVariantMap data = tabData(index0).toMap();
+    data.insert(QString::fromLatin1(modifiedkey), on);
+    setTabData(index0, data);
+    setAccessibleTabName(index0, QString()); // the name stays the tab text
+    setTabToolTip(index0, on ? tr("Modified") : QString());
+    update();
+}
+
+bool sheettabbar::ismodified(int index0) const
+{
+    return tabData(index0).toMap().value(QString::fromLatin1(modifiedkey)).toBool();
+}
+
+QRect sheettabbar::modifiedmarkrect(int index0) const
+{
+    const QRect tab = tabRect(index0);
+    const int d = qMax(6, fontMetrics().height() / 3);
+    const int inset = qMax(3, d / 2);
+    // In the tab's leading top corner, over the edge of its icon.
+    const int x = layoutDirection() == Qt::RightToLeft ? tab.right() - inset - d + 1 : tab.left() + inset;
+    return {x, tab.top() + inset, d, d};
+}
+
+void sheettabbar::paintEvent(QPaintEvent* event)
+{
+    QTabBar::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor background = palette().color(QPalette::Window);
+    for (int i = 0; i < count(); ++i) {
+        if (!ismodified(i) || !m_owner->showmodified())
+            continue;
+        const QColor dot = drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), background);
+        p.setPen(QPen(background, 1));
+        p.setBrush(dot);
+        p.drawEllipse(QRectF(modifiedmarkrect(i)).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    if (hasFocus() && currentIndex() >= 0) {
+        // Styles draw a focus frame only after Tab presses; F6 and clicks must show it as well.
+        const QRect tab = tabRect(currentIndex());
+        const int h = qMax(2, fontMetrics().height() / 8);
+        const QColor line = drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), background);
+        p.fillRect(QRect(tab.left() + 2, tab.bottom() - h, tab.width() - 4, h), line);
+    }
+}
+
+void sheettabbar::focusInEvent(QFocusEvent* event)
+{
+    QTabBar::focusInEvent(event);
+    update();
+}
+
+void sheettabbar::focusOutEvent(QFocusEvent* event)
+{
+    QTabBar::focusOutEvent(event);
+    update();
+}
+
 void sheettabbar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        const int target = tabAt(event->position().toPoint());
+        const QPoint at = event->position().toPoint();
+        const int target = tabAt(at);
         if (target >= 0 && target != currentIndex()) {
             event->accept();
-            m_owner->of_selecttab(target + 1);
-            return;
+            // Asked first; only a tab that really became current may then be dragged.
+            if (m_owner->of_selecttab(target + 1) != 1 || !isMovable() || tabAt(at) != currentIndex())
+                return;
         }
     }
     if (event->button() == Qt::MiddleButton) {
@@ -68,6 +187,10 @@ void sheettabbar::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (step != 0) {
+        event->ignore(); // QTabBar would step with any modifier, past the owner's question
+        return;
+    }
     QTabBar::keyPressEvent(event);
 }
 
@@ -82,10 +205,6 @@ void sheettabbar::wheelEvent(QWheelEvent* event)
     }
     event->accept();
 }
-
-} // namespace zemexp
-
-namespace zemexp {
 
 void sheettabbar::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -9,11 +9,27 @@ namespace zemexp {
 class u_sheets;
 
 /// The tab strip's bar: every change of tab the user asks for (click, keys, wheel) goes through the
-/// strip's `of_selecttab`, which asks before it happens.
+/// strip's `of_selecttab`, which asks before it happens. Tabs may be dragged to a new place; close
+/// buttons, the modified mark and the focus indicator are drawn from the bar's palette.
 class ZEMEXP_EXPORT sheettabbar : public QTabBar {
     Q_OBJECT
 public:
     explicit sheettabbar(u_sheets* owner);
+
+    /// Every tab gets a close button (true) or none.
+    void setclosebuttons(bool on);
+    [[nodiscard]] bool closebuttons() const { return m_closebuttons; }
+    /// The close button of tab `index0` (0-based); nullptr when it has none.
+    [[nodiscard]] QWidget* closebutton(int index0) const;
+    /// Marks tab `index0` as modified (a dot on the tab; its text stays as it is).
+    void setmodified(int index0, bool on);
+    [[nodiscard]] bool ismodified(int index0) const;
+    /// Where the modified mark of tab `index0` is drawn.
+    [[nodiscard]] QRect modifiedmarkrect(int index0) const;
+
+Q_SIGNALS:
+    /// The close button of tab `index0` was clicked.
+    void closerequested(int index0);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -21,10 +37,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void tabInserted(int index0) override;
 
 private:
     int nextenabled(int from, int step) const;
+    [[nodiscard]] ButtonPosition closeside() const;
+    void addclosebutton(int index0);
     u_sheets* m_owner;
+    bool m_closebuttons = false;
 };
 
 } // namespace zemexp

@@ -1,7 +1,10 @@
 #include "u_borderpanel_2.h"
 
+#include <zemexp/framework/drawniconengine.h>
+#include <zemexp/framework/leadingalignment.h>
 #include <zemexp/framework/n_imagelist.h>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -24,12 +27,13 @@ u_borderpanel_2::u_borderpanel_2(QWidget* parent)
     row->addWidget(m_glyph);
     m_header->setAutoFillBackground(true);
     m_text->setTextFormat(Qt::PlainText);
+    of_alignleading(m_text);
     m_glyph->setAutoRaise(true);
     // The header keeps its height whether or not the glyph is shown, so the panes below stay put.
     QSizePolicy keep = m_glyph->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_glyph->setSizePolicy(keep);
-    m_glyph->setIcon(n_imagelist::of_resolveicon(QStringLiteral("WINDOW_REMOVE")));
+    m_glyph->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_glyph));
     m_glyph->setToolTip(tr("Close"));
     m_glyph->setAccessibleName(tr("Close"));
     connect(m_glyph, &QToolButton::clicked, this, [this] { ke_glyphclicked(); });
@@ -122,5 +126,15 @@ void u_borderpanel_2::of_setcontent(QWidget* content)
 }
 
 void u_borderpanel_2::ke_glyphclicked() {}
+
+void u_borderpanel_2::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        of_alignleading(m_text);
+    // The header image is a pixmap drawn for one palette and one pixel ratio.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_imagename.isEmpty())
+        of_setheaderimage(m_imagename);
+}
 
 } // namespace zemexp

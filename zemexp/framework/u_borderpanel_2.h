@@ -50,6 +50,9 @@ public:
     /// The user clicked the header's glyph.
     virtual void ke_glyphclicked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyfont();
 

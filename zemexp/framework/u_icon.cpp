@@ -2,6 +2,8 @@
 
 #include <zemexp/framework/n_imagelist.h>
 
+#include <QEvent>
+
 namespace zemexp {
 
 u_icon::u_icon(QWidget* parent) : QLabel(parent), m_imagelist(n_imagelist::of_getlist(QStringLiteral("imgcommon24")))
@@ -11,6 +13,14 @@ u_icon::u_icon(QWidget* parent) : QLabel(parent), m_imagelist(n_imagelist::of_ge
 }
 
 u_icon::~u_icon() = default;
+
+void u_icon::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // The pixmap was drawn for one palette.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_imagename.isEmpty())
+        setimagename(m_imagename);
+}
 
 void u_icon::setimagename(const QString& as_imagename)
 {

@@ -19,6 +19,9 @@ public:
     void setimagename(const QString& as_imagename);
     [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     n_imagelist* m_imagelist;
     QString m_imagename;

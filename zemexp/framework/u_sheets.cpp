@@ -2,12 +2,17 @@
 
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/sheeteventsuspension.h>
 #include <zemexp/framework/sheettabbar.h>
 #include <zemexp/framework/u_base_container.h>
 #include <zemexp/framework/veto.h>
 
+#include <zemexp/framework/drawniconengine.h>
+
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 
@@ -16,21 +21,40 @@
 namespace zemexp {
 
 
-u_sheets::u_sheets(QWidget* parent) : QTabWidget(parent), m_bar(new sheettabbar(this)), m_menubutton(new QToolButton(this))
+u_sheets::u_sheets(QWidget* parent)
+    : QTabWidget(parent), m_bar(new sheettabbar(this)), m_menubutton(new QToolButton), m_tablistbutton(new QToolButton)
 {
     setTabBar(m_bar);
     setUsesScrollButtons(true);
     m_bar->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
+    // One corner widget holds both buttons, so the tab bar (and its scroll arrows) ends before them.
+    auto* corner = new QWidget(this);
+    auto* row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_tablistbutton);
+    row->addWidget(m_menubutton);
+    m_tablistbutton->setAutoRaise(true);
+    m_tablistbutton->setArrowType(Qt::DownArrow);
+    m_tablistbutton->setToolTip(tr("All open modules"));
+    m_tablistbutton->setAccessibleName(tr("All open modules"));
+    connect(m_tablistbutton, &QToolButton::clicked, this, [this] {
+        filltablist();
+        const QPoint corner(m_tablistbutton->isRightToLeft() ? m_tablistbutton->width() : 0, m_tablistbutton->height());
+        n_svc_menu::of_popup(m_tablistmenu, m_tablistbutton->mapToGlobal(corner));
+    });
     m_menubutton->setAutoRaise(true);
-    m_menubutton->setIcon(n_imagelist::of_resolveicon(QStringLiteral("WINDOW_REMOVE")));
+    m_menubutton->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_menubutton));
     m_menubutton->setToolTip(tr("Close Module"));
     m_menubutton->setAccessibleName(tr("Close Module"));
-    setCornerWidget(m_menubutton, Qt::TopRightCorner);
+    setCornerWidget(corner, Qt::TopRightCorner);
     connect(m_menubutton, &QToolButton::clicked, this, [this] { ke_menuclicked(); });
-    connect(this, &QTabWidget::tabCloseRequested, this, [this](int index0) {
+    const auto closerequest = [this](int index0) {
         if (!m_locked)
             of_closerequested(index0 + 1);
-    });
+    };
+    connect(this, &QTabWidget::tabCloseRequested, this, closerequest);
+    connect(m_bar, &sheettabbar::closerequested, this, closerequest);
 }
 
 u_sheets::~u_sheets() = default;
@@ -44,7 +68,55 @@ void u_sheets::setshowborder(bool on)
 void u_sheets::setallowclosetab(bool on)
 {
     m_allowclosetab = on;
-    setTabsClosable(on);
+    m_bar->setclosebuttons(on); // the bar's own buttons follow its palette
+}
+
+bool u_sheets::allowtabreorder() const
+{
+    return m_bar->isMovable();
+}
+
+void u_sheets::setallowtabreorder(bool on)
+{
+    m_bar->setMovable(on);
+}
+
+void u_sheets::setshowmodified(bool on)
+{
+    m_showmodified = on;
+    m_bar->update();
+}
+
+void u_sheets::of_settabmodified(const u_base_container* auo, bool ab_modified)
+{
+    const int index = of_getindex(auo);
+    if (index > 0)
+        m_bar->setmodified(index - 1, ab_modified);
+}
+
+bool u_sheets::of_istabmodified(int ai_index) const
+{
+    return m_bar->ismodified(ai_index - 1);
+}
+
+void u_sheets::filltablist()
+{
+    if (!m_tablistmenu)
+        m_tablistmenu = new QMenu(m_tablistbutton);
+    QMenu* menu = m_tablistmenu;
+    menu->clear();
+    for (int i = 1; i <= of_gettabcount(); ++i) {
+        QAction* a = menu->addAction(tabIcon(i - 1), tabText(i - 1));
+        a->setCheckable(true);
+        a->setChecked(i == of_getselectedindex());
+        a->setEnabled(!m_locked);
+        // Chosen by container: the tab may move or close while the menu is open.
+        QPointer<u_base_container> w = of_getobject(i);
+        connect(a, &QAction::triggered, this, [this, w] {
+            if (w && !m_locked)
+                of_selecttab(w.data());
+        });
+    }
 }
 
 u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex)
@@ -179,6 +251,33 @@ void u_sheets::of_locktab(bool ab_lock)
     m_locked = ab_lock;
     m_bar->setEnabled(!ab_lock);
     m_menubutton->setEnabled(!ab_lock);
+    m_tablistbutton->setEnabled(!ab_lock);
+}
+
+int u_sheets::of_settabtext(int ai_index, const QString& as_text)
+{
+    if (ai_index < 1 || ai_index > count())
+        return -1;
+    setTabText(ai_index - 1, as_text);
+    return 1;
+}
+
+QString u_sheets::of_gettabtext(int ai_index) const
+{
+    return (ai_index < 1 || ai_index > count()) ? QString() : tabText(ai_index - 1);
+}
+
+int u_sheets::of_settabtooltip(int ai_index, const QString& as_text)
+{
+    if (ai_index < 1 || ai_index > count())
+        return -1;
+    setTabToolTip(ai_index - 1, as_text);
+    return 1;
+}
+
+QString u_sheets::of_gettabtooltip(int ai_index) const
+{
+    return (ai_index < 1 || ai_index > count()) ? QString() : tabToolTip(ai_index - 1);
 }
 
 QWidget* u_sheets::of_focuswidget() const

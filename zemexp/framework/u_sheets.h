@@ -2,8 +2,10 @@
 
 #include <zemexp/zemexp_export.h>
 
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
+
 
 class QToolButton;
 
@@ -30,6 +32,15 @@ public:
     [[nodiscard]] bool allowclosetab() const { return m_allowclosetab; }
     /// Tabs show close buttons; a click asks `ke_canclosetab` first.
     void setallowclosetab(bool on);
+    [[nodiscard]] bool allowtabreorder() const;
+    /// The user may drag tabs to a new place (on by default). Tab numbers follow the new order.
+    void setallowtabreorder(bool on);
+    [[nodiscard]] bool showmodified() const { return m_showmodified; }
+    /// Modified tabs carry a mark (on by default); their texts never change.
+    void setshowmodified(bool on);
+    /// Marks the tab that shows `auo` as modified or not; its accessible description says so.
+    void of_settabmodified(const u_base_container* auo, bool ab_modified);
+    [[nodiscard]] bool of_istabmodified(int ai_index) const;
 
     /// Creates a container of class `as_classname` in a new last tab (not selected) and raises its
     /// `ke_postopen`. nullptr when the class is unknown or the strip holds `maxtabs` tabs already.
@@ -60,6 +71,12 @@ public:
     /// Locks the strip against the user (true) or unlocks it.
     void of_locktab(bool ab_lock);
     [[nodiscard]] bool of_islocked() const { return m_locked; }
+    /// Changes the text of tab `ai_index`. 1, or −1 for no such tab.
+    int of_settabtext(int ai_index, const QString& as_text);
+    [[nodiscard]] QString of_gettabtext(int ai_index) const;
+    /// Changes the tooltip of tab `ai_index` ("" removes it). 1, or −1 for no such tab.
+    int of_settabtooltip(int ai_index, const QString& as_text);
+    [[nodiscard]] QString of_gettabtooltip(int ai_index) const;
     /// The widget that takes the keyboard focus for the strip (its bar); nullptr while there is no
     /// tab or the strip is locked.
     [[nodiscard]] QWidget* of_focuswidget() const;
@@ -68,6 +85,12 @@ public:
     [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
     /// The strip's menu command (the button in its corner).
     [[nodiscard]] QToolButton* of_menubutton() const { return m_menubutton; }
+    /// The corner button whose menu lists every open tab; choosing one selects it (asking first).
+    [[nodiscard]] QToolButton* of_tablistbutton() const { return m_tablistbutton; }
+    /// The tab list's menu, filled when the button is clicked; nullptr before.
+    [[nodiscard]] QMenu* of_tablistmenu() const { return m_tablistmenu; }
+    /// The tab bar itself.
+    [[nodiscard]] sheettabbar* of_tabbar() const { return m_bar; }
 
     /// Before the selected tab changes from `oldindex` to `newindex`: −1 keeps the old tab.
     virtual int ke_selectionchanging(int oldindex, int newindex);
@@ -92,8 +115,12 @@ protected:
 
 private:
 
+    void filltablist();
+
     sheettabbar* m_bar;
     QToolButton* m_menubutton;
+    QToolButton* m_tablistbutton;
+    QPointer<QMenu> m_tablistmenu;
     n_imagelist* m_imagelist = nullptr;
     int m_maxtabs = 20;
     bool m_showborder = true;
@@ -101,6 +128,7 @@ private:
     bool m_drawsuspended = false;
     bool m_eventssuspended = false;
     bool m_locked = false;
+    bool m_showmodified = true;
 };
 
 } // namespace zemexp

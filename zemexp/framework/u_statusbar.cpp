@@ -1,5 +1,8 @@
 #include "u_statusbar.h"
 
+#include <zemexp/framework/leadingalignment.h>
+
+#include <QEvent>
 #include <QLabel>
 
 namespace zemexp {
@@ -10,6 +13,15 @@ u_statusbar::u_statusbar(QWidget* parent) : QStatusBar(parent)
 }
 
 u_statusbar::~u_statusbar() = default;
+
+void u_statusbar::changeEvent(QEvent* event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        for (const auto& p : m_panels)
+            of_alignleading(p);
+    }
+}
 
 void u_statusbar::setanchorlastpanel(bool on)
 {
@@ -37,6 +49,7 @@ int u_statusbar::of_setlayout(int ai_layout)
     for (int i = 1; i <= ai_layout; ++i) {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
+        of_alignleading(label);
         label->setAccessibleName(tr("Status panel %1").arg(i));
         if (static_cast<size_t>(i) <= texts.size())
             label->setText(texts[static_cast<size_t>(i - 1)]);

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] QString of_gettext(int ai_panel) const;
     [[nodiscard]] QLabel* of_panel(int ai_panel) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     std::vector<QPointer<QLabel>> m_panels;
     bool m_anchorlastpanel = false;

@@ -141,6 +141,52 @@ bool u_svc_tv::of_attemptselect(int node)
     return true;
 }
 
+void u_svc_tv::of_showselected(int al_handle)
+{
+    const int node = nodeof(al_handle);
+    m_selected = node;
+    m_refused = 0;
+    m_model->of_setselected(node);
+    const QModelIndex idx = m_model->of_index(node);
+    m_selection->of_setpassthrough(true);
+    if (idx.isValid()) {
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            expand(p);
+        m_selection->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    } else {
+        m_selection->clear();
+    }
+    m_selection->of_setpassthrough(false);
+}
+
+qint64 u_svc_tv::of_getdata(int al_handle) const
+{
+    const int node = nodeof(al_handle);
+    return node == 0 ? 0 : m_model->of_data(node);
+}
+
+std::vector<int> u_svc_tv::of_expansionchanges() const
+{
+    std::vector<int> changed;
+    const int n = m_model->of_count();
+    for (int i = 1; i <= n; ++i) {
+        if (m_model->of_childcount(i) > 0 && isExpanded(m_model->of_index(i)) != m_model->of_initiallyexpanded(i))
+            changed.push_back(handleof(i));
+    }
+    return changed;
+}
+
+int u_svc_tv::of_setexpanded(int al_handle, bool ab_expanded)
+{
+    const int node = nodeof(al_handle);
+    if (node == 0)
+        return -1;
+    if (m_model->of_childcount(node) > 0)
+        setExpanded(m_model->of_index(node), ab_expanded);
+    return 1;
+}
+
 int u_svc_tv::finditem(tvnavigation nav, int al_handle) const
 {
     const int node = nodeof(al_handle);

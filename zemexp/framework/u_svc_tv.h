@@ -6,6 +6,8 @@
 
 #include <QTreeView>
 
+#include <vector>
+
 namespace zemexp {
 
 class n_imagelist;
@@ -40,6 +42,15 @@ public:
     /// Makes the item the selected one. 1 when it is selected now, −1 when the handle is unknown or
     /// the change was refused.
     int selectitem(int al_handle);
+    /// Shows the item as the selected one without asking or notifying anybody (0 shows none): for an
+    /// owner putting back a selection it already agreed to.
+    void of_showselected(int al_handle);
+    /// The item's data; 0 for a handle the tree does not hold.
+    [[nodiscard]] qint64 of_getdata(int al_handle) const;
+    /// The items with children whose expanded state differs from the state they were built with.
+    [[nodiscard]] std::vector<int> of_expansionchanges() const;
+    /// Expands or collapses an item that has children. 1, or −1 for an unknown handle.
+    int of_setexpanded(int al_handle, bool ab_expanded);
     /// The handle found from `al_handle` in direction `nav`; −1 when there is none.
     [[nodiscard]] int finditem(tvnavigation nav, int al_handle) const;
 

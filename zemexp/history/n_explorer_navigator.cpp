@@ -51,6 +51,15 @@ void n_explorer_navigator::step(navstep mark, const std::vector<int>& list)
         nav = navstep::none;
 }
 
+void n_explorer_navigator::of_restorelists(std::vector<int> back, std::vector<int> forward)
+{
+    ii_back = std::move(back);
+    ii_forward = std::move(forward);
+    if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
+        ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    nav = navstep::none;
+}
+
 void n_explorer_navigator::ke_back()
 {
     step(navstep::back, ii_back);
@@ -95,6 +104,22 @@ void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
         ii_forward.clear();
         if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
             ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    }
+    nav = navstep::none;
+}
+
+void n_explorer_navigator::of_maplists(const std::function<int(int)>& map, int al_current)
+{
+    for (std::vector<int>* list : {&ii_back, &ii_forward}) {
+        std::vector<int> mapped;
+        mapped.reserve(list->size());
+        for (const int h : *list) {
+            const int to = map(h);
+            const int previous = mapped.empty() ? al_current : mapped.back();
+            if (to > 0 && to != previous)
+                mapped.push_back(to);
+        }
+        *list = std::move(mapped);
     }
     nav = navstep::none;
 }

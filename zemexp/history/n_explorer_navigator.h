@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace zemexp {
@@ -40,6 +41,13 @@ public:
     /// One step back / forward.
     virtual void ke_back();
     virtual void ke_forward();
+    /// Replaces both lists (item handles, nearest first), as a restored session had them; the Back
+    /// list is cut to the limit. Any pending step is forgotten.
+    void of_restorelists(std::vector<int> back, std::vector<int> forward);
+    /// After the tree was rebuilt: replaces every entry by `map(entry)`, drops entries mapped to 0,
+    /// then merges neighbours left equal and drops leading entries equal to `al_current` (a step to
+    /// where the user already is would do nothing). Any pending step is forgotten.
+    void of_maplists(const std::function<int(int)>& map, int al_current);
     /// Books a completed change of the tree's selection.
     void of_selectionchanged(int oldhandle, int newhandle);
 

@@ -2,13 +2,16 @@
 
 #include <zemexp/modules/u_explorer.h>
 
+class QGridLayout;
+
 namespace zemexp {
 
 class u_icon;
 class u_svc_st;
 
 /// The placeholder opened for a tree node whose class is not known: "Module not found" and the
-/// missing class name.
+/// missing class name. Laid out by a layout, so it follows the font, the direction and the size of
+/// its tab; in a narrow tab the class name moves under its caption.
 class ZEMEXP_EXPORT u_explorer_invalid : public u_explorer {
     Q_OBJECT
 public:
@@ -21,6 +24,21 @@ public:
     u_svc_st* st_2;
     u_svc_st* st_1;
     u_icon* uo_1;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyfonts();
+    void applycolours();
+    void applyalignment();
+    /// Caption and class name on one line when they fit beside each other, else one under the other.
+    void arrange();
+
+    QGridLayout* m_grid;
+    bool m_stacked = false;
+    bool m_arranged = false;
 };
 
 } // namespace zemexp

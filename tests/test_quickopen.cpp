@@ -1,0 +1,435 @@
+#include "explorerfixture.h"
+
+#include <zemexp/controller/explorerquickopen.h>
+#include <zemexp/framework/quickopenindex.h>
+#include <zemexp/framework/quickopenmodel.h>
+#include <zemexp/framework/quickopenpopup.h>
+#include <zemexp/framework/treemodel.h>
+#include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/modules/cmode.h>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+// Home; Sales › (Orders › Order entry, Reorder points); Purchasing › (Back orders, Orders);
+// Reports › Sales summary.
+struct shop {
+    shop()
+    {
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("Sales"), QStringLiteral("u_rec"), 2.0);
+        t.add(2, 3, QStringLiteral("Orders"), QStringLiteral("u_rec"), 1.0);
+        t.add(3, 4, QStringLiteral("Order entry"), QStringLiteral("u_rec"), 1.0);
+        t.add(2, 5, QStringLiteral("Reorder points"), QStringLiteral("u_rec"), 2.0);
+        t.add(0, 6, QStringLiteral("Purchasing"), QStringLiteral("u_rec"), 3.0);
+        t.add(6, 7, QStringLiteral("Back orders"), QStringLiteral("u_rec"), 1.0);
+        t.add(6, 8, QStringLiteral("Orders"), QStringLiteral("u_rec"), 2.0);
+        t.add(0, 9, QStringLiteral("Reports"), QStringLiteral("u_rec"), 4.0);
+        t.add(9, 10, QStringLiteral("Sales summary"), QStringLiteral("u_rec"), 1.0);
+        w.populate(t);
+    }
+    // Ctrl+K where the focus is, as the user presses it.
+    void ctrlk()
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get();
+        QTest::keyClick(target, Qt::Key_K, Qt::ControlModifier);
+    }
+    [[nodiscard]] quickopenpopup* popup() const
+    {
+        return w.explorer->of_getquickopen() ? w.explorer->of_getquickopen()->of_popup() : nullptr;
+    }
+    [[nodiscard]] bool open() const { return popup() && popup()->isVisible(); }
+    // The listed rows as "Path › Label" (or "Label" at the top level), joined by " | ".
+    [[nodiscard]] QString rows() const
+    {
+        QStringList out;
+        const quickopenmodel* m = popup()->of_model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, 0);
+            const QString path = i.data(quickopenmodel::pathrole).toString();
+            out << (path.isEmpty() ? QString() : path + QStringLiteral(" > ")) + i.data().toString();
+        }
+        return out.join(QStringLiteral(" | ")).replace(quickopenindex::separator, QStringLiteral(" > "));
+    }
+    [[nodiscard]] QString selected() const { return w.label(w.tree->of_selecteditem()); }
+    [[nodiscard]] QString message() const { return popup()->of_message()->text(); }
+    explorerwindow w;
+};
+
+// A bare tree filled from "label" or "parent/label" lines; a parent is named by an earlier line or
+// that line's label.
+struct bare {
+    explicit bare(const QStringList& lines)
+    {
+        treenodes nodes;
+        QStringList labels;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
+            const QString label = slash < 0 ? line : line.mid(slash + 1);
+            int parent = -1;
+            for (qsizetype k = i - 1; slash >= 0 && k >= 0 && parent < 0; --k) {
+                if (lines[k] == line.left(slash) || labels[k] == line.left(slash))
+                    parent = static_cast<int>(k);
+            }
+            nodes.append(parent, label, 0, 0, 0, true);
+            labels << label;
+        }
+        tree.of_setitems(std::move(nodes));
+    }
+    [[nodiscard]] const treemodel* model() const { return qobject_cast<const treemodel*>(tree.model()); }
+    // The best matches as "Path > Label" joined by " | ".
+    QString search(quickopenindex& index, const QString& query, int limit = 50) const
+    {
+        QStringList out;
+        for (const quickopenmatch& m : index.of_search(query, limit)) {
+            const QString path = index.of_pathparts(m.item).join(QStringLiteral(" > "));
+            out << (path.isEmpty() ? QString() : path + QStringLiteral(" > ")) + index.of_label(m.item).toString();
+        }
+        return out.join(QStringLiteral(" | "));
+    }
+    u_svc_tv tree;
+};
+
+} // namespace
+
+class test_quickopen : public shelltestcase {
+    Q_OBJECT
+private Q_SLOTS:
+
+    void ctrlKTypeArrowEnterSelectsThroughTheTree()
+    {
+        shop s;
+        s.w.tree->setFocus();
+        s.ctrlk();
+        QVERIFY(s.open());
+        QCOMPARE(QApplication::focusWidget(), s.popup()->of_edit());
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("orders"));
+        // Label matches first; of two equal ones the shorter path; the path-only matches last.
+        QCOMPARE(s.rows(), QStringLiteral("Sales > Orders | Purchasing > Orders | Purchasing > Back orders | "
+                                          "Sales > Reorder points | Sales > Orders > Order entry"));
+        QCOMPARE(s.message(), QStringLiteral("5 matches"));
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Down);
+        QCOMPARE(s.popup()->of_list()->currentIndex().row(), 1);
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
+        QVERIFY(!s.open());
+        QCOMPARE(s.w.tree->of_selecteditem(), s.w.tree->of_firsthandle() + 7); // Purchasing › Orders
+        QVERIFY(s.w.current());
+        QCOMPARE(s.w.title->of_getheadertext(), QStringLiteral("Orders"));
+        // Booked as a click would be: Home went onto the Back list, and the module has the keyboard.
+        QCOMPARE(s.w.explorer->of_getnavigator()->of_getbacklist(), std::vector<int>{s.w.handle(QStringLiteral("Home"))});
+        QVERIFY(s.w.current()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.w.current());
+    }
+
+    void clickOnARowSelectsItAndPageKeysMove()
+    {
+        shop s;
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("s"));
+        QListView* list = s.popup()->of_list();
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_PageDown);
+        QVERIFY(list->currentIndex().row() > 1);
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_PageUp);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Sales"));
+        const QModelIndex second = list->model()->index(1, 0);
+        const QString label = second.data().toString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(second).center());
+        QVERIFY(!s.open());
+        QCOMPARE(s.selected(), label);
+    }
+
+    void aModuleThatRefusesKeepsThePaletteOpen()
+    {
+        shop s;
+        recordingmodule* home = s.w.current();
+        QVERIFY(home);
+        home->selectionchanginganswer = -1;
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("reports"));
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
+        QVERIFY(s.open());
+        QCOMPARE(s.message(), QStringLiteral("The current module cannot be left right now."));
+        QCOMPARE(s.selected(), QStringLiteral("Home"));
+        QCOMPARE(QApplication::focusWidget(), s.popup()->of_edit());
+        // Once it lets go, the same Enter goes through.
+        home->selectionchanginganswer = 1;
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
+        QVERIFY(!s.open());
+        QCOMPARE(s.selected(), QStringLiteral("Reports"));
+    }
+
+    void aFullTabStripExplainsItself()
+    {
+        shop s;
+        s.w.sheets->setmaxtabs(1);
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("reports"));
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
+        QVERIFY(s.open());
+        QCOMPARE(prompts().requests.size(), size_t(1)); // the shell's own warning
+        QCOMPARE(s.message(), QStringLiteral("There are too many open modules."));
+        QCOMPARE(s.selected(), QStringLiteral("Home"));
+    }
+
+    void escapeAndFocusLossCloseAndGiveTheFocusBack()
+    {
+        shop s;
+        s.w.tree->setFocus();
+        s.ctrlk();
+        QVERIFY(s.open());
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("sal"));
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Escape);
+        QVERIFY(!s.open());
+        QCOMPARE(QApplication::focusWidget(), s.w.tree.data());
+        QCOMPARE(s.selected(), QStringLiteral("Home"));
+        // Opened again: an empty query; the focus moving elsewhere closes it and stays there.
+        s.ctrlk();
+        QVERIFY(s.open());
+        QCOMPARE(s.popup()->of_edit()->text(), QString());
+        s.w.sheets->tabBar()->setFocus();
+        QVERIFY(!s.open());
+        QCOMPARE(QApplication::focusWidget(), s.w.sheets->tabBar());
+    }
+
+    void emptyQueryListsRecentlyUsedFirst()
+    {
+        shop s;
+        for (const char* l : {"Reports", "Sales summary", "Purchasing"})
+            clickitem(s.w.tree, s.w.handle(QString::fromLatin1(l)));
+        s.ctrlk();
+        QCOMPARE(s.rows(), QStringLiteral("Reports > Sales summary | Reports | Home | Sales | Sales > Orders | "
+                                          "Sales > Orders > Order entry | Sales > Reorder points | Purchasing | "
+                                          "Purchasing > Back orders | Purchasing > Orders"));
+        QCOMPARE(s.message(), QStringLiteral("Recently used modules first"));
+        // Enter goes back to the module used last.
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
+        QCOMPARE(s.selected(), QStringLiteral("Sales summary"));
+    }
+
+    void nothingToFind()
+    {
+        // No tree registered: the palette says so.
+        {
+            explorerwindow w;
+            w.explorer->of_register(nullptr, w.sheets);
+            QVERIFY(w.explorer->of_getquickopen());
+            QCOMPARE(w.explorer->of_getquickopen()->of_open(), 1);
+            QCOMPARE(w.explorer->of_getquickopen()->of_popup()->of_message()->text(), QStringLiteral("No modules"));
+            QTest::keyClicks(w.explorer->of_getquickopen()->of_popup()->of_edit(), QStringLiteral("x"));
+            QCOMPARE(w.explorer->of_getquickopen()->of_popup()->of_model()->rowCount(), 0);
+        }
+        // An empty table.
+        {
+            explorerwindow w;
+            w.registerall();
+            w.populate(moduletable());
+            QTest::keyClick(w.window.get(), Qt::Key_K, Qt::ControlModifier);
+            quickopenpopup* p = w.explorer->of_getquickopen()->of_popup();
+            QVERIFY(p && p->isVisible());
+            QCOMPARE(p->of_message()->text(), QStringLiteral("No modules"));
+        }
+        // Shortcuts switched off, and a module's modal dialog open: nothing happens.
+        shop s;
+        s.w.explorer->of_setshortcutsenabled(false);
+        s.ctrlk();
+        QVERIFY(!s.open());
+        s.w.explorer->of_setshortcutsenabled(true);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Module"), QStringLiteral("Busy"), QMessageBox::Ok,
+                        s.w.window.get());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QCOMPARE(s.w.explorer->of_getquickopen()->of_open(), -1);
+        QVERIFY(!s.open());
+        box.close();
+        QCOMPARE(s.w.explorer->of_getquickopen()->of_open(), 1);
+        QVERIFY(s.open());
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("qqq"));
+        QCOMPARE(s.message(), QStringLiteral("No matching modules"));
+        s.popup()->of_close(false);
+    }
+
+    void followsRepopulateAndTheEditMarker()
+    {
+        shop s;
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("inv"));
+        QCOMPARE(s.rows(), QString());
+        // Refilled while open: the list follows at once, with the new table's items.
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("Invoices"), QStringLiteral("u_rec"), 2.0);
+        s.w.explorer->of_setmodules(t.ds);
+        s.w.explorer->of_populatemodules();
+        QVERIFY(s.open());
+        QCOMPARE(s.rows(), QStringLiteral("Invoices"));
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
+        QCOMPARE(s.selected(), QStringLiteral("Invoices"));
+        // A module in edit mode: its label carries the marker, which is neither matched nor shown.
+        s.w.explorer->of_setmode(s.w.current(), cmode::edit);
+        QCOMPARE(s.selected(), QStringLiteral("Invoices (*)"));
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("invoices*"));
+        QCOMPARE(s.rows(), QString());
+        s.popup()->of_edit()->setText(QStringLiteral("invoices"));
+        QCOMPARE(s.rows(), QStringLiteral("Invoices"));
+        QCOMPARE(s.popup()->of_model()->index(0, 0).data(quickopenmodel::highlightrole).value<QList<int>>(),
+                 QList<int>({0, 1, 2, 3, 4, 5, 6, 7}));
+        s.popup()->of_close(false);
+    }
+
+    void theListIsAccessibleWithNames()
+    {
+        shop s;
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("back"));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s.popup()->of_list());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Matching modules"));
+        QCOMPARE(list->childCount(), 1);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("Back orders"));
+        QCOMPARE(list->child(0)->text(QAccessible::Description), QStringLiteral("Purchasing"));
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(s.popup()->of_edit());
+        QCOMPARE(edit->text(QAccessible::Name), QStringLiteral("Go to module"));
+        s.popup()->of_close(false);
+    }
+
+    void ranking_data()
+    {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("prefix beats middle") << QStringList{"Back orders", "Orders"} << "ord" << "Orders | Back orders";
+        QTest::newRow("word start beats inside") << QStringList{"Reorder", "Back orders"} << "ord"
+                                                 << "Back orders | Reorder";
+        QTest::newRow("shorter path wins ties")
+            << QStringList{"Purchasing", "Purchasing/Orders", "Sales", "Sales/Orders"} << "orders"
+            << "Sales > Orders | Purchasing > Orders";
+        QTest::newRow("ties in tree order, not insertion order")
+            << QStringList{"X", "Y", "Y/Orders", "X/Orders"} << "orders" << "X > Orders | Y > Orders";
+        QTest::newRow("contiguous beats scattered") << QStringList{"Sxaxlxe", "Resale"} << "sale"
+                                                    << "Resale | Sxaxlxe";
+        QTest::newRow("camel-case humps are word starts") << QStringList{"Xvoice", "SalesInvoice"} << "inv"
+                                                          << "SalesInvoice";
+        QTest::newRow("label before path") << QStringList{"Sales", "Sales/Summary", "Sales summary"} << "salessum"
+                                           << "Sales summary | Sales > Summary";
+        QTest::newRow("path and label, fuzzy across the separator")
+            << QStringList{"Sales", "Sales/Orders", "Sales/Orders/Open"} << "sales open" << "Sales > Orders > Open";
+        QTest::newRow("case-insensitive") << QStringList{"ORDERS", "orders"} << "OrDeRs" << "ORDERS | orders";
+        QTest::newRow("no match") << QStringList{"Orders"} << "xyz" << "";
+        QTest::newRow("query longer than any label") << QStringList{"Or"} << "orders" << "";
+    }
+
+    void ranking()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        bare b(tree);
+        quickopenindex index(b.model());
+        QCOMPARE(b.search(index, query), expected);
+    }
+
+    void typingOnNarrowsToTheSameResultsAsANewSearch()
+    {
+        // A few hundred labels from three word lists, four levels deep.
+        const QStringList a{"Sales", "Stock", "Orders", "Invoices", "Reports", "Returns"};
+        const QStringList b{"open", "closed", "draft", "archive", "by customer"};
+        QStringList lines;
+        for (const QString& x : a) {
+            lines << x;
+            for (const QString& y : b) {
+                lines << x + QLatin1Char('/') + x + QLatin1Char(' ') + y;
+                for (int k = 0; k < 8; ++k)
+                    lines << x + QLatin1Char(' ') + y + QLatin1Char('/') + y + QLatin1Char(' ') + QString::number(k * 37);
+            }
+        }
+        bare t(lines);
+        quickopenindex typed(t.model());
+        for (const QString& query : {QStringLiteral("soa3"), QStringLiteral("reby7"), QStringLiteral("invdraft 1"),
+                                     QStringLiteral("oc"), QStringLiteral("xq")}) {
+            for (int n = 1; n <= query.size(); ++n) {
+                const QString prefix = query.left(n);
+                const QString narrowed = t.search(typed, prefix, 20);
+                const qsizetype count = typed.of_matchcount();
+                QCOMPARE(typed.of_lastnarrowed(), n > 1);
+                quickopenindex fresh(t.model());
+                QCOMPARE(narrowed, t.search(fresh, prefix, 20));
+                QCOMPARE(count, fresh.of_matchcount());
+            }
+        }
+    }
+
+    void badQueries_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        const QString cafe = QStringLiteral("Caf\u00E9");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('o')) << "";
+        QTest::newRow("10,000 characters of a label") << QStringLiteral("orders") + QString(9994, QLatin1Char(' '))
+                                                      << "Orders";
+        QTest::newRow("only blanks") << QStringLiteral("  \t  ") << "*";
+        QTest::newRow("control characters") << QStringLiteral("\x01o\x1Br\x7F" "ders\n") << "Orders";
+        QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("ord") + QChar(0xDC00) +
+                                                QStringLiteral("ers") + QChar(0xD800)
+                                         << "Orders";
+        QTest::newRow("right-to-left") << QStringLiteral("\u0637\u0644\u0628") << "\u0637\u0644\u0628\u0627\u062A";
+        QTest::newRow("combining characters compose") << QStringLiteral("cafe\u0301") << cafe;
+        QTest::newRow("a lone combining mark") << QStringLiteral("\u0301") << "";
+    }
+
+    void badQueries()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("Orders"), QStringLiteral("u_rec"), 2.0);
+        t.add(0, 3, QStringLiteral("\u0637\u0644\u0628\u0627\u062A"), QStringLiteral("u_rec"), 3.0);
+        t.add(0, 4, QStringLiteral("Caf\u00E9"), QStringLiteral("u_rec"), 4.0);
+        w.populate(t);
+        QCOMPARE(w.explorer->of_getquickopen()->of_open(), 1);
+        quickopenpopup* p = w.explorer->of_getquickopen()->of_popup();
+        p->of_edit()->setText(query);
+        QStringList rows;
+        for (int r = 0; r < p->of_model()->rowCount(); ++r)
+            rows << p->of_model()->index(r, 0).data().toString();
+        if (expected == QLatin1String("*"))
+            QCOMPARE(rows.size(), 4); // an empty query lists everything
+        else
+            QCOMPARE(rows.join(QLatin1Char('|')), expected);
+        (void)p->grab(); // paints every row without complaint
+        p->of_close(false);
+    }
+
+    void rightToLeftPalette()
+    {
+        shop s;
+        s.w.window->setLayoutDirection(Qt::RightToLeft);
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("orders"));
+        QCOMPARE(s.popup()->layoutDirection(), Qt::RightToLeft);
+        // Centred over the tab strip either way, and still fully inside it.
+        const QRect r = s.popup()->geometry();
+        QVERIFY(s.w.sheets->rect().contains(r));
+        QVERIFY(qAbs(r.center().x() - s.w.sheets->rect().center().x()) <= 1);
+        QVERIFY(!s.popup()->grab().isNull());
+        s.popup()->of_close(false);
+    }
+};
+
+ZEMEXP_TEST_MAIN(test_quickopen)
+#include "test_quickopen.moc"

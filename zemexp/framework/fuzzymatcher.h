@@ -1,0 +1,92 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zemexp {
+
+/// Case-insensitive subsequence ("fuzzy") matching of one query against labels, with a score that
+/// rewards a match at the start of the label or of a word and contiguous runs.
+///
+/// The query is normalised once: composed (NFC), case-folded, with blanks, control characters and
+/// unpaired surrogates removed, and cut to `maxquery` characters, so any text the user types gives a
+/// bounded, sensible search.
+class ZEMEXP_EXPORT fuzzymatcher {
+public:
+    /// Query characters beyond this are ignored: no label a user scans is that long.
+    static constexpr int maxquery = 256;
+    /// Labels longer than this are matched on their first `maxlabel` characters.
+    static constexpr int maxlabel = 4096;
+
+    // Score of one matched character, and its bonuses.
+    static constexpr int charscore = 16;
+    static constexpr int firstbonus = 40;       ///< the label's first character
+    static constexpr int wordbonus = 16;        ///< the first character of a word
+    static constexpr int consecutivebonus = 16; ///< right after the previous matched character
+    static constexpr int gappenalty = 1;        ///< per label character skipped between two matches
+
+    explicit fuzzymatcher(QStringView query = {});
+
+    /// The normalised query, folded.
+    [[nodiscard]] const std::u16string& of_query() const { return m_query; }
+    [[nodiscard]] int of_length() const { return static_cast<int>(m_query.size()); }
+    [[nodiscard]] bool of_isempty() const { return m_query.empty(); }
+    /// The character-class bits of the whole query (see `of_labelmask`).
+    [[nodiscard]] std::uint32_t of_mask() const { return m_mask; }
+    /// The class bit of query character `i`.
+    [[nodiscard]] std::uint32_t of_bit(int i) const { return classbit(m_query[static_cast<size_t>(i)]); }
+    /// True when a label's mask alone tells whether it holds query character `i` (letters).
+    [[nodiscard]] bool of_exact(int i) const { return isexact(m_query[static_cast<size_t>(i)]); }
+
+    /// How far the query advances, from character `from`, when `label` is read left to right,
+    /// taking each query character at its first occurrence (so: `of_length()` when the rest of the
+    /// query is a subsequence of the label).
+    [[nodiscard]] int of_consume(QStringView label, int from = 0) const;
+    /// The best score of the query from character `from` as a subsequence of `label`; −1 when it is
+    /// not one. `positions`, when given, receives the label positions of the best match.
+    [[nodiscard]] int of_score(QStringView label, int from = 0, std::vector<int>* positions = nullptr) const;
+    /// The highest score the query from `from` can reach on a label whose folded first character is
+    /// `first`; no label scores more.
+    [[nodiscard]] int of_bound(char16_t first, int from = 0) const;
+
+    /// The normalised, folded form of `query`.
+    [[nodiscard]] static std::u16string of_normalize(QStringView query);
+    /// One UTF-16 unit, case-folded.
+    [[nodiscard]] static char16_t of_fold(char16_t c)
+    {
+        if (c < 0x80)
+            return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+        return foldslow(c);
+    }
+    /// 32 bits that say which character classes a text holds: one per letter a–z (exact), three
+    /// shared by the digits and three by every other character.
+    [[nodiscard]] static std::uint32_t of_labelmask(QStringView label);
+    /// True when position `j` of `label` starts a word: the first character, a letter or digit after
+    /// anything else, a capital after a small letter, a digit after a letter.
+    [[nodiscard]] static bool of_startsword(QStringView label, qsizetype j);
+
+    [[nodiscard]] static std::uint32_t classbit(char16_t folded)
+    {
+        if (folded >= u'a' && folded <= u'z')
+            return 1u << (folded - u'a');
+        if (folded >= u'0' && folded <= u'9')
+            return 1u << (26 + (folded - u'0') % 3);
+        return 1u << (29 + folded % 3);
+    }
+    [[nodiscard]] static bool isexact(char16_t folded) { return folded >= u'a' && folded <= u'z'; }
+
+private:
+    static char16_t foldslow(char16_t c);
+    int greedyscore(QStringView label, int from, std::vector<int>* positions) const;
+
+    std::u16string m_query;
+    std::uint32_t m_mask = 0;
+};
+
+} // namespace zemexp

@@ -1,0 +1,361 @@
+#include "quickopenindex.h"
+
+#include <zemexp/framework/treemodel.h>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+namespace zemexp {
+
+namespace {
+
+constexpr std::uint16_t unknown = std::numeric_limits<std::uint16_t>::max();
+
+std::uint16_t saturate(qsizetype n)
+{
+    return static_cast<std::uint16_t>(std::min<qsizetype>(n, std::numeric_limits<std::uint16_t>::max()));
+}
+
+// Best first: a label match, a higher score, a shorter path, earlier in the tree.
+bool better(const quickopenmatch& a, const quickopenmatch& b)
+{
+    if (a.inlabel != b.inlabel)
+        return a.inlabel;
+    if (a.score != b.score)
+        return a.score > b.score;
+    if (a.pathlen != b.pathlen)
+        return a.pathlen < b.pathlen;
+    return a.rank < b.rank;
+}
+
+} // namespace
+
+quickopenindex::quickopenindex(const treemodel* model, QObject* parent) : QObject(parent), m_model(model)
+{
+    if (!model)
+        return;
+    auto refilled = [this] {
+        drop();
+        Q_EMIT reset();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, refilled);
+    connect(model, &QAbstractItemModel::rowsInserted, this, refilled);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, refilled);
+    connect(model, &QAbstractItemModel::layoutChanged, this, refilled);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, refilled](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (!m_built || (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)))
+                    return;
+                if (from == to && m_model)
+                    labelchanged(m_model->of_node(from));
+                else
+                    refilled();
+            });
+}
+
+quickopenindex::~quickopenindex() = default;
+
+void quickopenindex::of_setmarker(const QString& as_marker)
+{
+    if (as_marker == m_marker)
+        return;
+    m_marker = as_marker;
+    drop();
+}
+
+void quickopenindex::drop()
+{
+    m_built = false;
+    // Released, not only cleared: a large table's index should not outlive the table.
+    std::vector<entry>().swap(m_entries);
+    std::vector<int>().swap(m_rank);
+    std::vector<std::uint16_t>().swap(m_consumed);
+    std::vector<int>().swap(m_candidates);
+    m_matcher = fuzzymatcher();
+    m_lastnarrowed = false;
+}
+
+int quickopenindex::of_count() const
+{
+    return m_model ? m_model->of_count() : 0;
+}
+
+QStringView quickopenindex::label(int item) const
+{
+    QStringView s(m_model->of_label(item));
+    if (!m_marker.isEmpty() && s.endsWith(m_marker))
+        s.chop(m_marker.size());
+    return s;
+}
+
+QStringView quickopenindex::of_label(int item) const
+{
+    if (!m_model || item < 1 || item > m_model->of_count())
+        return {};
+    return label(item);
+}
+
+int quickopenindex::throughlen(int item) const
+{
+    const qsizetype own = label(item).size();
+    if (m_model->of_parent(item) <= 0)
+        return saturate(own);
+    return saturate(m_entries[static_cast<size_t>(item)].pathlen + separator.size() + own);
+}
+
+void quickopenindex::of_build()
+{
+    drop();
+    m_built = true;
+    const int n = of_count();
+    if (n <= 0)
+        return;
+    const auto total = static_cast<size_t>(n) + 1;
+    m_entries.assign(total, entry{});
+    std::vector<std::uint16_t> through(total, 0); // path length down to and including the item
+    // A parent is always an earlier item, so one pass in item order sees every parent first.
+    for (int item = 1; item <= n; ++item) {
+        const QStringView s = label(item);
+        entry& e = m_entries[static_cast<size_t>(item)];
+        e.mask = fuzzymatcher::of_labelmask(s);
+        e.first = s.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(s[0].unicode());
+        const int p = m_model->of_parent(item);
+        if (p > 0) {
+            e.pathlen = through[static_cast<size_t>(p)];
+            through[static_cast<size_t>(item)] = saturate(e.pathlen + separator.size() + s.size());
+        } else {
+            through[static_cast<size_t>(item)] = saturate(s.size());
+        }
+    }
+    m_rank.assign(total, 0);
+    int rank = 0;
+    std::vector<std::pair<int, int>> stack{{0, 0}}; // item, next child row
+    while (!stack.empty()) {
+        auto& [node, row] = stack.back();
+        if (row >= m_model->of_childcount(node)) {
+            stack.pop_back();
+            continue;
+        }
+        const int child = m_model->of_child(node, row++);
+        m_rank[static_cast<size_t>(child)] = rank++;
+        stack.emplace_back(child, 0);
+    }
+}
+
+void quickopenindex::labelchanged(int item)
+{
+    if (item < 1 || item >= static_cast<int>(m_entries.size()))
+        return;
+    // A different label may match other queries: the next keystroke searches everything again.
+    m_matcher = fuzzymatcher();
+    m_candidates.clear();
+    const QStringView s = label(item);
+    entry& e = m_entries[static_cast<size_t>(item)];
+    e.mask = fuzzymatcher::of_labelmask(s);
+    e.first = s.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(s[0].unicode());
+    // The descendants' path lengths follow a change of this label's length.
+    if (m_model->of_childcount(item) == 0 ||
+        m_entries[static_cast<size_t>(m_model->of_child(item, 0))].pathlen == throughlen(item))
+        return;
+    std::vector<int> stack{item};
+    while (!stack.empty()) {
+        const int node = stack.back();
+        stack.pop_back();
+        const auto len = static_cast<std::uint16_t>(throughlen(node));
+        for (int r = 0; r < m_model->of_childcount(node); ++r) {
+            const int child = m_model->of_child(node, r);
+            m_entries[static_cast<size_t>(child)].pathlen = len;
+            stack.push_back(child);
+        }
+    }
+}
+
+int quickopenindex::consumedthrough(int item)
+{
+    if (m_consumed[static_cast<size_t>(item)] != unknown)
+        return m_consumed[static_cast<size_t>(item)];
+    std::vector<int> chain;
+    int x = item;
+    while (m_consumed[static_cast<size_t>(x)] == unknown) {
+        chain.push_back(x);
+        x = m_model->of_parent(x);
+    }
+    int c = m_consumed[static_cast<size_t>(x)];
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const entry& e = m_entries[static_cast<size_t>(*it)];
+        if (c < m_matcher.of_length() && (e.mask & m_matcher.of_bit(c)) != 0)
+            c = m_matcher.of_consume(label(*it), c);
+        m_consumed[static_cast<size_t>(*it)] = static_cast<std::uint16_t>(c);
+    }
+    return c;
+}
+
+std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int limit)
+{
+    if (!m_built)
+        of_build();
+    fuzzymatcher next(query);
+    const std::u16string& before = m_matcher.of_query();
+    const bool narrow = !before.empty() && next.of_query().size() >= before.size() &&
+                        next.of_query().compare(0, before.size(), before) == 0;
+    m_matcher = std::move(next);
+    m_lastnarrowed = narrow;
+    const int n = of_count();
+    const int m = m_matcher.of_length();
+    if (m == 0 || n <= 0) {
+        m_candidates.clear();
+        return {};
+    }
+    limit = std::max(limit, 0);
+    const fuzzymatcher& mt = m_matcher;
+    const std::uint32_t qmask = mt.of_mask();
+    const bool oneletter = m == 1 && mt.of_exact(0);
+    const auto total = static_cast<size_t>(n) + 1;
+    if (m_consumed.size() != total)
+        m_consumed.assign(total, 0);
+    if (narrow)
+        std::fill(m_consumed.begin(), m_consumed.end(), unknown);
+    m_consumed[0] = 0;
+
+    std::vector<quickopenmatch> heap; // the worst of the best `limit` in front
+    heap.reserve(static_cast<size_t>(limit) + 1);
+    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
+
+    // Whether `item` matches, given the query characters its path took; ranks it if it does.
+    const auto visit = [&](int item, int cparent) {
+        const entry& e = m_entries[static_cast<size_t>(item)];
+        QStringView s;
+        bool haslabel = false;
+        const auto text = [&] {
+            if (!haslabel) {
+                s = label(item);
+                haslabel = true;
+            }
+            return s;
+        };
+        int cthis = cparent;
+        if (cparent >= m)
+            cthis = m;
+        else if ((e.mask & mt.of_bit(cparent)) == 0)
+            cthis = cparent;
+        else if (cparent == m - 1 && mt.of_exact(cparent))
+            cthis = m;
+        else
+            cthis = mt.of_consume(text(), cparent);
+        m_consumed[static_cast<size_t>(item)] = static_cast<std::uint16_t>(cthis);
+
+        bool inlabel = false;
+        if ((e.mask & qmask) == qmask)
+            inlabel = cparent == 0 ? cthis == m : (oneletter || mt.of_consume(text(), 0) == m);
+        if (!inlabel && cthis < m)
+            return false;
+
+        const int from = inlabel ? 0 : cparent;
+        if (static_cast<int>(heap.size()) >= limit) {
+            if (limit == 0)
+                return true;
+            const quickopenmatch& w = heap.front();
+            const int bound = mt.of_bound(e.first, from);
+            if (inlabel != w.inlabel) {
+                if (!inlabel)
+                    return true;
+            } else if (bound != w.score) {
+                if (bound < w.score)
+                    return true;
+            } else if (e.pathlen != w.pathlen) {
+                if (e.pathlen > w.pathlen)
+                    return true;
+            } else if (m_rank[static_cast<size_t>(item)] > w.rank) {
+                return true;
+            }
+        }
+        quickopenmatch x;
+        x.item = item;
+        x.inlabel = inlabel;
+        x.score = from >= m ? 0 : std::max(mt.of_score(text(), from), 0);
+        x.pathlen = e.pathlen;
+        x.rank = m_rank[static_cast<size_t>(item)];
+        x.pathconsumed = inlabel ? 0 : cparent;
+        if (static_cast<int>(heap.size()) < limit) {
+            heap.push_back(x);
+            std::push_heap(heap.begin(), heap.end(), worse);
+        } else if (better(x, heap.front())) {
+            std::pop_heap(heap.begin(), heap.end(), worse);
+            heap.back() = x;
+            std::push_heap(heap.begin(), heap.end(), worse);
+        }
+        return true;
+    };
+
+    if (narrow) {
+        // Every match of the longer query matched the shorter one: look only at those.
+        size_t kept = 0;
+        for (size_t i = 0; i < m_candidates.size(); ++i) {
+            const int item = m_candidates[i];
+            if (visit(item, consumedthrough(m_model->of_parent(item))))
+                m_candidates[kept++] = item;
+        }
+        m_candidates.resize(kept);
+    } else {
+        m_candidates.clear();
+        for (int item = 1; item <= n; ++item) {
+            if (visit(item, m_consumed[static_cast<size_t>(m_model->of_parent(item))]))
+                m_candidates.push_back(item);
+        }
+    }
+    std::sort(heap.begin(), heap.end(), better);
+    return heap;
+}
+
+std::vector<int> quickopenindex::of_treeorder(int limit) const
+{
+    std::vector<int> out;
+    if (!m_model || limit <= 0)
+        return out;
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    while (!stack.empty() && static_cast<int>(out.size()) < limit) {
+        auto& [node, row] = stack.back();
+        if (row >= m_model->of_childcount(node)) {
+            stack.pop_back();
+            continue;
+        }
+        const int child = m_model->of_child(node, row++);
+        out.push_back(child);
+        stack.emplace_back(child, 0);
+    }
+    return out;
+}
+
+QStringList quickopenindex::of_pathparts(int item) const
+{
+    QStringList parts;
+    if (!m_model || item < 1 || item > m_model->of_count())
+        return parts;
+    for (int p = m_model->of_parent(item); p > 0; p = m_model->of_parent(p))
+        parts.prepend(label(p).toString());
+    return parts;
+}
+
+QString quickopenindex::of_path(int item) const
+{
+    return of_pathparts(item).join(separator);
+}
+
+std::vector<int> quickopenindex::of_highlight(const quickopenmatch& match) const
+{
+    std::vector<int> positions;
+    if (m_model && match.item >= 1 && match.item <= m_model->of_count())
+        (void)m_matcher.of_score(label(match.item), match.inlabel ? 0 : match.pathconsumed, &positions);
+    return positions;
+}
+
+qsizetype quickopenindex::of_memory() const
+{
+    return static_cast<qsizetype>(m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
+                                  m_consumed.capacity() * sizeof(std::uint16_t) +
+                                  m_candidates.capacity() * sizeof(int));
+}
+
+} // namespace zemexp

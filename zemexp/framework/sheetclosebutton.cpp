@@ -1,0 +1,55 @@
+#include "sheetclosebutton.h"
+
+#include <zemexp/framework/drawniconengine.h>
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace zemexp {
+
+sheetclosebutton::sheetclosebutton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setToolTip(tr("Close Tab"));
+    setAccessibleName(tr("Close Tab"));
+    resize(sizeHint());
+}
+
+QSize sheetclosebutton::sizeHint() const
+{
+    ensurePolished();
+    const int w = style()->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, this);
+    const int h = style()->pixelMetric(QStyle::PM_TabCloseIndicatorHeight, nullptr, this);
+    return {w, h};
+}
+
+void sheetclosebutton::enterEvent(QEnterEvent* event)
+{
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void sheetclosebutton::leaveEvent(QEvent* event)
+{
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void sheetclosebutton::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter p(this);
+    if (isEnabled() && (underMouse() || isDown())) {
+        QColor hover = palette().color(QPalette::WindowText);
+        hover.setAlphaF(isDown() ? 0.25F : 0.14F);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(hover);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+    const QIcon icon = drawniconengine::of_icon(drawniconengine::shape::close, this);
+    icon.paint(&p, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+} // namespace zemexp
