@@ -85,6 +85,9 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          [](n_explorer& e, bool) { closecurrent(e); }},
         {"closeallmodules", ZX_TEXT("Close &All Modules"), ZX_TEXT("Close All Modules"), QString(), "WINDOW_REMOVE",
          {}, menu::file, enabling::module, false, [](n_explorer& e, bool) { e.ke_closeallmodules(); }},
+        {"reopenclosed", ZX_TEXT("&Reopen Closed Module"), ZX_TEXT("Reopen Closed Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, menu::file, enabling::always, false,
+         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }},
     };
     return table;
 }

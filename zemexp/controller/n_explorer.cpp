@@ -26,7 +26,6 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
-#include <QShortcut>
 
 #include <optional>
 
@@ -70,14 +69,12 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
-    delete m_reopenshortcut.data(); // lives on the tab strip, which may outlive the controller
 }
 
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
-    installreopenshortcut();
     if (m_quickopen)
         m_quickopen->of_setenabled(ab_enabled);
 }
@@ -204,7 +201,6 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
-    installreopenshortcut();
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
     m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);

@@ -17,7 +17,6 @@
 
 class QAction;
 class QMenu;
-class QShortcut;
 
 namespace zemexp {
 
@@ -262,8 +261,6 @@ private:
     std::vector<explorerstate::module> m_closed;
     std::optional<explorerstate::module> m_pendingstate; // handed to the module opened for its node
     bool m_restoring = false;
-    QPointer<QShortcut> m_reopenshortcut;
-    void installreopenshortcut();
     void rememberclosed(u_explorer* auo);
     void restorependingstate(u_explorer* auo, int al_node);
     [[nodiscard]] int nodeofitem(int al_handle) const; // 0 for none
