@@ -1,5 +1,7 @@
 #include "explorerfixture.h"
 
+#include <zemexp/controller/explorerstate.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -7,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -21,7 +24,8 @@ const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLite
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
                                QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
                                QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
-                               QStringLiteral("09-800x600.png"),      QStringLiteral("10-quick-open.png")};
+                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png"),
+                               QStringLiteral("11-restarted.png"), QStringLiteral("12-quick-open.png")};
 
 struct demorun {
     bool finished = false;
@@ -30,12 +34,26 @@ struct demorun {
     QString err;
 };
 
+// The offscreen screen the demo runs on: a common desktop size (the platform's own is 800x800).
+const QSize demoscreen(1920, 1080);
+
 // Runs the demo binary offscreen with its own runtime directory (Qt complains on stderr without one).
-demorun rundemo(const QStringList& arguments)
+demorun rundemo(const QStringList& arguments, const QMap<QString, QString>& extraenv = {})
 {
     QTemporaryDir runtime;
+    QFile config(runtime.filePath(QStringLiteral("screens.json")));
+    if (config.open(QIODevice::WriteOnly)) {
+        config.write(QStringLiteral(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": %1, "height": %2,
+                                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                         .arg(demoscreen.width())
+                         .arg(demoscreen.height())
+                         .toUtf8());
+        config.close();
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+    for (auto it = extraenv.cbegin(); it != extraenv.cend(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess process;
     process.setProcessEnvironment(env);
@@ -64,6 +82,12 @@ QStringList meaningful(const QString& text)
             lines << line;
     }
     return lines;
+}
+
+QByteArray readall(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int distinctcolours(const QImage& image)
@@ -111,6 +135,53 @@ class test_demo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { testinit(); }
+
+    void demoRestoresItsLastSessionAndFreshSkipsIt()
+    {
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("session.json"));
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        zemexp::explorerstate st;
+        QVariantList edits;
+        for (int r = 0; r < 8; ++r)
+            edits.append(QStringList{QString::number(r), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("1"),
+                                     r == 2 ? QStringLiteral("typed") : QStringLiteral("Open")});
+        st.modules = {{1, QStringLiteral("u_home"), QStringLiteral("Home"), {}},
+                      {21, QStringLiteral("u_orders"), QStringLiteral("Orders"), {{QStringLiteral("edits"), edits}}},
+                      {31, QStringLiteral("u_systemstatus"), QStringLiteral("System status"), {}}};
+        st.front = st.selected = 21;
+        st.back = {31, 1};
+        QFile file(session);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(st.of_encode());
+        file.close();
+
+        // The state is written again when the window closes: what was restored is in it.
+        demorun r = rundemo({QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        QVERIFY2(r.exitcode == 0, qPrintable(r.err));
+        QCOMPARE(meaningful(r.err), QStringList());
+        std::optional<zemexp::explorerstate> saved = zemexp::explorerstate::of_decode(readall(session));
+        QVERIFY(saved);
+        QCOMPARE(saved->modules.size(), size_t(3));
+        QCOMPARE(saved->front, 21);
+        QCOMPARE(saved->back, (std::vector<int>{31, 1}));
+        QCOMPARE(saved->modules[1].state.value(QStringLiteral("edits")).toList().value(2).toStringList().value(4),
+                 QStringLiteral("typed"));
+
+        r = rundemo({QStringLiteral("--fresh"), QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        QVERIFY2(r.exitcode == 0, qPrintable(r.err));
+        saved = zemexp::explorerstate::of_decode(readall(session));
+        QVERIFY(saved);
+        QCOMPARE(saved->modules.size(), size_t(1)); // the first module only
+
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"format\":\"zemexp-explorer-state\",\"version\":");
+        file.close();
+        r = rundemo({QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        QCOMPARE(r.exitcode, 0);
+        QCOMPARE(meaningful(r.err).size(), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("was not restored")), qPrintable(r.err));
+    }
 
     void tourPicturesEveryStep()
     {
@@ -285,17 +356,29 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("zemexp-demo: ") + missing + QStringLiteral(": no such file")});
     }
 
+    void screenshotPicturesTheWindow_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("scale factor 1") << QStringLiteral("1");
+        QTest::newRow("scale factor 2") << QStringLiteral("2");
+    }
+    // The window takes its size from the screen: it fits, at any scale factor, and is not tiny.
     void screenshotPicturesTheWindow()
     {
+        QFETCH(QString, scale);
         QTemporaryDir dir;
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
-        const demorun r =
-            rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot});
+        const demorun r = rundemo({QStringLiteral("--modules"), sourcemodules(), QStringLiteral("--screenshot"), shot},
+                                  {{QStringLiteral("QT_SCALE_FACTOR"), scale}});
         QVERIFY(r.finished);
         QVERIFY2(r.exitcode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(r.exitcode).arg(r.err)));
         QCOMPARE(meaningful(r.err), QStringList());
+        const QSize screen = demoscreen;
         QImage image;
-        checkpicture(shot, image);
+        checkpicture(shot, image, screen / 2);
+        QVERIFY2(image.width() <= screen.width() && image.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen").arg(image.width()).arg(image.height())
+                                .arg(screen.width()).arg(screen.height())));
     }
 };
 

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(d.selected(), QStringLiteral("C"));
     }
 
-    void ctrlWClosesLikeTheButton()
+    void ctrlWClosesLikeTheTabsCloseButton()
     {
         desk d;
         recordingmodule* c = d.w.current();
@@ -106,13 +106,21 @@ private Q_SLOTS:
         c->closequeryanswer = 1;
         d.key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(d.w.sheets->of_gettabcount(), 3);
-        // A module the button may not close is not closed by the shortcut either.
+        // A module that cannot simply close is asked too, although the toolbar button stays disabled.
         recordingmodule* b = d.w.current();
         b->canclose = false;
+        b->closequeryanswer = -1;
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("A"))));
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("B"))));
+        QVERIFY(!d.w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         d.key(Qt::Key_W, Qt::ControlModifier);
-        QCOMPARE(b->closequeries, 0);
+        QCOMPARE(b->closequeries, 1);
+        QVERIFY(n_explorer::of_islive(b));
+        b->closequeryanswer = 1;
+        d.key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(b->closequeries, 2);
+        QVERIFY(!n_explorer::of_islive(b));
+        QCOMPARE(d.w.sheets->of_gettabcount(), 2);
     }
 
     void f6CyclesTheFocus()
@@ -191,7 +199,6 @@ private Q_SLOTS:
         } else if (path == QLatin1String("middle click")) {
             QVERIFY(clicktab(d.w.sheets, tab, Qt::MiddleButton));
         } else if (path == QLatin1String("ctrl+w")) {
-            b->canclose = true; // so that the shortcut applies at all
             d.key(Qt::Key_W, Qt::ControlModifier);
         } else if (path == QLatin1String("title glyph")) {
             b->canclose = true;

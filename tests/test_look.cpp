@@ -2,14 +2,25 @@
 
 #include <zemexp/framework/drawniconengine.h>
 #include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/sheettabbar.h>
 #include <zemexp/framework/u_icon.h>
+#include <zemexp/framework/u_svc_st.h>
+#include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer_invalid.h>
 
+#include <QAccessible>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QHash>
+#include <QScreen>
+#include <QMenu>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <climits>
+#include <utility>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -114,6 +125,110 @@ struct desk {
     explorerwindow w;
 };
 
+// Home, A, B, C, each opened in that order (tabs 1..4 and slots 1..4 alike).
+struct strip {
+    strip()
+    {
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0, {}, QStringLiteral("HOME"));
+        t.add(0, 2, QStringLiteral("A"), QStringLiteral("u_rec"), 2.0, {}, QStringLiteral("TABLE"));
+        t.add(0, 3, QStringLiteral("B"), QStringLiteral("u_rec"), 3.0, {}, QStringLiteral("CHART"));
+        t.add(0, 4, QStringLiteral("C"), QStringLiteral("u_rec"), 4.0);
+        w.populate(t);
+        for (const char* l : {"A", "B", "C"})
+            QVERIFY(clickitem(w.tree, w.handle(QString::fromLatin1(l))));
+    }
+    QStringList tabs() const
+    {
+        QStringList t;
+        for (int i = 0; i < w.sheets->count(); ++i)
+            t << w.sheets->tabText(i);
+        return t;
+    }
+    QString selected() const { return w.label(w.tree->of_selecteditem()); }
+    // A user's drag of tab `from` onto the middle of tab `to` (1-based), in small steps.
+    void drag(int from, int to)
+    {
+        QTabBar* bar = w.sheets->tabBar();
+        const QPoint start = bar->tabRect(from - 1).center();
+        const QPoint end = bar->tabRect(to - 1).center();
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, start);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(bar, start + (end - start) * i / 10);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, end);
+        QApplication::processEvents();
+    }
+    explorerwindow w;
+};
+
+// The horizontal extent, in `ref`'s coordinates, of what is drawn in `w` (every pixel that is not
+// its background); an empty range when nothing is.
+std::pair<int, int> ink(QWidget* w, QWidget* ref)
+{
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor background = backgroundof(image);
+    const qreal ratio = image.devicePixelRatio();
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (drawniconengine::of_contrast(QColor::fromRgb(image.pixel(x, y)), background) > 1.5) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    if (left > right)
+        return {0, -1};
+    const int origin = w->mapTo(ref, QPoint(0, 0)).x();
+    return {origin + int(left / ratio), origin + int(right / ratio)};
+}
+
+// The application's layout direction for one scope.
+class directionscope {
+public:
+    explicit directionscope(Qt::LayoutDirection d) { QApplication::setLayoutDirection(d); }
+    ~directionscope() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    directionscope(const directionscope&) = delete;
+    directionscope& operator=(const directionscope&) = delete;
+};
+
+QRect geometryin(const QWidget* w, const QWidget* ref)
+{
+    return {w->mapTo(ref, QPoint(0, 0)), w->size()};
+}
+
+// Every visible label, button and icon of `pane` lies inside the pane and shows all of its text:
+// no narrower than it needs, no lower than its text needs at its width.
+QString clipped(QWidget* pane)
+{
+    QStringList faults;
+    const QRect area = pane->rect();
+    const auto check = [&](QWidget* w, const QString& what) {
+        if (!w->isVisibleTo(pane))
+            return;
+        const QRect r = geometryin(w, pane);
+        if (!area.contains(r))
+            faults << QStringLiteral("%1 reaches outside (%2,%3 %4x%5)").arg(what).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        const QSize need = w->minimumSizeHint().isValid() ? w->minimumSizeHint() : w->sizeHint();
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
+            if (l->heightForWidth(l->width()) > l->height())
+                faults << QStringLiteral("%1 is cut at the bottom").arg(what);
+        } else if (w->width() < need.width() || w->height() < need.height()) {
+            faults << QStringLiteral("%1 is %2x%3, needs %4x%5").arg(what).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+        }
+    };
+    for (QLabel* l : pane->findChildren<QLabel*>()) {
+        if (!l->text().isEmpty() || !l->pixmap().isNull())
+            check(l, l->text().isEmpty() ? l->objectName() + QStringLiteral("picture") : l->text());
+    }
+    for (QAbstractButton* b : pane->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QTabBar*>(b->parentWidget())) // the tab bar scrolls its own buttons
+            check(b, b->text().isEmpty() ? b->toolTip() : b->text());
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 class test_look : public shelltestcase {
@@ -191,6 +306,314 @@ private Q_SLOTS:
         picture.save(QStringLiteral("/tmp/look/%1.png").arg(what));
         const qreal contrast = strongestcontrast(picture);
         QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: contrast %2").arg(what).arg(contrast)));
+    }
+
+    // Tab order and slot order part ways once a tab was dragged; every tab protocol must follow the
+    // tabs the user sees, not the slots.
+    void draggedTabsKeepEveryProtocol()
+    {
+        strip s;
+        s.drag(1, 4); // Home to the end (pressing it selects it first)
+        QCOMPARE(s.tabs(), (QStringList{"A", "B", "C", "Home"}));
+        QCOMPARE(s.selected(), QStringLiteral("Home"));
+        // Clicks: each tab brings its own module's item.
+        for (int i = 1; i <= 4; ++i) {
+            QVERIFY(clicktab(s.w.sheets, i));
+            QCOMPARE(s.selected(), s.tabs().at(i - 1));
+            QCOMPARE(s.w.explorer->of_getcurrentmodule(), s.w.sheets->of_getobject(i));
+        }
+        // Ctrl+Tab walks the tabs as shown, wrapping round.
+        QTest::keyClick(s.w.sheets->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(s.selected(), QStringLiteral("A"));
+        QTest::keyClick(s.w.sheets->tabBar(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(s.selected(), QStringLiteral("Home"));
+        // The title and close protocol act on the module in the tab shown.
+        QCOMPARE(s.w.title->of_getheadertext(), QStringLiteral("Home"));
+    }
+
+    void closeOthersAndCloseAllAfterADrag()
+    {
+        {
+            strip s;
+            s.drag(2, 4); // A to the end: Home, B, C, A
+            QCOMPARE(s.tabs(), (QStringList{"Home", "B", "C", "A"}));
+            s.w.explorer->of_closeothers(s.w.module(QStringLiteral("B")));
+            QCOMPARE(s.tabs(), QStringList{"B"});
+            QCOMPARE(s.selected(), QStringLiteral("B"));
+        }
+        {
+            strip s;
+            s.drag(1, 3); // Home into the middle: A, B, Home, C
+            QCOMPARE(s.tabs(), (QStringList{"A", "B", "Home", "C"}));
+            QCOMPARE(s.w.explorer->ke_closeallmodules(), 1);
+            // Close-all keeps the module of the first slot, wherever its tab went.
+            QCOMPARE(s.tabs(), QStringList{"Home"});
+            QCOMPARE(s.selected(), QStringLiteral("Home"));
+            QCOMPARE(s.w.explorer->of_getcurrentmodule(), s.w.sheets->of_getobject(1));
+        }
+    }
+
+    void dragFollowsTheSelectionProtocol()
+    {
+        strip s;
+        // A module that refuses to be left: pressing another tab is refused, so nothing moves.
+        s.w.module(QStringLiteral("C"))->selectionchanginganswer = -1;
+        s.drag(1, 3);
+        QCOMPARE(s.tabs(), (QStringList{"Home", "A", "B", "C"}));
+        QCOMPARE(s.selected(), QStringLiteral("C"));
+        s.w.module(QStringLiteral("C"))->selectionchanginganswer = 1;
+        // Switched off, a drag only selects.
+        s.w.sheets->setallowtabreorder(false);
+        s.drag(1, 3);
+        QCOMPARE(s.tabs(), (QStringList{"Home", "A", "B", "C"}));
+        QCOMPARE(s.selected(), QStringLiteral("Home"));
+        s.w.sheets->setallowtabreorder(true);
+        s.drag(1, 3);
+        QCOMPARE(s.tabs(), (QStringList{"A", "B", "Home", "C"}));
+    }
+
+    void modifiedTabsCarryAMark()
+    {
+        strip s;
+        QTabBar* bar = s.w.sheets->tabBar();
+        recordingmodule* b = s.w.module(QStringLiteral("B"));
+        const QImage before = bar->grab(s.w.sheets->of_tabbar()->modifiedmarkrect(2)).toImage();
+        s.w.explorer->of_setmode(b, cmode::edit);
+        QVERIFY(s.w.sheets->of_istabmodified(3));
+        QCOMPARE(bar->tabText(2), QStringLiteral("B")); // the text stays; the tree has the marker
+        QVERIFY(s.w.label(s.w.handle(QStringLiteral("B"))).endsWith(n_explorer::marker));
+        QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(tabs && tabs->childCount() >= 4);
+        QCOMPARE(tabs->child(2)->text(QAccessible::Description), QStringLiteral("Modified"));
+        QCOMPARE(tabs->child(2)->text(QAccessible::Name), QStringLiteral("B"));
+        QCOMPARE(tabs->child(1)->text(QAccessible::Description), QString());
+        const QImage marked = bar->grab(s.w.sheets->of_tabbar()->modifiedmarkrect(2)).toImage();
+        QVERIFY(marked != before);
+        // The mark travels with its tab.
+        s.drag(3, 1);
+        QCOMPARE(s.tabs(), (QStringList{"B", "Home", "A", "C"}));
+        QVERIFY(s.w.sheets->of_istabmodified(1));
+        QVERIFY(!s.w.sheets->of_istabmodified(3));
+        // Switched off, nothing is drawn; back to normal, the mark and the description go.
+        const QRect mark = s.w.sheets->of_tabbar()->modifiedmarkrect(0);
+        const QImage shown = bar->grab(mark).toImage();
+        s.w.sheets->setshowmodified(false);
+        QVERIFY(bar->grab(mark).toImage() != shown);
+        s.w.sheets->setshowmodified(true);
+        s.w.explorer->of_setmode(b, cmode::normal);
+        QVERIFY(!s.w.sheets->of_istabmodified(1));
+        QCOMPARE(tabs->child(0)->text(QAccessible::Description), QString());
+    }
+
+    void tabListAndScrollArrowsBesideTheCorner()
+    {
+        strip s;
+        s.w.window->resize(520, 500);
+        for (int i = 0; i < 4; ++i) // long texts, so the tabs do not fit
+            s.w.sheets->setTabText(i, s.w.sheets->tabText(i) + QStringLiteral(" with a long tab text"));
+        QApplication::processEvents();
+        QTabBar* bar = s.w.sheets->tabBar();
+        QWidget* corner = s.w.sheets->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(corner && corner->isVisible());
+        const QRect cornerrect(corner->mapTo(s.w.sheets.data(), QPoint(0, 0)), corner->size());
+        int arrows = 0;
+        for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+            if (!b->isVisible())
+                continue;
+            ++arrows;
+            const QRect r(b->mapTo(s.w.sheets.data(), QPoint(0, 0)), b->size());
+            QVERIFY2(!r.intersects(cornerrect), "a scroll arrow lies over the corner buttons");
+        }
+        QVERIFY2(arrows >= 2, "the tabs fit: no scroll arrows to check");
+        QVERIFY(s.w.sheets->of_tablistbutton()->isVisible());
+        QVERIFY(!QRect(s.w.sheets->of_tablistbutton()->mapTo(s.w.sheets.data(), QPoint(0, 0)),
+                       s.w.sheets->of_tablistbutton()->size())
+                     .intersects(QRect(s.w.sheets->of_menubutton()->mapTo(s.w.sheets.data(), QPoint(0, 0)),
+                                       s.w.sheets->of_menubutton()->size())));
+
+        // The list names every open module in tab order; choosing one goes through the protocol.
+        QTest::mouseClick(s.w.sheets->of_tablistbutton(), Qt::LeftButton);
+        QMenu* menu = s.w.sheets->of_tablistmenu();
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menutexts(menu), s.tabs());
+        QVERIFY(menu->actions().at(3)->isChecked());
+        s.w.module(QStringLiteral("C"))->selectionchanginganswer = -1;
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(s.selected(), QStringLiteral("C"));
+        s.w.module(QStringLiteral("C"))->selectionchanginganswer = 1;
+        QTest::mouseClick(s.w.sheets->of_tablistbutton(), Qt::LeftButton);
+        menu = s.w.sheets->of_tablistmenu();
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(s.selected(), QStringLiteral("A"));
+    }
+
+    void tabStripShowsItsFocus()
+    {
+        strip s;
+        QTabBar* bar = s.w.sheets->tabBar();
+        const QRect current = bar->tabRect(bar->currentIndex());
+        s.w.tree->setFocus();
+        QApplication::processEvents();
+        const QImage unfocused = bar->grab(current).toImage();
+        QTest::keyClick(s.w.tree, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QApplication::processEvents();
+        QVERIFY2(bar->grab(current).toImage() != unfocused, "the focused strip looks as before");
+    }
+
+    void popupPosition_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QPoint>("anchor");
+        QTest::addColumn<QPoint>("topleft");
+        // A 200x100 menu on an 800x600 screen.
+        QTest::newRow("left to right: top-left at the anchor") << int(Qt::LeftToRight) << QPoint(100, 50) << QPoint(100, 50);
+        QTest::newRow("right to left: top-right at the anchor") << int(Qt::RightToLeft) << QPoint(500, 50) << QPoint(300, 50);
+        QTest::newRow("past the right edge") << int(Qt::LeftToRight) << QPoint(700, 50) << QPoint(600, 50);
+        QTest::newRow("right to left past the left edge") << int(Qt::RightToLeft) << QPoint(120, 50) << QPoint(0, 50);
+        QTest::newRow("right to left, anchor beyond the screen") << int(Qt::RightToLeft) << QPoint(1200, 50) << QPoint(600, 50);
+        QTest::newRow("below the bottom") << int(Qt::LeftToRight) << QPoint(10, 580) << QPoint(10, 500);
+    }
+    void popupPosition()
+    {
+        QFETCH(int, direction);
+        QFETCH(QPoint, anchor);
+        QFETCH(QPoint, topleft);
+        QCOMPARE(n_svc_menu::of_popupposition(QSize(200, 100), anchor, Qt::LayoutDirection(direction),
+                                              QRect(0, 0, 800, 600)),
+                 topleft);
+    }
+
+    // Under a right-to-left layout every pane mirrors: what leads on the left leads on the right.
+    void rightToLeftMirrorsEveryPane()
+    {
+        const directionscope rtl(Qt::RightToLeft);
+        desk d;
+        QWidget* win = d.w.window.get();
+        d.w.window->resize(1000, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(win));
+        QApplication::processEvents();
+        QVERIFY(win->isRightToLeft());
+
+        // Title bar: the image at the right, the text right beside it, the glyph at the far left.
+        const QRect image = geometryin(d.w.title->of_headerimage(), win);
+        const auto text = ink(d.w.title->of_headerlabel(), win);
+        QVERIFY(text.first <= text.second);
+        QVERIFY2(image.left() > text.second && image.left() - text.second < 24,
+                 qPrintable(QStringLiteral("image at %1, text ends at %2").arg(image.left()).arg(text.second)));
+        QVERIFY(geometryin(d.w.title->of_glyph(), win).right() < text.first);
+
+        // Toolbar: Back first from the right, then Forward.
+        const QRect back = geometryin(d.w.toolbar->of_getbutton(n_explorer::back_button), win);
+        const QRect forward = geometryin(d.w.toolbar->of_getbutton(n_explorer::forward_button), win);
+        QVERIFY(back.left() > forward.right());
+        QVERIFY(back.right() > win->width() - 40);
+
+        // Tabs from the right.
+        QTabBar* bar = d.w.sheets->tabBar();
+        QVERIFY(bar->tabRect(0).left() > bar->tabRect(1).right());
+
+        // Status bar: "Ready" at the right.
+        const auto ready = ink(d.w.status->of_panel(1), win);
+        QVERIFY(ready.first <= ready.second);
+        QVERIFY2(ready.second > win->width() - 60, qPrintable(QString::number(ready.second)));
+
+        // The placeholder: the icon at the right, the heading beside it, the caption before the name.
+        QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Missing"))));
+        QApplication::processEvents();
+        auto* missing = qobject_cast<u_explorer_invalid*>(d.w.explorer->of_getcurrentmodule());
+        QVERIFY(missing);
+        const QRect icon = geometryin(missing->uo_1, win);
+        const auto heading = ink(missing->st_1, win);
+        const auto caption = ink(missing->st_2, win);
+        const auto name = ink(missing->st_classname, win);
+        QVERIFY(icon.left() > heading.second && icon.left() - heading.second < 60);
+        QVERIFY(caption.first > name.second);
+        QVERIFY(qAbs(caption.second - heading.second) < 4); // both start at the same edge
+
+        // The folder module lists its children from the right.
+        QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Folder"))));
+        QApplication::processEvents();
+        auto* list = d.w.explorer->of_getcurrentmodule()->findChild<QAbstractItemView*>();
+        QVERIFY(list && list->model()->rowCount() == 2);
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QVERIFY2(first.left() > second.right(), "the first child is not at the right");
+        QVERIFY(first.right() > list->viewport()->width() - 120);
+
+        // The Back menu opens under Back, its right edge at the button's, inside the screen.
+        QVERIFY(pressarrow(d.w.toolbar, n_explorer::back_button));
+        QMenu* menu = openmenu();
+        QVERIFY(menu);
+        QVERIFY(menu->isRightToLeft());
+        const QRect screen = menu->screen()->availableGeometry();
+        QWidget* b = d.w.toolbar->of_getbutton(n_explorer::back_button);
+        const int wanted = qMin(b->mapToGlobal(QPoint(b->width(), 0)).x(), screen.right() + 1);
+        QCOMPARE(menu->geometry().right() + 1, wanted);
+        QVERIFY(screen.contains(menu->geometry()));
+        QCOMPARE(menu->geometry().top(), b->mapToGlobal(QPoint(0, b->height())).y());
+        menu->close();
+    }
+
+    void placeholderReadableInSmallTabs_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("400x300") << QSize(400, 300) << 0 << int(Qt::LeftToRight);
+        QTest::newRow("400x300 right to left") << QSize(400, 300) << 0 << int(Qt::RightToLeft);
+        QTest::newRow("800x600") << QSize(800, 600) << 0 << int(Qt::LeftToRight);
+        QTest::newRow("800x600, 16-point text") << QSize(800, 600) << 16 << int(Qt::LeftToRight);
+        QTest::newRow("400x300, 12-point text") << QSize(400, 300) << 12 << int(Qt::LeftToRight);
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << 0 << int(Qt::LeftToRight);
+    }
+    void placeholderReadableInSmallTabs()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, points);
+        QFETCH(int, direction);
+        const directionscope dir{Qt::LayoutDirection(direction)};
+        u_explorer_invalid module;
+        module.st_classname->setText(QStringLiteral("u_inventory_not_installed"));
+        if (points > 0) {
+            QFont f = module.font();
+            f.setPointSize(points);
+            module.setFont(f);
+        }
+        module.resize(size);
+        module.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&module));
+        QApplication::processEvents();
+        QCOMPARE(module.size(), size);
+        QCOMPARE(clipped(&module), QString());
+        // The four controls never overlap, and the heading follows the text size.
+        const QList<QWidget*> parts{module.uo_1, module.st_1, module.st_2, module.st_classname};
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                QVERIFY(!parts[i]->geometry().intersects(parts[j]->geometry()));
+        QVERIFY(module.st_1->font().pointSizeF() >= 14.0);
+        QVERIFY(module.st_1->font().pointSizeF() > module.font().pointSizeF());
+    }
+
+    void everyPaneReadableAt800x600()
+    {
+        desk d;
+        d.w.window->resize(800, 600);
+        QApplication::processEvents();
+        QCOMPARE(d.w.window->size(), QSize(800, 600));
+        for (const char* item : {"Missing", "Folder", "Home"}) {
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QString::fromLatin1(item))));
+            QApplication::processEvents();
+            for (QWidget* pane : QList<QWidget*>{d.w.toolbar, d.w.title, d.w.status,
+                                                 d.w.explorer->of_getcurrentmodule()})
+                QVERIFY2(clipped(pane).isEmpty(), qPrintable(QStringLiteral("%1 in %2: %3").arg(
+                                                      QString::fromLatin1(pane->metaObject()->className()),
+                                                      QString::fromLatin1(item), clipped(pane))));
+            // The tree and the strip keep room for their content.
+            QVERIFY(d.w.tree->width() >= 120 && d.w.sheets->width() >= 400);
+        }
     }
 };
 

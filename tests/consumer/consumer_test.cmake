@@ -3,7 +3,7 @@
 # CONSUMER_SOURCE_DIR against that prefix only, then runs the result.
 cmake_minimum_required(VERSION 3.21)
 
-foreach(var ZEMEXP_BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR CXX_COMPILER EXPECTED_VERSION)
+foreach(var ZEMEXP_BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR CXX_COMPILER EXPECTED_VERSION SOVERSION README)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "consumer_test.cmake: -D${var}=... is required")
   endif()
@@ -47,6 +47,41 @@ foreach(header zemexp_export.h library/zemexp.h controller/n_explorer.h)
   endif()
 endforeach()
 
+set(soname_found FALSE)
+foreach(dir IN LISTS libdirs)
+  if(EXISTS "${dir}/libzemexp.so.${SOVERSION}")
+    set(soname_found TRUE)
+  endif()
+endforeach()
+if(NOT soname_found)
+  message(FATAL_ERROR "no libzemexp.so.${SOVERSION} (the ABI version) under ${prefix}")
+endif()
+
+# The README's host example and its module table, exactly as the README shows them. A block is
+# the first fenced block after its marker comment.
+file(READ "${README}" readme)
+function(extract marker fence out)
+  string(FIND "${readme}" "<!-- consumer test: ${marker} -->" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "README.md has no block marked \"consumer test: ${marker}\"")
+  endif()
+  string(SUBSTRING "${readme}" ${at} -1 rest)
+  string(FIND "${rest}" "```${fence}\n" open)
+  if(open EQUAL -1)
+    message(FATAL_ERROR "README.md: no ```${fence} block after the marker for ${marker}")
+  endif()
+  string(LENGTH "```${fence}\n" skip)
+  math(EXPR open "${open} + ${skip}")
+  string(SUBSTRING "${rest}" ${open} -1 rest)
+  string(FIND "${rest}" "\n```" close)
+  string(SUBSTRING "${rest}" 0 ${close} body)
+  file(WRITE "${out}" "${body}\n")
+endfunction()
+set(readme_dir "${WORK_DIR}/readme")
+file(REMOVE_RECURSE "${readme_dir}")
+extract("main.cpp" "cpp" "${readme_dir}/main.cpp")
+extract("modules.json" "json" "${readme_dir}/modules.json")
+
 # (b) Configure against the prefix alone: no package registry, same generator and compiler.
 set(configure_args
   -S "${CONSUMER_SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
@@ -55,7 +90,8 @@ set(configure_args
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
   "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
   "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"
-  "-DZEMEXP_EXPECTED_VERSION=${EXPECTED_VERSION}")
+  "-DZEMEXP_EXPECTED_VERSION=${EXPECTED_VERSION}"
+  "-DZEMEXP_README_MAIN=${readme_dir}/main.cpp")
 if(MAKE_PROGRAM)
   list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
@@ -95,4 +131,75 @@ message(STATUS "consumer: ${run_output}")
 string(FIND "${run_output}" "zemexp ${EXPECTED_VERSION}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the consumer did not report version ${EXPECTED_VERSION}")
+endif()
+
+# (e) The README's example, run where its modules.json is: it must open the table's first module.
+find_program(readme_example zemexp_readme PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH)
+if(NOT readme_example)
+  message(FATAL_ERROR "no zemexp_readme executable in ${build}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "LD_LIBRARY_PATH=${ld_path}"
+                        "${readme_example}"
+                WORKING_DIRECTORY "${readme_dir}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "readme example opened zemexp::u_explorer_folders, 3 menus")
+  message(FATAL_ERROR "the README example failed (${rc}):\n${out}\n${err}")
+endif()
+message(STATUS "${out}")
+
+# (f) pkg-config, beside the CMake package: its flags alone build and link the version check.
+find_program(pkgconfig NAMES pkg-config pkgconf)
+if(NOT pkgconfig)
+  message(FATAL_ERROR "pkg-config not found (scripts/bootstrap installs pkgconf)")
+endif()
+set(pcpath)
+foreach(dir IN LISTS libdirs)
+  list(APPEND pcpath "${dir}/pkgconfig")
+endforeach()
+string(JOIN ":" pcpath ${pcpath})
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pcpath}" "${pkgconfig}" --cflags --libs zemexp
+                RESULT_VARIABLE rc OUTPUT_VARIABLE pcflags ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pkg-config --cflags --libs zemexp failed (${rc}): ${err}")
+endif()
+separate_arguments(pcflags UNIX_COMMAND "${pcflags}")
+separate_arguments(extra_cxx UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS}")
+run("pkg-config build" "${CXX_COMPILER}" -std=c++20 -fPIC ${extra_cxx}
+    "-DZEMEXP_EXPECTED_VERSION=\"${EXPECTED_VERSION}\"" "${CONSUMER_SOURCE_DIR}/main.cpp" ${pcflags}
+    -o "${WORK_DIR}/pkgconfig_consumer")
+run("pkg-config run" "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "LD_LIBRARY_PATH=${ld_path}"
+    "${WORK_DIR}/pkgconfig_consumer")
+
+# (g) The demo as an optional example component: not in the plain install, there with the component.
+file(GLOB_RECURSE plain_demo "${prefix}/*zemexp-demo")
+if(plain_demo)
+  message(FATAL_ERROR "the plain install put the demo in: ${plain_demo}")
+endif()
+if(EXISTS "${ZEMEXP_BUILD_DIR}/demo")
+  run("install examples" "${CMAKE_COMMAND}" --install "${ZEMEXP_BUILD_DIR}" --prefix "${prefix}" --component examples
+      ${config_args})
+  file(GLOB_RECURSE demo "${prefix}/share/zemexp/examples/zemexp-demo")
+  if(NOT demo OR NOT EXISTS "${prefix}/share/zemexp/examples/modules.json")
+    message(FATAL_ERROR "the examples component did not install the demo and its module table")
+  endif()
+  run("installed demo" "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${demo}" --version)
+endif()
+
+# (h) The demo builds on its own against the same prefix, as a host's project would.
+if(DEMO_SOURCE_DIR)
+  set(demo_build "${WORK_DIR}/demo-build")
+  file(REMOVE_RECURSE "${demo_build}")
+  list(TRANSFORM configure_args REPLACE "^${CONSUMER_SOURCE_DIR}$" "${DEMO_SOURCE_DIR}")
+  list(TRANSFORM configure_args REPLACE "^${build}$" "${demo_build}")
+  run("demo configure" "${CMAKE_COMMAND}" ${configure_args})
+  run("demo build" "${CMAKE_COMMAND}" --build "${demo_build}" --parallel 2 ${config_args})
+  find_program(demo zemexp-demo PATHS "${demo_build}" "${demo_build}/${CONFIG}" NO_DEFAULT_PATH)
+  if(NOT demo)
+    message(FATAL_ERROR "no zemexp-demo executable in ${demo_build}")
+  endif()
+  run("demo run" "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "LD_LIBRARY_PATH=${ld_path}" "${demo}" --version)
+  string(FIND "${run_output}" "${EXPECTED_VERSION}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the demo built on its own did not report version ${EXPECTED_VERSION}: ${run_output}")
+  endif()
+  message(STATUS "demo on its own: ${run_output}")
 endif()

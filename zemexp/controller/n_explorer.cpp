@@ -1,7 +1,7 @@
 #include "n_explorer.h"
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerquickopen.h>
-#include <zemexp/controller/explorershortcuts.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
@@ -57,7 +57,7 @@ QString cutmarker(const QString& s)
 } // namespace
 
 n_explorer::n_explorer(const QString& as_moduledatastore, QObject* parent)
-    : n_svc_base(parent), moduledatastore(as_moduledatastore)
+    : n_svc_base(parent), moduledatastore(as_moduledatastore), m_actions(std::make_unique<exploreractions>(this))
 {
     n_svc_mgr mgr;
     n_svc_isempty* check = nullptr;
@@ -74,19 +74,35 @@ n_explorer::~n_explorer()
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
-    if (m_shortcuts)
-        m_shortcuts->of_setenabled(ab_enabled);
-    if (m_quickopen)
-        m_quickopen->of_setenabled(ab_enabled);
-    updateshortcuts();
+    m_actions->of_setshortcutsenabled(ab_enabled);
 }
 
-void n_explorer::updateshortcuts()
+exploreractions* n_explorer::of_getactions() const
+{
+    return m_actions.get();
+}
+
+QAction* n_explorer::of_getaction(const QString& as_name) const
+{
+    return m_actions->of_action(as_name);
+}
+
+void n_explorer::of_setdisableupattoplevel(bool ab_disable)
+{
+    m_disableupattoplevel = ab_disable;
+    updateupbutton();
+}
+
+void n_explorer::updateupbutton()
 {
     if (!iuo_dwtoolbar)
         return;
-    for (const QString& id : {back_button, forward_button, up_button, close_button})
-        iuo_dwtoolbar->of_setshortcuthint(id, m_shortcutsenabled ? explorershortcuts::of_hint(id) : QString());
+    bool up = true;
+    if (m_disableupattoplevel) {
+        const int current = itv ? itv->finditem(tvnavigation::currenttreeitem, 0) : 0;
+        up = current > 0 && itv->finditem(tvnavigation::parenttreeitem, current) > 0;
+    }
+    iuo_dwtoolbar->of_buttonenable(up_button, up);
 }
 
 void n_explorer::of_cyclefocus(bool ab_forward)
@@ -178,15 +194,12 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
 void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 {
     iuo_sheets = auo_sheets;
-    m_shortcuts.reset();
     m_quickopen.reset();
+    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
+    m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
-    // The strip is always visible, so shortcuts anchored there work anywhere in its window.
-    m_shortcuts = std::make_unique<explorershortcuts>(this, iuo_sheets);
-    m_shortcuts->of_setenabled(m_shortcutsenabled);
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
-    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -195,10 +208,10 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
 void n_explorer::of_registertoolbar(u_dwtb_explorer* auo_toolbar)
 {
     iuo_dwtoolbar = auo_toolbar;
+    m_actions->of_settoolbar(iuo_dwtoolbar);
     if (!iuo_dwtoolbar)
         return;
     iuo_dwtoolbar->of_setexplorer(this);
-    updateshortcuts();
     inv_nav = std::make_unique<n_explorer_navigator>();
     inv_nav->of_register(itv);
     inv_nav->of_setmaxlist(maxlist);
@@ -480,6 +493,7 @@ int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
     s.displayname = r.label; // without the marker, so that later label comparisons find it
     s.object = auo;
     s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    s.itemhandle = r.item.ItemHandle; // a module setting its mode while it starts marks its own item
     s.node = r.nodevalue;
     return n;
 }
@@ -516,6 +530,9 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         return nullptr;
     n = recordslot(r, module);
     module->of_register(this, r.node);
+    if (!of_islive(module))
+        return nullptr;
+    restorependingstate(module, r.node);
     if (!of_islive(module))
         return nullptr;
     bringtofront(n, r, false);
@@ -595,6 +612,8 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
         iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav && inv_nav->of_getforwardcount() > 0);
         iuo_dwtoolbar->of_buttonenable(close_button, lb);
     }
+    updateupbutton();
+    m_actions->of_refresh();
     if (const int ll = of_getobjectindex(iuo_current_explorer); ll > 0)
         showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
     if (iuo_statusbar && of_islive(iuo_current_explorer) &&
@@ -604,6 +623,7 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
     }
     if (iuo_title)
         iuo_title->of_showglyph(lb);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,8 +836,8 @@ void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*b
         lstr[0].eventname = QStringLiteral("ke_closeallmodules");
         n_svc_mgr mgr;
         n_svc_menu* menu = nullptr;
-        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
-            menu->of_createmenu(lstr, lix, liy);
+        if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(lstr, lix, liy) == 1)
+            of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
     }
 }
 
@@ -840,6 +860,7 @@ void n_explorer::of_showtreepane(bool ab_show)
         iuo_splitter->of_showsplitpart(ab_show ? 0 : 2);
     if (iuo_dwtoolbar)
         iuo_dwtoolbar->of_buttoncheck(folder_button, ab_show);
+    Q_EMIT statechanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -853,6 +874,9 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     str_module& s = slot(ll_index);
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
+    if (iuo_sheets)
+        iuo_sheets->of_settabmodified(auo, ai_mode != cmode::normal); // a mark on the tab; its text stays
+    Q_EMIT statechanged();
 }
 
 void n_explorer::of_refreshclosestate()
@@ -884,6 +908,8 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
+    m_actions->of_refresh();
+    rememberclosed(auo);
     // The slot still holds the closed module until it is reused.
     for (int n = 1; n <= of_getslotcount(); ++n) {
         if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)

@@ -1,19 +1,26 @@
 #pragma once
 
+#include <zemexp/controller/explorerstate.h>
 #include <zemexp/controller/str_module.h>
 #include <zemexp/framework/n_svc_base.h>
 #include <zemexp/framework/veto.h>
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+class QAction;
+class QMenu;
+
 namespace zemexp {
 
+class exploreractions;
 class explorerquickopen;
 class n_explorer_navigator;
 class n_svc_ds;
@@ -148,8 +155,17 @@ public:
     /// F6, the mouse's back and forward buttons); on by default.
     void of_setshortcutsenabled(bool ab_enabled);
     [[nodiscard]] bool of_shortcutsenabled() const { return m_shortcutsenabled; }
-    /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
-    /// strip is registered.
+    /// The window's commands as actions (Back, Forward, Up, Folders, Close Module, Close All Modules
+    /// and the other shortcuts), for the host's menus; owned by the controller.
+    [[nodiscard]] exploreractions* of_getactions() const;
+    /// One of those actions by name (`exploreractions::back`, ...); nullptr for an unknown name.
+    [[nodiscard]] QAction* of_getaction(const QString& as_name) const;
+    /// Up (button, action and Alt+Up) is disabled while the selected item is top level, where it
+    /// would do nothing; on by default.
+    void of_setdisableupattoplevel(bool ab_disable);
+    [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
+    /// The quick-open palette (the `quickopen` action, Ctrl+K); nullptr before the tab strip is
+    /// registered.
     [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
@@ -179,6 +195,40 @@ public:
 
     static inline const QString marker = QStringLiteral(" (*)");
 
+    // Sessions and recently closed modules (n_explorer_state.cpp).
+    /// The window's state: open modules in tab order with their own state (`ke_savestate`), the
+    /// front module, the selected node, Back and Forward, the expansion the user changed, the
+    /// splitter and the tree pane, and the recently closed modules; everything by node id.
+    [[nodiscard]] explorerstate of_getstate();
+    /// `of_getstate` as a self-describing, versioned map.
+    [[nodiscard]] QVariantMap of_savestate();
+    /// Restores a state on a populated window: opens its modules through the usual opening path
+    /// (the tab limit holds), restores their own state, closes the modules opened before that the
+    /// state does not list and that can close unasked, brings the front module forward last.
+    /// Nodes and classes that are gone are skipped. 1 applied, 0 partly applied (one warning, the
+    /// reason also in `problem`), −1 not applied (the same).
+    int of_restorestate(const QVariantMap& state, QString* problem = nullptr);
+    int of_restorestate(const explorerstate& state, QString* problem = nullptr);
+    /// The most modules kept in the recently closed list.
+    static constexpr int maxclosed = 10;
+    /// Recently closed modules, most recent first.
+    [[nodiscard]] const std::vector<explorerstate::module>& of_getclosed() const { return m_closed; }
+    /// Reopens closed module `ai_index` (1 = the most recent) through a tree selection, so the
+    /// module in front may refuse; it gets back its own state. 1 reopened, −1 not.
+    Q_INVOKABLE int of_reopenclosedmodule(int ai_index = 1);
+    /// Menu event of the "Recently Closed" entries; `as_index` is the entry's position.
+    Q_INVOKABLE void ke_reopenclosed(const QString& as_index);
+    /// Adds a "Recently Closed" submenu to a menu the shell pops up (Close Module drop-down, tab
+    /// menu), when any module was closed.
+    void of_addrecentlyclosedmenu(QMenu* menu);
+    /// Tells the session helper that something worth saving changed (a module calls it when its
+    /// own state changed, e.g. a typed edit).
+    void of_statechanged();
+
+Q_SIGNALS:
+    /// Something a saved state holds has changed. Emitted often; a listener debounces.
+    void statechanged();
+
 protected:
     const QString moduledatastore;
     std::unique_ptr<n_explorer_navigator> inv_nav;
@@ -197,7 +247,7 @@ protected:
     bool force_close = false;
 
 private:
-    std::unique_ptr<class explorershortcuts> m_shortcuts;
+    std::unique_ptr<exploreractions> m_actions;
     std::unique_ptr<explorerquickopen> m_quickopen;
     // The table the tree's items were built from, kept when of_setmodules replaced it, so that an
     // old item never resolves against a row of the new table.
@@ -206,6 +256,15 @@ private:
     mutable std::unordered_map<qint64, int> m_itemofrowid; // row id -> first item; built on first use
     mutable bool m_itemofrowidvalid = false;
     bool m_shortcutsenabled = true;
+    bool m_disableupattoplevel = true;
+    // Sessions.
+    std::vector<explorerstate::module> m_closed;
+    std::optional<explorerstate::module> m_pendingstate; // handed to the module opened for its node
+    bool m_restoring = false;
+    void rememberclosed(u_explorer* auo);
+    void restorependingstate(u_explorer* auo, int al_node);
+    [[nodiscard]] int nodeofitem(int al_handle) const; // 0 for none
+    int applystate(const explorerstate& state, QStringList notes, QString* problem);
 
 private:
     [[nodiscard]] const n_svc_ds* treetable() const { return m_treetable ? m_treetable.get() : ids_modules.get(); }
@@ -215,7 +274,7 @@ private:
     void showmark(int al_handle, bool ab_marked);
     /// After tabs closed quietly: the tree and the current module follow the tab now in front.
     void followselectedtab();
-    void updateshortcuts();
+    void updateupbutton();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
     veto closequery(u_explorer* m);

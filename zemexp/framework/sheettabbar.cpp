@@ -187,6 +187,10 @@ void sheettabbar::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (step != 0) {
+        event->ignore(); // QTabBar would step with any modifier, past the owner's question
+        return;
+    }
     QTabBar::keyPressEvent(event);
 }
 

@@ -111,6 +111,10 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
         }
         istr_buttons.push_back(std::move(b));
     }
+    for (const str_dwtoolbarbutton& b : istr_buttons) {
+        if (!b.divider)
+            Q_EMIT buttonstatechanged(b.id);
+    }
 }
 
 void u_dwtoolbar::of_setshortcuthint(const QString& as_id, const QString& as_hint)
@@ -178,6 +182,7 @@ int u_dwtoolbar::of_buttonenable(const QString& as_id, bool ab_enable)
     if (!b)
         return -1;
     b->setEnabled(ab_enable);
+    Q_EMIT buttonstatechanged(as_id);
     return 1;
 }
 
@@ -188,6 +193,7 @@ int u_dwtoolbar::of_buttoncheck(const QString& as_id, bool ab_check)
         return -1;
     b->setCheckable(true);
     b->setChecked(ab_check);
+    Q_EMIT buttonstatechanged(as_id);
     return 1;
 }
 

@@ -60,6 +60,10 @@ public:
     /// raises `ke_dropdown` with the proposed position.
     virtual void ke_dropdowncoordinate(int buttonindex, int popx, int popy);
 
+Q_SIGNALS:
+    /// A button was enabled, disabled, checked or unchecked, or built anew.
+    void buttonstatechanged(const QString& id);
+
 protected:
     bool event(QEvent* event) override;
     void ensurebuilt();

@@ -51,6 +51,15 @@ void n_explorer_navigator::step(navstep mark, const std::vector<int>& list)
         nav = navstep::none;
 }
 
+void n_explorer_navigator::of_restorelists(std::vector<int> back, std::vector<int> forward)
+{
+    ii_back = std::move(back);
+    ii_forward = std::move(forward);
+    if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
+        ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    nav = navstep::none;
+}
+
 void n_explorer_navigator::ke_back()
 {
     step(navstep::back, ii_back);

@@ -37,5 +37,7 @@ void u_explorer::ke_modechange() {}
 long u_explorer::ke_key(int /*key*/, quint32 /*keyflags*/) { return 0; }
 void u_explorer::ke_explorer_gotfocus() {}
 bool u_explorer::ke_query_canclose() { return true; }
+void u_explorer::ke_savestate(QVariantMap& /*state*/) {}
+void u_explorer::ke_restorestate(const QVariantMap& /*state*/) {}
 
 } // namespace zemexp

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 namespace zemexp {
 
@@ -58,6 +59,12 @@ public:
     virtual void ke_explorer_gotfocus();
     /// Not raised by the library. Base: true.
     virtual bool ke_query_canclose();
+    /// The shell saves a session or remembers a closed module: the module adds whatever it needs
+    /// to come back as it is (values JSON can hold: text, numbers, booleans, lists, maps). Base: nothing.
+    virtual void ke_savestate(QVariantMap& state);
+    /// A reopened or restored module gets back what its `ke_savestate` gave, after
+    /// `ke_explorer_initialize`. Base: nothing.
+    virtual void ke_restorestate(const QVariantMap& state);
 
 protected:
     QPointer<n_explorer> inv_explorer;

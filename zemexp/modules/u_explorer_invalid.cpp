@@ -35,6 +35,8 @@ u_explorer_invalid::u_explorer_invalid(QWidget* parent)
     m_grid->addWidget(uo_1, 0, 0, 2, 1, Qt::AlignTop);
     m_grid->addWidget(st_1, 0, 1, 1, 3, Qt::AlignVCenter);
     m_grid->setColumnStretch(3, 1);
+    // The tab decides the size; the layout only arranges what fits (caption and name stack when narrow).
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
     m_grid->setRowStretch(3, 1);
     applyfonts();
     applycolours();
@@ -71,8 +73,6 @@ void u_explorer_invalid::applyfonts()
     st_classname->setFont(bold);
     st_2->setFont(base);
     const int line = QFontMetrics(base).height();
-    // Generous margins in a large tab, tight ones in a small one; in lines of text, not pixels.
-    m_grid->setContentsMargins(2 * line, 2 * line, 2 * line, 2 * line);
     m_grid->setHorizontalSpacing(line);
     m_grid->setVerticalSpacing(line / 2);
 }
@@ -90,6 +90,10 @@ void u_explorer_invalid::applycolours()
 
 void u_explorer_invalid::arrange()
 {
+    // Generous margins in a large tab, tight ones in a small one; in lines of text, not pixels.
+    const int line = QFontMetrics(font()).height();
+    const int margin = width() >= 40 * line && height() >= 20 * line ? 2 * line : line;
+    m_grid->setContentsMargins(margin, margin, margin, margin);
     const QMargins m = m_grid->contentsMargins();
     const int room = width() - m.left() - m.right() - uo_1->width() - m_grid->horizontalSpacing();
     const int oneline = st_2->sizeHint().width() + m_grid->horizontalSpacing() + st_classname->sizeHint().width();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/zemexp_export.h>
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <memory>
@@ -34,12 +36,21 @@ public:
     /// The view's controller.
     [[nodiscard]] n_explorer* explorer() const;
 
+    /// Puts File, View and Go menus on the menu bar, filled with the controller's actions
+    /// (`exploreractions::of_menuactions`); a second call does nothing.
+    void of_createmenus();
+    /// One of those menus; nullptr before `of_createmenus` or for `menu::none`.
+    [[nodiscard]] QMenu* of_getmenu(exploreractions::menu am_menu) const;
+
 protected:
     /// Asks the controller's `of_cleanup`; −1 (a module refused) keeps the window open.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<explorerview> m_view;
+    QPointer<QMenu> m_file;
+    QPointer<QMenu> m_viewmenu;
+    QPointer<QMenu> m_go;
 };
 
 } // namespace zemexp

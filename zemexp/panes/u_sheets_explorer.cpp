@@ -85,8 +85,8 @@ void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
     items[2] = {tr("Close All Modules"), index, inv_explorer.data(), QStringLiteral("ke_closeallmodules"), {}};
     n_svc_mgr mgr;
     n_svc_menu* menu = nullptr;
-    if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1)
-        menu->of_createmenu(items, globalpos.x(), globalpos.y());
+    if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(items, globalpos.x(), globalpos.y()) == 1)
+        inv_explorer->of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
 }
 
 // Tabs may have moved since the menu opened: the entry acts on the module it was opened for.

@@ -1,0 +1,272 @@
+#include "exploreractions.h"
+
+#include <zemexp/controller/explorerquickopen.h>
+#include <zemexp/controller/n_explorer.h>
+#include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/u_dwtoolbar.h>
+#include <zemexp/panes/u_dwtb_explorer.h>
+#include <zemexp/modules/u_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace zemexp {
+
+namespace {
+
+// The toolbar's own dispatch, so that a descendant's ke_toolbar_buttonclicked sees menu and key too.
+void clickbutton(n_explorer& e, const QString& id)
+{
+    e.ke_toolbar_buttonclicked(id, {}, {});
+}
+
+// Like the tab's close button: the strip may refuse the tab, the module is asked and may refuse.
+void closecurrent(n_explorer& e)
+{
+    u_explorer* m = e.of_getcurrentmodule();
+    u_sheets_explorer* sheets = e.of_getexplorersheets();
+    if (n_explorer::of_islive(m) && sheets && e.ke_canclosetab(sheets->of_getindex(m)))
+        e.of_closemodule(m);
+}
+
+void togglefolders(n_explorer& e, bool checked)
+{
+    u_dwtoolbar* toolbar = e.of_getexplorertoolbar();
+    if (toolbar && toolbar->of_getbutton(n_explorer::folder_button))
+        clickbutton(e, n_explorer::folder_button);
+    else
+        e.of_showtreepane(checked); // no button to read the state from: the action's own
+}
+
+void steptab(n_explorer& e, int step)
+{
+    if (u_sheets_explorer* sheets = e.of_getexplorersheets())
+        sheets->of_steptab(step); // asks, like a click on the tab
+}
+
+#define ZX_TEXT(text) QT_TRANSLATE_NOOP("zemexp::exploreractions", text)
+
+using menu = exploreractions::menu;
+using enabling = exploreractions::enabling;
+
+} // namespace
+
+const std::vector<exploreractions::command>& exploreractions::of_commands()
+{
+    // One row per command; a new command is one more row.
+    static const std::vector<command> table{
+        {"back", ZX_TEXT("&Back"), ZX_TEXT("Back"), n_explorer::back_button, "ARROW_LEFT",
+         {QKeySequence(Qt::ALT | Qt::Key_Left)}, menu::go, enabling::button, false,
+         [](n_explorer& e, bool) { clickbutton(e, n_explorer::back_button); }},
+        {"forward", ZX_TEXT("&Forward"), ZX_TEXT("Forward"), n_explorer::forward_button, "ARROW_RIGHT",
+         {QKeySequence(Qt::ALT | Qt::Key_Right)}, menu::go, enabling::button, false,
+         [](n_explorer& e, bool) { clickbutton(e, n_explorer::forward_button); }},
+        {"up", ZX_TEXT("&Up One Level"), ZX_TEXT("Up"), n_explorer::up_button, "ARROW_GREEN_UP",
+         {QKeySequence(Qt::ALT | Qt::Key_Up)}, menu::go, enabling::button, false,
+         [](n_explorer& e, bool) { clickbutton(e, n_explorer::up_button); }},
+        {"nexttab", ZX_TEXT("&Next Module"), ZX_TEXT("Next Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, menu::go,
+         enabling::always, false, [](n_explorer& e, bool) { steptab(e, 1); }},
+        {"previoustab", ZX_TEXT("&Previous Module"), ZX_TEXT("Previous Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+         menu::go, enabling::always, false, [](n_explorer& e, bool) { steptab(e, -1); }},
+        {"quickopen", ZX_TEXT("&Go to Module..."), ZX_TEXT("Go to Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::Key_K)}, menu::go, enabling::always, false,
+         [](n_explorer& e, bool) {
+             if (explorerquickopen* palette = e.of_getquickopen())
+                 palette->of_open();
+         }},
+        {"folders", ZX_TEXT("&Folders"), ZX_TEXT("Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
+         menu::view, enabling::button, true, togglefolders},
+        {"focusnext", ZX_TEXT("Next &Pane"), ZX_TEXT("Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},
+         menu::view, enabling::always, false, [](n_explorer& e, bool) { e.of_cyclefocus(true); }},
+        {"focusprevious", ZX_TEXT("Previous P&ane"), ZX_TEXT("Previous Pane"), QString(), nullptr,
+         {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, menu::view, enabling::always, false,
+         [](n_explorer& e, bool) { e.of_cyclefocus(false); }},
+        {"closemodule", ZX_TEXT("&Close Module"), ZX_TEXT("Close Module"), n_explorer::close_button, "WINDOW_REMOVE",
+         {QKeySequence(Qt::CTRL | Qt::Key_W)}, menu::file, enabling::module, false,
+         [](n_explorer& e, bool) { closecurrent(e); }},
+        {"closeallmodules", ZX_TEXT("Close &All Modules"), ZX_TEXT("Close All Modules"), QString(), "WINDOW_REMOVE",
+         {}, menu::file, enabling::module, false, [](n_explorer& e, bool) { e.ke_closeallmodules(); }},
+        {"reopenclosed", ZX_TEXT("&Reopen Closed Module"), ZX_TEXT("Reopen Closed Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, menu::file, enabling::always, false,
+         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }},
+    };
+    return table;
+}
+
+#undef ZX_TEXT
+
+exploreractions::exploreractions(n_explorer* explorer) : m_explorer(explorer)
+{
+    const std::vector<command>& table = of_commands();
+    for (size_t row = 0; row < table.size(); ++row) {
+        const command& c = table[row];
+        auto* a = new QAction(tr(c.text), this);
+        a->setObjectName(QString::fromLatin1(c.name));
+        if (c.image)
+            a->setIcon(n_imagelist::of_resolveicon(QString::fromLatin1(c.image)));
+        a->setCheckable(c.checkable);
+        a->setChecked(c.checkable); // the tree pane starts shown
+        a->setShortcutContext(Qt::WindowShortcut);
+        const auto run = c.run;
+        connect(a, &QAction::triggered, this, [this, run](bool checked) {
+            if (m_explorer)
+                run(*m_explorer, checked); // the controller may be gone while a host menu still shows us
+        });
+        m_actions.push_back(a);
+        applyshortcuts(row);
+    }
+    of_refresh();
+}
+
+exploreractions::~exploreractions() = default;
+
+QAction* exploreractions::of_action(const QString& as_name) const
+{
+    for (QAction* a : m_actions) {
+        if (a->objectName() == as_name)
+            return a;
+    }
+    return nullptr;
+}
+
+QList<QAction*> exploreractions::of_actions() const
+{
+    return {m_actions.begin(), m_actions.end()};
+}
+
+QList<QAction*> exploreractions::of_menuactions(menu am_menu) const
+{
+    QList<QAction*> list;
+    const std::vector<command>& table = of_commands();
+    for (size_t row = 0; row < table.size(); ++row) {
+        if (table[row].inmenu == am_menu)
+            list.push_back(m_actions[row]);
+    }
+    return list;
+}
+
+void exploreractions::of_setanchor(QWidget* anchor)
+{
+    if (m_anchor == anchor)
+        return;
+    if (m_anchor) {
+        for (QAction* a : m_actions)
+            m_anchor->removeAction(a);
+    }
+    m_anchor = anchor;
+    if (m_anchor) {
+        for (QAction* a : m_actions)
+            m_anchor->addAction(a);
+    }
+    if (!m_filtering && m_anchor && qApp) {
+        qApp->installEventFilter(this); // the mouse's back and forward buttons
+        m_filtering = true;
+    }
+}
+
+void exploreractions::of_settoolbar(u_dwtoolbar* toolbar)
+{
+    if (m_toolbar)
+        disconnect(m_toolbar, nullptr, this, nullptr);
+    m_toolbar = toolbar;
+    if (m_toolbar) {
+        connect(m_toolbar, &u_dwtoolbar::buttonstatechanged, this, &exploreractions::syncbutton);
+        for (const command& c : of_commands()) {
+            if (!c.buttonid.isEmpty())
+                syncbutton(c.buttonid);
+        }
+    }
+    applyhints();
+}
+
+void exploreractions::of_setshortcutsenabled(bool ab_enabled)
+{
+    m_enabled = ab_enabled;
+    for (size_t row = 0; row < m_actions.size(); ++row)
+        applyshortcuts(row);
+    applyhints();
+}
+
+void exploreractions::of_refresh()
+{
+    const bool open = m_explorer && n_explorer::of_islive(m_explorer->of_getcurrentmodule());
+    const std::vector<command>& table = of_commands();
+    for (size_t row = 0; row < table.size(); ++row) {
+        if (table[row].enabled == enabling::module)
+            m_actions[row]->setEnabled(open);
+    }
+}
+
+void exploreractions::syncbutton(const QString& as_buttonid)
+{
+    QToolButton* b = m_toolbar ? m_toolbar->of_getbutton(as_buttonid) : nullptr;
+    if (!b)
+        return; // no such button: the action keeps its state
+    const std::vector<command>& table = of_commands();
+    for (size_t row = 0; row < table.size(); ++row) {
+        const command& c = table[row];
+        if (c.enabled != enabling::button || c.buttonid != as_buttonid)
+            continue;
+        m_actions[row]->setEnabled(b->isEnabled());
+        // A rebuilt button has forgotten its check state until the controller sets it again.
+        if (c.checkable && b->isCheckable())
+            m_actions[row]->setChecked(b->isChecked());
+    }
+}
+
+void exploreractions::applyshortcuts(size_t row)
+{
+    const command& c = of_commands()[row];
+    QAction* a = m_actions[row];
+    a->setShortcuts(m_enabled ? c.keys : QList<QKeySequence>());
+    const QString tip = tr(c.tip);
+    const QKeySequence shown = a->shortcut();
+    a->setToolTip(shown.isEmpty() ? tip
+                                  : tr("%1 (%2)").arg(tip, shown.toString(QKeySequence::NativeText)));
+}
+
+void exploreractions::applyhints()
+{
+    if (!m_toolbar)
+        return;
+    for (const command& c : of_commands()) {
+        if (c.buttonid.isEmpty() || c.keys.isEmpty())
+            continue;
+        m_toolbar->of_setshortcuthint(c.buttonid,
+                                      m_enabled ? c.keys.first().toString(QKeySequence::NativeText) : QString());
+    }
+}
+
+bool exploreractions::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (!m_enabled || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) || !m_anchor ||
+        !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_anchor->window())
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        const bool backbutton = me->button() == Qt::BackButton;
+        if (backbutton || me->button() == Qt::ForwardButton) {
+            if (QAction* a = of_action(backbutton ? back : forward))
+                a->trigger();
+            return true;
+        }
+    } else {
+        // A disabled command's key reaches the focus widget, which may read it as something else
+        // (Alt+Up moving the tree's cursor, Alt+Right stepping tabs): it does nothing instead.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* a : m_actions) {
+            if (!a->isEnabled() && a->shortcuts().contains(pressed))
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace zemexp

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+namespace zemexp {
+
+class n_explorer;
+
+/// Keeps one explorer's state in a file, so that the window comes back as the user left it, also
+/// after a crash. It writes shortly after each change (from a timer, at most once a second, never
+/// inside the change itself) and when asked; every write replaces the file atomically. Create it
+/// after the panes are registered.
+///
+///     m_session = new zemexp::explorersession(&m_explorer, path, this);
+///     m_session->of_restore();                       // after of_populatemodules
+///     // closeEvent: m_session->of_close(); if (m_explorer.of_cleanup() == -1) { m_session->of_resume(); ... }
+class ZEMEXP_EXPORT explorersession : public QObject {
+    Q_OBJECT
+public:
+    /// The least time between two writes that follow changes, in milliseconds.
+    static constexpr int interval = 1000;
+
+    explicit explorersession(n_explorer* explorer, QString path, QObject* parent = nullptr);
+    ~explorersession() override;
+
+    [[nodiscard]] QString of_path() const { return m_path; }
+    /// Off: restores nothing and writes nothing (a host's switch, e.g. a "fresh start" option).
+    void of_setenabled(bool ab_enabled);
+    [[nodiscard]] bool of_isenabled() const { return m_enabled; }
+    /// True while a write is waiting for its timer.
+    [[nodiscard]] bool of_ispending() const { return m_timer.isActive(); }
+
+    /// Restores the saved state. 1 applied, 0 partly applied, −1 nothing applied (no file, switched
+    /// off, or a file that cannot be used: one warning).
+    int of_restore();
+    /// Writes the state now. 1, or −1 when the file cannot be written (one warning until a write
+    /// succeeds again; the application goes on).
+    int of_save();
+    /// For the window's close event, before `of_cleanup`: writes now and stops following, so the
+    /// modules closing on the way out are not saved as the session. 1 written, −1 not.
+    int of_close();
+    /// Follows changes again (after a refused close) and writes soon.
+    void of_resume();
+
+Q_SIGNALS:
+    /// A saved state could not be used, or the file could not be written (also sent to qWarning).
+    void warning(const QString& text);
+
+private:
+    void schedule();
+    void warn(const QString& text, bool logged);
+
+    QPointer<n_explorer> m_explorer;
+    QString m_path;
+    QTimer m_timer;
+    bool m_enabled = true;
+    bool m_following = true;
+    bool m_writefailed = false;
+};
+
+} // namespace zemexp

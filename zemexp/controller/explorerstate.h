@@ -1,0 +1,65 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+#include <vector>
+
+namespace zemexp {
+
+/// The saved state of one explorer window, keyed by node id throughout so that it survives a
+/// changed module table. Its value form is a map that names its format and version; its byte form
+/// is that map as compact JSON.
+class ZEMEXP_EXPORT explorerstate {
+public:
+    /// The format version this library writes; a state of a higher version is not applied.
+    static constexpr int version = 1;
+    /// The value of the "format" key that marks a map as an explorer state.
+    static inline const QString format = QStringLiteral("zemexp-explorer-state");
+    /// More entries than this in one list mark the state as damaged: no window has that many.
+    static constexpr int maxentries = 100000;
+
+    /// One open or closed module.
+    struct module {
+        int node = 0;
+        QString classname;
+        QString tabtext;
+        QVariantMap state; ///< what the module's `ke_savestate` gave
+        bool placeholder = false; ///< the class was missing when saved: the placeholder was shown
+        friend bool operator==(const module&, const module&) = default;
+    };
+
+    std::vector<module> modules;   ///< the open modules in tab order
+    int front = 0;                 ///< node of the module in front; 0 for none
+    int selected = 0;              ///< node of the selected tree item; 0 for none
+    std::vector<int> back;         ///< the Back list, nearest first
+    std::vector<int> forward;      ///< the Forward list, nearest first
+    std::vector<int> expanded;     ///< nodes expanded although the table has them collapsed
+    std::vector<int> collapsed;    ///< nodes collapsed although the table has them expanded
+    QList<int> splitter;           ///< the splitter's sizes; empty when unknown
+    bool treeshown = true;
+    std::vector<module> closed;    ///< recently closed modules, most recent first
+
+    friend bool operator==(const explorerstate&, const explorerstate&) = default;
+
+    /// The state as a self-describing map ("format", "version" and the fields).
+    [[nodiscard]] QVariantMap of_tovariant() const;
+    /// The state as compact JSON (UTF-8).
+    [[nodiscard]] QByteArray of_encode() const;
+
+    /// Reads a map written by `of_tovariant` (or its JSON read back). nullopt when it is not an
+    /// explorer state or is of a newer version; `problem` then says why. A field of the wrong type,
+    /// or an entry in a list that is not valid, is left out, and `problem` names what was left out.
+    static std::optional<explorerstate> of_fromvariant(const QVariantMap& value, QString* problem = nullptr);
+    /// Parses JSON bytes into the map form. nullopt (with `problem`) when they are not a JSON object.
+    static std::optional<QVariantMap> of_parse(const QByteArray& bytes, QString* problem = nullptr);
+    /// `of_parse`, then `of_fromvariant`.
+    static std::optional<explorerstate> of_decode(const QByteArray& bytes, QString* problem = nullptr);
+};
+
+} // namespace zemexp

@@ -1,0 +1,433 @@
+// The controller's sessions: saving and restoring the window's state, and the recently closed
+// modules. Everything is keyed by node id, never by item handle, because the table may change
+// between a save and a restore.
+
+#include <zemexp/controller/n_explorer.h>
+
+#include <zemexp/controller/exploreractions.h>
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/sheeteventsuspension.h>
+#include <zemexp/framework/treemodel.h>
+#include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/modules/u_explorer.h>
+#include <zemexp/panes/u_dwtb_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_splitcontainer_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QHash>
+#include <QKeySequence>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <QTabBar>
+
+#include <algorithm>
+#include <exception>
+
+namespace zemexp {
+
+namespace {
+
+// Module code is the host's: an exception leaves the module without saved state, nothing more.
+QVariantMap savemodulestate(u_explorer* module)
+{
+    QVariantMap state;
+    try {
+        module->ke_savestate(state);
+    } catch (const std::exception& e) {
+        qWarning("zemexp: a module's ke_savestate failed: %s", e.what());
+        return {};
+    } catch (...) {
+        qWarning("zemexp: a module's ke_savestate failed");
+        return {};
+    }
+    return state;
+}
+
+void restoremodulestate(u_explorer* module, const QVariantMap& state)
+{
+    if (state.isEmpty())
+        return;
+    try {
+        module->ke_restorestate(state);
+    } catch (const std::exception& e) {
+        qWarning("zemexp: a module's ke_restorestate failed: %s", e.what());
+    } catch (...) {
+        qWarning("zemexp: a module's ke_restorestate failed");
+    }
+}
+
+void notegone(QStringList& notes, int count, const QString& what)
+{
+    if (count > 0)
+        notes.append(QStringLiteral("%1 %2").arg(count).arg(what));
+}
+
+} // namespace
+
+explorerstate n_explorer::of_getstate()
+{
+    explorerstate st;
+    st.closed = m_closed;
+    if (!itv || !iuo_sheets)
+        return st;
+    const auto nodeofslot = [&](int n) {
+        const int node = nodeofitem(slot(n).itemhandle);
+        return node != 0 || !slot(n).object ? node : slot(n).object->nodeid();
+    };
+
+    for (int tab = 1; tab <= iuo_sheets->of_gettabcount(); ++tab) {
+        QPointer<u_explorer> m = qobject_cast<u_explorer*>(iuo_sheets->of_getobject(tab));
+        const int n = of_getobjectindex(m);
+        if (n < 1)
+            continue;
+        explorerstate::module entry{nodeofslot(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {},
+                                    !moduleregistry::of_contains(slot(n).classname)};
+        entry.state = savemodulestate(m);
+        st.modules.push_back(std::move(entry));
+    }
+    if (const int n = of_getobjectindex(iuo_current_explorer); n > 0)
+        st.front = nodeofslot(n);
+    st.selected = nodeofitem(itv->of_selecteditem());
+
+    if (inv_nav) {
+        const auto nodes = [&](const std::vector<int>& handles) {
+            std::vector<int> out;
+            for (const int h : handles) {
+                if (const int node = nodeofitem(h))
+                    out.push_back(node);
+            }
+            return out;
+        };
+        st.back = nodes(inv_nav->of_getbacklist());
+        st.forward = nodes(inv_nav->of_getforwardlist());
+    }
+
+    // Only what the user changed: new nodes and untouched ones keep following the table.
+    if (const auto* model = qobject_cast<const treemodel*>(itv->model())) {
+        const int count = model->of_count();
+        const int base = itv->of_firsthandle() - 1;
+        for (int item = 1; item <= count; ++item) {
+            if (model->of_childcount(item) == 0)
+                continue;
+            const bool now = itv->isExpanded(model->of_index(item));
+            if (now == model->of_initiallyexpanded(item))
+                continue;
+            if (const int node = nodeofitem(base + item))
+                (now ? st.expanded : st.collapsed).push_back(node);
+        }
+    }
+
+    if (iuo_splitter) {
+        const QList<int> sizes = iuo_splitter->sizes();
+        // A hidden pane has size 0; such sizes would hide it again when it is shown.
+        if (std::all_of(sizes.begin(), sizes.end(), [](int s) { return s > 0; }))
+            st.splitter = sizes;
+        st.treeshown = iuo_splitter->showpart() != 2;
+    }
+    return st;
+}
+
+QVariantMap n_explorer::of_savestate()
+{
+    return of_getstate().of_tovariant();
+}
+
+int n_explorer::of_restorestate(const QVariantMap& state, QString* problem)
+{
+    QString why;
+    const std::optional<explorerstate> decoded = explorerstate::of_fromvariant(state, &why);
+    if (!decoded) {
+        qWarning("zemexp: the saved explorer state was not applied: %s", qUtf8Printable(why));
+        if (problem)
+            *problem = why;
+        return -1;
+    }
+    // Fields left out while reading count as "partly applied", reported with the rest.
+    return applystate(*decoded, why.isEmpty() ? QStringList() : QStringList{why}, problem);
+}
+
+int n_explorer::of_restorestate(const explorerstate& state, QString* problem)
+{
+    return applystate(state, {}, problem);
+}
+
+int n_explorer::applystate(const explorerstate& state, QStringList notes, QString* problem)
+{
+    const auto finish = [&](int result) {
+        const QString text = notes.join(QStringLiteral("; "));
+        if (!text.isEmpty())
+            qWarning("zemexp: the saved explorer state was %s: %s", result < 0 ? "not applied" : "partly applied",
+                     qUtf8Printable(text));
+        if (problem)
+            *problem = text;
+        return !text.isEmpty() && result > 0 ? 0 : result;
+    };
+    if (!itv || !iuo_sheets || itv->of_count() == 0) {
+        notes.append(QStringLiteral("the explorer has no tree, tabs or module table yet"));
+        return finish(-1);
+    }
+    const QScopedValueRollback restoring(m_restoring, true);
+
+    QSet<int> wanted{state.front, state.selected};
+    for (const explorerstate::module& m : state.modules)
+        wanted.insert(m.node);
+    for (const std::vector<int>* list : {&state.back, &state.forward, &state.expanded, &state.collapsed})
+        wanted.unite(QSet<int>(list->begin(), list->end()));
+    QHash<int, int> handles;
+    for (const int node : wanted) {
+        if (const int h = of_getitemofnode(node))
+            handles.insert(node, h);
+    }
+
+    // What can be opened: the node is there, still names the same class, and the class exists.
+    std::vector<const explorerstate::module*> plan;
+    QSet<int> plannednodes;
+    int gone = 0;
+    int changed = 0;
+    for (const explorerstate::module& m : state.modules) {
+        if (!handles.contains(m.node)) {
+            ++gone;
+        } else if (of_getclassofitem(handles.value(m.node)) != m.classname ||
+                   (!m.placeholder && !moduleregistry::of_contains(m.classname))) {
+            // (A placeholder comes back as one; a class that was there and is gone does not.)
+            ++changed;
+        } else if (!plannednodes.contains(m.node)) {
+            plannednodes.insert(m.node);
+            plan.push_back(&m);
+        }
+    }
+    notegone(notes, gone, QStringLiteral("module(s) of nodes that are gone skipped"));
+    notegone(notes, changed, QStringLiteral("module(s) whose class is gone or changed skipped"));
+
+    // The modules opened before (the first module of a populated window) make way, unless they
+    // cannot close unasked; nothing closes when nothing of the state can be opened.
+    if (!plan.empty()) {
+        for (int n = of_getslotcount(); n >= 1; --n) {
+            QPointer<u_explorer> m = slot(n).object;
+            if (!of_islive(m) || plannednodes.contains(nodeofitem(slot(n).itemhandle)) || !m->ke_canclose())
+                continue;
+            const sheeteventsuspension quiet(iuo_sheets);
+            if (of_islive(m))
+                iuo_sheets->of_closetab(iuo_sheets->of_getindex(m), false);
+        }
+    }
+
+    std::vector<QPointer<u_explorer>> opened;
+    int overlimit = 0;
+    int failed = 0;
+    for (const explorerstate::module* m : plan) {
+        if (iuo_sheets->of_gettabcount() >= iuo_sheets->maxtabs()) {
+            ++overlimit;
+            continue;
+        }
+        m_pendingstate = *m;
+        QPointer<u_explorer> module = of_openmodule(handles.value(m->node));
+        const bool consumed = !m_pendingstate;
+        m_pendingstate.reset();
+        if (!of_islive(module)) {
+            ++failed;
+            continue;
+        }
+        if (!consumed) // it was open already
+            restoremodulestate(module, m->state);
+        if (of_islive(module))
+            opened.push_back(module);
+    }
+    notegone(notes, overlimit, QStringLiteral("module(s) beyond the tab limit skipped"));
+    notegone(notes, failed, QStringLiteral("module(s) that failed to open skipped"));
+
+    // Tab order as saved; modules that stayed open follow.
+    int position = 0;
+    for (const QPointer<u_explorer>& m : opened) {
+        if (!of_islive(m))
+            continue;
+        const int from = iuo_sheets->of_getindex(m) - 1;
+        if (from != position && from >= 0) {
+            const sheeteventsuspension quiet(iuo_sheets);
+            iuo_sheets->tabBar()->moveTab(from, position);
+        }
+        ++position;
+    }
+
+    // The front module last, the way a click on its tab brings it (so a full strip does not warn).
+    const int target = handles.value(state.selected, handles.value(state.front));
+    QPointer<u_explorer> front;
+    for (int n = 1; n <= of_getslotcount() && target > 0; ++n) {
+        if (of_islive(slot(n).object) && slot(n).itemhandle == target)
+            front = slot(n).object;
+    }
+    if (front) {
+        const int tab = iuo_sheets->of_getindex(front);
+        if (front != iuo_current_explorer || itv->of_selecteditem() != target)
+            ke_tabselectionchanging(iuo_sheets->of_getselectedindex(), tab);
+    }
+    if (of_islive(iuo_current_explorer)) {
+        const sheeteventsuspension quiet(iuo_sheets);
+        iuo_sheets->of_selecttab(iuo_current_explorer);
+    } else {
+        followselectedtab();
+    }
+
+    if (inv_nav) {
+        const auto handlelist = [&](const std::vector<int>& nodes) {
+            std::vector<int> out;
+            for (const int node : nodes) {
+                if (const int h = handles.value(node))
+                    out.push_back(h);
+            }
+            return out;
+        };
+        inv_nav->of_restorelists(handlelist(state.back), handlelist(state.forward));
+        if (iuo_dwtoolbar) {
+            iuo_dwtoolbar->of_buttonenable(back_button, inv_nav->of_getbackcount() > 0);
+            iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav->of_getforwardcount() > 0);
+        }
+    }
+
+    // After the selection, which expands the selected item's parents.
+    for (const auto& [nodes, expand] : {std::pair{&state.expanded, true}, std::pair{&state.collapsed, false}}) {
+        for (const int node : *nodes) {
+            const QModelIndex index = itv->of_index(handles.value(node));
+            if (index.isValid() && itv->model()->hasChildren(index))
+                itv->setExpanded(index, expand);
+        }
+    }
+
+    if (iuo_splitter) {
+        if (state.splitter.size() == iuo_splitter->count() &&
+            std::all_of(state.splitter.begin(), state.splitter.end(), [](int s) { return s > 0; }))
+            iuo_splitter->setSizes(state.splitter);
+        of_showtreepane(state.treeshown);
+    }
+
+    m_closed = state.closed;
+    if (m_closed.size() > static_cast<size_t>(maxclosed))
+        m_closed.resize(static_cast<size_t>(maxclosed));
+    return finish(1);
+}
+
+int n_explorer::nodeofitem(int al_handle) const
+{
+    return n_svc_ds::of_towhole<int>(of_getnodeofitem(al_handle));
+}
+
+void n_explorer::restorependingstate(u_explorer* auo, int al_node)
+{
+    if (!m_pendingstate || m_pendingstate->node != al_node)
+        return;
+    const QVariantMap state = std::move(m_pendingstate->state);
+    m_pendingstate.reset();
+    restoremodulestate(auo, state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recently closed modules
+
+void n_explorer::rememberclosed(u_explorer* auo)
+{
+    if (m_restoring || !auo)
+        return;
+    int n = of_getslotcount();
+    while (n >= 1 && slot(n).object != auo)
+        --n;
+    // The placeholder is not worth reopening: its class is missing.
+    if (n < 1 || !moduleregistry::of_contains(slot(n).classname))
+        return;
+    explorerstate::module entry;
+    entry.node = nodeofitem(slot(n).itemhandle);
+    if (entry.node == 0)
+        entry.node = auo->nodeid();
+    entry.classname = slot(n).classname;
+    // The tab is gone already: its text comes from the node's row, as it did when it opened.
+    if (const n_svc_ds* table = treetable()) {
+        const int row = table->of_findfirst(table->columnindex(QStringLiteral("node")), entry.node);
+        entry.tabtext = row > 0 ? table->getitemstring(row, QStringLiteral("tabtext")) : QString();
+    }
+    if (entry.tabtext.isEmpty())
+        entry.tabtext = slot(n).displayname;
+    entry.state = savemodulestate(auo);
+    std::erase_if(m_closed, [&](const explorerstate::module& m) {
+        return m.node == entry.node && m.classname == entry.classname;
+    });
+    m_closed.insert(m_closed.begin(), std::move(entry));
+    if (m_closed.size() > static_cast<size_t>(maxclosed))
+        m_closed.resize(static_cast<size_t>(maxclosed));
+    Q_EMIT statechanged();
+}
+
+int n_explorer::of_reopenclosedmodule(int ai_index)
+{
+    if (ai_index < 1 || ai_index > static_cast<int>(m_closed.size()) || !itv || !iuo_sheets)
+        return -1;
+    const explorerstate::module entry = m_closed[static_cast<size_t>(ai_index - 1)];
+    const auto forget = [this, &entry] {
+        std::erase_if(m_closed, [&](const explorerstate::module& m) {
+            return m.node == entry.node && m.classname == entry.classname;
+        });
+        Q_EMIT statechanged();
+    };
+    const int handle = of_getitemofnode(entry.node);
+    if (handle == 0 || of_getclassofitem(handle) != entry.classname ||
+        !moduleregistry::of_contains(entry.classname)) {
+        forget(); // its node or class is gone for good
+        return -1;
+    }
+
+    m_pendingstate = entry;
+    if (itv->of_selecteditem() == handle) {
+        // The last tab closed and left its item selected: selecting it again would change nothing.
+        if (ke_tvselectionchanging(handle, handle) == 0)
+            ke_tvselectionchanged(0, handle);
+    } else {
+        itv->selectitem(handle); // asks the module in front, and the tab limit holds
+    }
+    m_pendingstate.reset();
+
+    const int n = of_getobjectindex(iuo_current_explorer);
+    if (n < 1 || slot(n).itemhandle != handle)
+        return -1; // refused: the entry stays
+    forget();
+    return 1;
+}
+
+void n_explorer::ke_reopenclosed(const QString& as_index)
+{
+    bool ok = false;
+    const int index = as_index.toInt(&ok);
+    if (ok)
+        of_reopenclosedmodule(index);
+}
+
+void n_explorer::of_addrecentlyclosedmenu(QMenu* menu)
+{
+    if (!menu || m_closed.empty())
+        return;
+    menu->addSeparator();
+    QMenu* recent = menu->addMenu(tr("Recently Closed"));
+    for (size_t i = 0; i < m_closed.size(); ++i) {
+        const explorerstate::module& m = m_closed[i];
+        QAction* action = recent->addAction(m.tabtext.isEmpty() ? m.classname : m.tabtext);
+        // The window's action does the work; the entry only shows its keys.
+        const QAction* reopen = i == 0 && m_shortcutsenabled ? of_getaction(exploreractions::reopenclosed) : nullptr;
+        if (reopen)
+            action->setShortcut(reopen->shortcut());
+        // Found again when chosen: the list may have changed while the menu was open.
+        connect(action, &QAction::triggered, this, [this, node = m.node, cls = m.classname] {
+            const auto it = std::find_if(m_closed.begin(), m_closed.end(), [&](const explorerstate::module& e) {
+                return e.node == node && e.classname == cls;
+            });
+            if (it != m_closed.end())
+                of_reopenclosedmodule(static_cast<int>(it - m_closed.begin()) + 1);
+        });
+    }
+}
+
+void n_explorer::of_statechanged()
+{
+    Q_EMIT statechanged();
+}
+
+} // namespace zemexp
