@@ -264,9 +264,9 @@ private Q_SLOTS:
                                         << QStringLiteral(": line 3, column \\d+: \\S");
         QTest::newRow("wrong column type")
             << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\"}, {\"node\": \"2\", \"displaytext\": \"Orders\"}]")
-            << QStringLiteral(": row 2, column 'node': expected a number$");
+            << QStringLiteral(": line 1, column \\d+: row 2, column 'node': expected a number$");
         QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
-                                        << QStringLiteral(": row 1: unknown column 'colour'$");
+                                        << QStringLiteral(": line 1, column \\d+: row 1: unknown column 'colour'$");
         QTest::newRow("missing file") << QByteArray() << QStringLiteral(": no such file$");
     }
     void badModuleTable()

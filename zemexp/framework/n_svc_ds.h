@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlDatabase;
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -31,8 +33,10 @@ public:
     [[nodiscard]] QString of_getdataobject() const { return m_name; }
 
     /// Replaces the rows by those of a JSON array of objects whose keys are column names (missing keys
-    /// take the initial value, null is null). On any fault the rows stay as they were, −1 is returned
-    /// and `error` says what is wrong and where ("line 3, column 7: ...", "row 2, column 'node': ...").
+    /// take the initial value, null is null; a key given twice in a row, invalid UTF-8 and UTF-16 text are
+    /// refused, a UTF-8 byte order mark is skipped). On any fault the rows stay as they were, −1 is
+    /// returned and `error` says what is wrong and where ("line 3, column 7: ...", "line 3, column 14:
+    /// row 2, column 'node': expected a number").
     int of_importjson(const QByteArray& json, QString* error = nullptr);
     /// The same from a file; the message starts with the file's name. Only a regular file no larger
     /// than the read limit is read (a pipe or device is refused without waiting on it).
@@ -47,6 +51,19 @@ public:
     /// else (a second statement, ATTACH, VACUUM INTO, a PRAGMA that sets, CREATE TEMP ...) is refused.
     int of_importsqlitequery(const QString& as_path, const QString& as_query, const QVariantList& bindings,
                              QString* error = nullptr);
+
+    /// Replaces the rows by those of a table or view of a database the host opened, through any Qt SQL
+    /// driver. The name must be one the database reports exactly (it is quoted as an identifier, never
+    /// pasted in unchecked). The message names the connection (driver, database, host, user; never the
+    /// password). On PostgreSQL the rows are read in a read-only transaction with a statement timeout
+    /// (`of_setsqltimeout`); on SQLite the same read-only checks as `of_importsqlitequery` apply.
+    int of_importsql(const QSqlDatabase& db, const QString& as_table, QString* error = nullptr);
+    /// The same from a query with values bound to its placeholders (never pasted in).
+    int of_importsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
+                          QString* error = nullptr);
+    /// The longest a server may take over one import query, in milliseconds (default 5000).
+    void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = ai_milliseconds; }
+    [[nodiscard]] int of_getsqltimeout() const { return m_sqltimeout; }
 
     /// The most bytes a file import reads (JSON file or SQLite database); a larger file is refused with a
     /// message naming both sizes. Default `defaultreadlimit` (1 GiB).
@@ -129,10 +146,11 @@ private:
     };
     struct equalityindex;
     friend class sqltableloader;
-    friend class jsontableloader;
+    friend class jsontablehandler;
 
-    /// Checks and stores one imported value; an empty answer means it was taken.
-    QString stagevalue(int row, int column, const QVariant& value, const QString& where);
+    /// Checks and stores one imported value; an empty answer means it was taken, else the fault names
+    /// `sourcerow` and the column.
+    QString stagevalue(int row, int column, const QVariant& value, int sourcerow);
     /// Takes over the rows of a fully staged copy (new row ids, indexes rebuilt on demand).
     void adoptrows(n_svc_ds& staged);
     [[nodiscard]] std::unique_ptr<n_svc_ds> stagingcopy() const;
@@ -151,6 +169,7 @@ private:
     mutable std::vector<std::unique_ptr<equalityindex>> m_indexes;
     qint64 m_readlimit = defaultreadlimit;
     bool m_sqliteimmutable = false;
+    int m_sqltimeout = 5000;
 };
 
 } // namespace zemexp
