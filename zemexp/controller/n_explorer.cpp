@@ -75,8 +75,6 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
-    if (m_quickopen)
-        m_quickopen->of_setenabled(ab_enabled);
 }
 
 exploreractions* n_explorer::of_getactions() const
@@ -202,7 +200,6 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     if (!iuo_sheets)
         return;
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
-    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
