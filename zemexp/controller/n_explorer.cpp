@@ -76,8 +76,6 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
-    if (m_quickopen)
-        m_quickopen->of_setenabled(ab_enabled);
 }
 
 exploreractions* n_explorer::of_getactions() const
@@ -203,7 +201,6 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     if (!iuo_sheets)
         return;
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
-    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -300,10 +297,7 @@ int n_explorer::of_populatemodules()
     n_svc_mgr mgr;
     n_svc_tv* tv = nullptr;
     if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1) {
-        tv->of_convertdatastore(mgr, ids_modules.get(), itv, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
-                                QStringLiteral("node"), QStringLiteral("displaytext"), QStringLiteral("<#row_id#>"),
-                                QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
-                                QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
+        tv->of_convertdatastore(ids_modules.get(), itv); // the module table's own column names
     }
     m_treetable.reset();
     m_treefilled = true;

@@ -168,8 +168,8 @@ public:
     /// would do nothing; on by default.
     void of_setdisableupattoplevel(bool ab_disable);
     [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
-    /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
-    /// strip is registered.
+    /// The quick-open palette (the `quickopen` action, Ctrl+K); nullptr before the tab strip is
+    /// registered.
     [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
