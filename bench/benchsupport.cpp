@@ -51,6 +51,7 @@ treedata& datafor(int n)
 void dropcaches()
 {
     dropmoduleshells();
+    dropsessionshells();
     currentdata.reset();
     settle();
     malloc_trim(0);
