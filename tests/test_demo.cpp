@@ -25,7 +25,7 @@ const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLite
                                QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
                                QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
                                QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png"),
-                               QStringLiteral("11-restarted.png")};
+                               QStringLiteral("11-restarted.png"), QStringLiteral("12-quick-open.png")};
 
 struct demorun {
     bool finished = false;
@@ -264,9 +264,9 @@ private Q_SLOTS:
                                         << QStringLiteral(": line 3, column \\d+: \\S");
         QTest::newRow("wrong column type")
             << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\"}, {\"node\": \"2\", \"displaytext\": \"Orders\"}]")
-            << QStringLiteral(": row 2, column 'node': expected a number$");
+            << QStringLiteral(": line 1, column \\d+: row 2, column 'node': expected a number$");
         QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
-                                        << QStringLiteral(": row 1: unknown column 'colour'$");
+                                        << QStringLiteral(": line 1, column \\d+: row 1: unknown column 'colour'$");
         QTest::newRow("missing file") << QByteArray() << QStringLiteral(": no such file$");
     }
     void badModuleTable()

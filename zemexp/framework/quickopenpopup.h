@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
 
 #include <QFrame>
@@ -78,6 +79,7 @@ private:
     QPointer<QWidget> m_returnfocus;
     std::function<std::vector<int>()> m_recent;
     std::function<QString()> m_refusal;
+    QMetaObject::Connection m_focuswatch;
     bool m_choosing = false;
 };
 
