@@ -145,6 +145,13 @@ private:
         case 5:
             if (w.sheets->of_gettabcount() > 0) {
                 const int tab = 1 + pick(w.sheets->of_gettabcount());
+                if (chance(30)) { // tab order and slot order part ways
+                    const int to = 1 + pick(w.sheets->of_gettabcount());
+                    note(QStringLiteral("drag tab %1 to %2").arg(tab).arg(to));
+                    if (!dragtab(w.sheets, tab, to))
+                        return false; // recorded; the check reports it
+                    return false;
+                }
                 note(QStringLiteral("click tab %1").arg(tab));
                 if (!clicktab(w.sheets, tab))
                     return false; // recorded; the check reports it
@@ -355,6 +362,13 @@ private:
             const str_module* s = w.explorer->of_getslot(n);
             if (n_explorer::of_islive(s->object) && s->mode != cmode::normal)
                 marked[s->itemhandle] = true;
+            // The tab shows the same mark, wherever it was dragged.
+            if (n_explorer::of_islive(s->object) &&
+                w.sheets->of_istabmodified(w.sheets->of_getindex(s->object)) != (s->mode != cmode::normal))
+                return fail(QStringLiteral("the tab of '%1' is marked %2, its mode says %3")
+                                .arg(w.label(s->itemhandle))
+                                .arg(w.sheets->of_istabmodified(w.sheets->of_getindex(s->object)))
+                                .arg(s->mode != cmode::normal));
         }
         for (int h = w.tree->of_firsthandle(); h < w.tree->of_firsthandle() + w.tree->of_count(); ++h) {
             treeviewitem item;

@@ -149,6 +149,20 @@ bool clicktab(u_sheets* sheets, int index, Qt::MouseButton button)
     return true;
 }
 
+bool dragtab(u_sheets* sheets, int from, int to)
+{
+    QTabBar* bar = sheets->tabBar();
+    ZX_REQUIRE(from >= 1 && from <= bar->count() && to >= 1 && to <= bar->count(), "no such tab");
+    const QPoint start = bar->tabRect(from - 1).center();
+    const QPoint end = bar->tabRect(to - 1).center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(bar, start + (end - start) * i / 8);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, end);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 bool clicktabclosebutton(u_sheets* sheets, int index)
 {
     QTabBar* bar = sheets->tabBar();

@@ -97,6 +97,8 @@ void doubleclick(QWidget* widget, QPoint at);
 void keyontree(u_svc_tv* tree, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 [[nodiscard]] bool clicktab(u_sheets* sheets, int index, Qt::MouseButton button = Qt::LeftButton);
 [[nodiscard]] bool clicktabclosebutton(u_sheets* sheets, int index);
+/// A user's drag of tab `from` onto tab `to` (1-based): press, moves in small steps, release.
+[[nodiscard]] bool dragtab(u_sheets* sheets, int from, int to);
 [[nodiscard]] bool clickbutton(u_dwtoolbar* toolbar, const QString& id);
 [[nodiscard]] bool pressarrow(u_dwtoolbar* toolbar, const QString& id);
 /// The popup menu a menu service has open; nullptr when none.
