@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "tour.h"
 
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 
@@ -63,8 +65,13 @@ int main(int argc, char** argv)
                                             QStringLiteral("Read the module table from the table \"modules\" of "
                                                            "the SQLite database <file>."),
                                             QStringLiteral("file"));
-    parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption});
+    const QCommandLineOption langoption(QStringLiteral("lang"),
+                                        QStringLiteral("Show the texts in <language> (e.g. de); by default "
+                                                       "the one LANG names."),
+                                        QStringLiteral("language"));
+    parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption, langoption});
     parser.process(app);
+    of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());
     if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
         complain(QStringLiteral("--screenshot and --tour cannot be combined"));
         return 2;

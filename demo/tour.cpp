@@ -1,6 +1,7 @@
 #include "tour.h"
 
 #include "capture.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "modules/u_home.h"
 #include "modules/u_orders.h"
@@ -87,7 +88,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && gomenu() && finish();
+                    smallwindow() && gomenu() && german() && finish();
     return ok ? 0 : 1;
 }
 
@@ -97,12 +98,12 @@ bool demotour::fail(const QString& why)
     return false;
 }
 
-bool demotour::write(const QString& name, const QList<QWidget*>& popups)
+bool demotour::write(const QString& name, const QList<QWidget*>& popups, QWidget* window)
 {
     if (!m_unexpected.isEmpty())
         return fail(QStringLiteral("unexpected message box \"%1\"").arg(m_unexpected));
     QString error;
-    if (!of_savepng(of_grab(&m_window, popups), QDir(m_directory).filePath(name), &error))
+    if (!of_savepng(of_grab(window ? window : &m_window, popups), QDir(m_directory).filePath(name), &error))
         return fail(error);
     std::printf("%s\n", qUtf8Printable(QDir(m_directory).filePath(name)));
     std::fflush(stdout);
@@ -410,6 +411,39 @@ bool demotour::smallwindow()
     const bool written = write(QStringLiteral("09-800x600.png"));
     m_window.resize(old);
     of_settle();
+    return written;
+}
+
+bool demotour::german()
+{
+    m_step = QStringLiteral("11-german");
+    // A second window, built after the German translations were installed, on the same table.
+    of_installdemotranslations(QLocale(QLocale::German, QLocale::Germany));
+    bool written = false;
+    {
+        mainwindow german(*m_window.explorer()->of_getmoduletable());
+        german.resize(1200, 800);
+        german.show();
+        of_settle(300);
+        zemexp::u_tv_explorer* tree = german.explorer()->of_getexplorertreeview();
+        for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
+            zemexp::treeviewitem item;
+            if (tree->getitem(h, item) == 1 && item.Label == QStringLiteral("Orders")) {
+                const QModelIndex index = tree->of_index(h);
+                sendclick(tree->viewport(), tree->visualRect(index).center());
+            }
+        }
+        of_settle();
+        const QString status = german.explorer()->of_getcurrentmodule()
+                                   ? german.explorer()->of_getcurrentmodule()->ke_getstatustext()
+                                   : QString();
+        if (!status.contains(QStringLiteral("Aufträge")))
+            return fail(QStringLiteral("the German window's status bar says \"%1\"").arg(status));
+        written = write(QStringLiteral("11-german.png"), {}, &german);
+        german.close();
+        of_settle();
+    }
+    of_removedemotranslations();
     return written;
 }
 

@@ -22,7 +22,8 @@ const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLite
                                QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
                                QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
                                QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
-                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png")};
+                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png"),
+                               QStringLiteral("11-german.png")};
 
 struct demorun {
     bool finished = false;
