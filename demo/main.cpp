@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "tour.h"
 
+#include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/n_svc_ds.h>
 #include <zemexp/library/zemexp.h>
 
@@ -10,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -35,6 +37,7 @@ int screenshot(mainwindow& window, const QString& path)
     const bool written = of_savepng(of_grab(&window), path, &error);
     if (!written)
         complain(error);
+    window.explorer()->of_forceclose(); // a restored session may hold edits: a picture asks nothing
     window.close();
     return written ? 0 : 1;
 }
@@ -69,7 +72,14 @@ int main(int argc, char** argv)
                                         QStringLiteral("Show the texts in <language> (e.g. de); by default "
                                                        "the one LANG names."),
                                         QStringLiteral("language"));
+    const QCommandLineOption freshoption(QStringLiteral("fresh"),
+                                         QStringLiteral("Start without restoring the last session."));
+    // Not "--session": the toolkit takes that argument for the desktop's session manager.
+    const QCommandLineOption sessionoption(QStringLiteral("session-file"),
+                                           QStringLiteral("Keep the session in <file> (also with --tour or --screenshot)."),
+                                           QStringLiteral("file"));
     parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption, langoption});
+    parser.addOptions({freshoption, sessionoption});
     parser.process(app);
     of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());
     if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
@@ -105,6 +115,14 @@ int main(int argc, char** argv)
     }
 
     mainwindow window(modules);
+    // The scripted modes are reproducible: they keep a session only in a file named for them.
+    if (parser.isSet(sessionoption) || !(parser.isSet(touroption) || parser.isSet(screenshotoption))) {
+        const QString session = parser.isSet(sessionoption)
+                                    ? parser.value(sessionoption)
+                                    : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                                          QStringLiteral("/session.json");
+        window.of_usesession(session, !parser.isSet(freshoption));
+    }
     if (parser.isSet(touroption))
         return demotour(window, parser.value(touroption)).run();
     if (parser.isSet(screenshotoption))

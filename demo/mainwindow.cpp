@@ -1,6 +1,11 @@
 #include "mainwindow.h"
 
+#include <zemexp/controller/explorersession.h>
+#include <zemexp/controller/n_explorer.h>
 #include <zemexp/panes/explorerview.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
+
+#include <QCloseEvent>
 
 #include <QAction>
 #include <QScreen>
@@ -21,3 +26,25 @@ mainwindow::mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent) : zemex
 }
 
 mainwindow::~mainwindow() = default;
+
+void mainwindow::of_usesession(const QString& path, bool ab_restore)
+{
+    delete m_session.data();
+    m_session = new zemexp::explorersession(explorer(), path, this);
+    connect(m_session, &zemexp::explorersession::warning, this, [this](const QString& text) {
+        if (zemexp::u_statusbar_explorer* status = explorer()->of_getexplorerstatusbar())
+            status->of_settext(1, text);
+    });
+    if (ab_restore)
+        m_session->of_restore();
+}
+
+void mainwindow::closeEvent(QCloseEvent* event)
+{
+    // Saved before the modules close on the way out; kept following if one refuses.
+    if (m_session)
+        m_session->of_close();
+    zemexp::explorerwindow::closeEvent(event);
+    if (m_session && !event->isAccepted())
+        m_session->of_resume();
+}

@@ -2,7 +2,10 @@
 
 #include <zemexp/panes/explorerwindow.h>
 
+#include <QPointer>
+
 namespace zemexp {
+class explorersession;
 class n_svc_ds;
 } // namespace zemexp
 
@@ -13,4 +16,14 @@ public:
     /// Shows the module table `modules` in the tree and opens its first module.
     explicit mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent = nullptr);
     ~mainwindow() override;
+
+    /// Keeps the session in `path`: restores it now unless `ab_restore` is false (a problem shows in
+    /// the status bar), then writes it after each change and when the window closes.
+    void of_usesession(const QString& path, bool ab_restore);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<zemexp::explorersession> m_session;
 };

@@ -8,11 +8,14 @@
 #include "modules/u_quarterlyreport.h"
 #include "modules/u_settings.h"
 
+#include <zemexp/controller/explorerquickopen.h>
+#include <zemexp/controller/explorersession.h>
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/dropdownbutton.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/quickopenmodel.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
@@ -33,6 +36,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -88,7 +92,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && gomenu() && german() && finish();
+                    smallwindow() && gomenu() && restarted() && quickopen() && german() && finish();
     return ok ? 0 : 1;
 }
 
@@ -414,32 +418,101 @@ bool demotour::smallwindow()
     return written;
 }
 
+bool demotour::restarted()
+{
+    m_step = QStringLiteral("11-restarted");
+    if (!click(QStringLiteral("Orders")))
+        return false;
+    // The session written as the demo writes it, then read by a new window: the restart a user sees.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.json"));
+    if (zemexp::explorersession(m_window.explorer(), path).of_save() != 1)
+        return fail(QStringLiteral("the session could not be written"));
+    const zemexp::n_svc_ds* table = m_window.explorer()->of_getmoduletable();
+    if (!table)
+        return fail(QStringLiteral("the window has no module table"));
+    mainwindow again(*table);
+    again.setGeometry(m_window.geometry());
+    again.of_usesession(path, true);
+    again.show();
+    of_settle(300);
+    const auto tabs = [](const mainwindow& w) {
+        QStringList texts;
+        const zemexp::u_sheets_explorer* sheets = w.explorer()->of_getexplorersheets();
+        for (int i = 0; i < sheets->count(); ++i)
+            texts << sheets->tabText(i);
+        return texts;
+    };
+    if (tabs(again) != tabs(m_window))
+        return fail(QStringLiteral("the new window shows the tabs %1, not %2")
+                        .arg(tabs(again).join(QStringLiteral(", ")), tabs(m_window).join(QStringLiteral(", "))));
+    const zemexp::u_explorer* front = again.explorer()->of_getcurrentmodule();
+    if (!front || front->metaObject() != current()->metaObject())
+        return fail(QStringLiteral("the new window has another module in front"));
+    const u_orders* orders = nullptr;
+    for (int n = 1; n <= again.explorer()->of_getslotcount(); ++n) {
+        if (const auto* o = qobject_cast<const u_orders*>(again.explorer()->of_getslot(n)->object.data()))
+            orders = o;
+    }
+    if (!orders || !orders->of_isdirty() || orders->of_table()->item(2, 4)->text() != QStringLiteral("Shipped"))
+        return fail(QStringLiteral("the new window lost the edit in Orders"));
+    const bool written = write(QStringLiteral("11-restarted.png"), {}, &again);
+    again.explorer()->of_forceclose(); // its edit is still in the first window
+    again.close();
+    of_settle();
+    return written;
+}
+
+bool demotour::quickopen()
+{
+    m_step = QStringLiteral("12-quick-open");
+    // What Ctrl+K runs; then the query typed one key at a time.
+    zemexp::explorerquickopen* palette = m_window.explorer()->of_getquickopen();
+    if (!palette || palette->of_open() != 1)
+        return fail(QStringLiteral("the quick-open palette did not open"));
+    zemexp::quickopenpopup* popup = palette->of_popup();
+    for (const QChar c : QStringLiteral("set"))
+        popup->of_edit()->insert(QString(c));
+    of_settle();
+    if (popup->of_model()->rowCount() == 0 ||
+        popup->of_model()->index(0, 0).data().toString() != QStringLiteral("Settings"))
+        return fail(QStringLiteral("typing \"set\" did not list Settings first"));
+    const bool written = write(QStringLiteral("12-quick-open.png"));
+    sendkey(popup->of_edit(), Qt::Key_Escape);
+    of_settle();
+    if (popup->isVisible())
+        return fail(QStringLiteral("Esc did not close the palette"));
+    return written;
+}
+
 bool demotour::german()
 {
-    m_step = QStringLiteral("11-german");
+    m_step = QStringLiteral("13-german");
     // A second window, built after the German translations were installed, on the same table.
+    const zemexp::n_svc_ds* table = m_window.explorer()->of_getmoduletable();
+    if (!table)
+        return fail(QStringLiteral("the window has no module table"));
     of_installdemotranslations(QLocale(QLocale::German, QLocale::Germany));
     bool written = false;
     {
-        mainwindow german(*m_window.explorer()->of_getmoduletable());
+        mainwindow german(*table);
         german.resize(1200, 800);
         german.show();
         of_settle(300);
         zemexp::u_tv_explorer* tree = german.explorer()->of_getexplorertreeview();
         for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
             zemexp::treeviewitem item;
-            if (tree->getitem(h, item) == 1 && item.Label == QStringLiteral("Orders")) {
-                const QModelIndex index = tree->of_index(h);
-                sendclick(tree->viewport(), tree->visualRect(index).center());
-            }
+            if (tree->getitem(h, item) == 1 && item.Label == QStringLiteral("Orders"))
+                sendclick(tree->viewport(), tree->visualRect(tree->of_index(h)).center());
         }
         of_settle();
-        const QString status = german.explorer()->of_getcurrentmodule()
-                                   ? german.explorer()->of_getcurrentmodule()->ke_getstatustext()
-                                   : QString();
-        if (!status.contains(QStringLiteral("Aufträge")))
-            return fail(QStringLiteral("the German window's status bar says \"%1\"").arg(status));
-        written = write(QStringLiteral("11-german.png"), {}, &german);
+        zemexp::u_explorer* front = german.explorer()->of_getcurrentmodule();
+        const QString status = front ? front->ke_getstatustext() : QString();
+        if (status.contains(QStringLiteral("Aufträge")))
+            written = write(QStringLiteral("13-german.png"), {}, &german);
+        else
+            fail(QStringLiteral("the German window's status bar says \"%1\"").arg(status));
+        german.explorer()->of_forceclose();
         german.close();
         of_settle();
     }

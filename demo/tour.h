@@ -11,7 +11,7 @@ class u_explorer;
 
 /// A scripted walk through the shell's behaviours on the real widgets, one picture per step:
 /// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu, 06-too-many, 07-dark-palette,
-/// 08-right-to-left, 09-800x600, 10-go-menu and 11-german (.png).
+/// 08-right-to-left, 09-800x600, 10-go-menu, 11-restarted, 12-quick-open and 13-german (.png).
 /// Each step checks that the window shows what its picture claims. No message box waits for
 /// anybody: the tour answers them all itself.
 class demotour {
@@ -33,10 +33,13 @@ private:
     bool righttoleft();
     bool smallwindow();
     bool gomenu();
+    bool restarted();
+    bool quickopen();
     bool german();
     bool finish();
 
     bool fail(const QString& why);
+    /// Pictures `window` (the tour's own when null) with `popups` over it.
     bool write(const QString& name, const QList<QWidget*>& popups = {}, QWidget* window = nullptr);
     /// Clicks the tree item whose label is `label` (an edit marker may follow it).
     bool click(const QString& label);

@@ -1,5 +1,7 @@
 #include "explorerfixture.h"
 
+#include <zemexp/controller/explorerstate.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,7 +25,8 @@ const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLite
                                QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
                                QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
                                QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png"),
-                               QStringLiteral("11-german.png")};
+                               QStringLiteral("11-restarted.png"), QStringLiteral("12-quick-open.png"),
+                               QStringLiteral("13-german.png")};
 
 struct demorun {
     bool finished = false;
@@ -82,6 +85,12 @@ QStringList meaningful(const QString& text)
     return lines;
 }
 
+QByteArray readall(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 int distinctcolours(const QImage& image)
 {
     QSet<QRgb> colours;
@@ -127,6 +136,53 @@ class test_demo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { testinit(); }
+
+    void demoRestoresItsLastSessionAndFreshSkipsIt()
+    {
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("session.json"));
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        zemexp::explorerstate st;
+        QVariantList edits;
+        for (int r = 0; r < 8; ++r)
+            edits.append(QStringList{QString::number(r), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("1"),
+                                     r == 2 ? QStringLiteral("typed") : QStringLiteral("Open")});
+        st.modules = {{1, QStringLiteral("u_home"), QStringLiteral("Home"), {}},
+                      {21, QStringLiteral("u_orders"), QStringLiteral("Orders"), {{QStringLiteral("edits"), edits}}},
+                      {31, QStringLiteral("u_systemstatus"), QStringLiteral("System status"), {}}};
+        st.front = st.selected = 21;
+        st.back = {31, 1};
+        QFile file(session);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(st.of_encode());
+        file.close();
+
+        // The state is written again when the window closes: what was restored is in it.
+        demorun r = rundemo({QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        QVERIFY2(r.exitcode == 0, qPrintable(r.err));
+        QCOMPARE(meaningful(r.err), QStringList());
+        std::optional<zemexp::explorerstate> saved = zemexp::explorerstate::of_decode(readall(session));
+        QVERIFY(saved);
+        QCOMPARE(saved->modules.size(), size_t(3));
+        QCOMPARE(saved->front, 21);
+        QCOMPARE(saved->back, (std::vector<int>{31, 1}));
+        QCOMPARE(saved->modules[1].state.value(QStringLiteral("edits")).toList().value(2).toStringList().value(4),
+                 QStringLiteral("typed"));
+
+        r = rundemo({QStringLiteral("--fresh"), QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        QVERIFY2(r.exitcode == 0, qPrintable(r.err));
+        saved = zemexp::explorerstate::of_decode(readall(session));
+        QVERIFY(saved);
+        QCOMPARE(saved->modules.size(), size_t(1)); // the first module only
+
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"format\":\"zemexp-explorer-state\",\"version\":");
+        file.close();
+        r = rundemo({QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        QCOMPARE(r.exitcode, 0);
+        QCOMPARE(meaningful(r.err).size(), 1);
+        QVERIFY2(r.err.contains(QStringLiteral("was not restored")), qPrintable(r.err));
+    }
 
     void tourPicturesEveryStep()
     {
@@ -209,9 +265,9 @@ private Q_SLOTS:
                                         << QStringLiteral(": line 3, column \\d+: \\S");
         QTest::newRow("wrong column type")
             << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\"}, {\"node\": \"2\", \"displaytext\": \"Orders\"}]")
-            << QStringLiteral(": row 2, column 'node': expected a number$");
+            << QStringLiteral(": line 1, column \\d+: row 2, column 'node': expected a number$");
         QTest::newRow("unknown column") << QByteArray("[{\"node\": 1, \"displaytext\": \"Home\", \"colour\": \"red\"}]")
-                                        << QStringLiteral(": row 1: unknown column 'colour'$");
+                                        << QStringLiteral(": line 1, column \\d+: row 1: unknown column 'colour'$");
         QTest::newRow("missing file") << QByteArray() << QStringLiteral(": no such file$");
     }
     void badModuleTable()

@@ -83,6 +83,114 @@ private Q_SLOTS:
         QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Before"));
     }
 
+    // Each fault gives one located message and leaves the table as it was; the parse stops at the
+    // first thing a module table cannot hold, so deep nesting costs nothing.
+    void badText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("duplicate key") << QByteArray("[{\"node\": 1},\n {\"node\": 2, \"displaytext\": \"A\", \"node\": 3}]")
+                                       << "line 2, column 40: row 2: the key 'node' appears twice";
+        QTest::newRow("duplicate key, other case") << QByteArray(R"([{"node": 1, "NODE": 2}])")
+                                                   << "line 1, column 20: row 1: the key 'NODE' appears twice";
+        QTest::newRow("invalid UTF-8") << QByteArray("[{\"displaytext\": \"caf\xC3\"}]")
+                                       << "line 1, column 22: a text that is not valid UTF-8";
+        QTest::newRow("overlong UTF-8") << QByteArray("[{\"displaytext\": \"\xC0\xAF\"}]")
+                                        << "line 1, column 19: a text that is not valid UTF-8";
+        QTest::newRow("number out of range") << QByteArray("[\n{\"node\": 1e400}]")
+                                             << "line 2, column 10: a number out of range";
+        QTest::newRow("number too small") << QByteArray("[{\"node\": 1e-400}]")
+                                          << "line 1, column 11: a number out of range";
+        QTest::newRow("NUL byte after the rows") << QByteArray("[{}]\0\0", 6) << "line 1, column 5: ";
+        QTest::newRow("lone surrogate escape") << QByteArray(R"([{"displaytext": "\udc00x"}])")
+                                               << "line 1, column 27: row 1, column 'displaytext': a \\u escape of a "
+                                                  "lone surrogate is no character";
+        QTest::newRow("nesting 100,000 deep") << QByteArray(R"([{"node": )") + QByteArray(100000, '[') +
+                                                     QByteArray(100000, ']') + "}]"
+                                              << "line 1, column 11: row 1, column 'node': expected a number";
+        QTest::newRow("rows nested 100,000 deep") << QByteArray(100000, '[') + QByteArray(100000, ']')
+                                                  << "line 1, column 2: row 1: expected an object";
+        QTest::newRow("text after the rows") << QByteArray("[] x") << "line 1, column 4: ";
+        QTest::newRow("empty") << QByteArray("") << "line 1, column 1: no JSON text (expected an array of rows)";
+        QTest::newRow("a number in a text column") << QByteArray("[{\"classname\": 5}]")
+                                                   << "line 1, column 16: row 1, column 'classname': expected a text";
+        QTest::newRow("true in a number column") << QByteArray("[{\"node\": true}]")
+                                                 << "line 1, column 15: row 1, column 'node': expected a number";
+        QTest::newRow("column after a non-ASCII text")
+            << QByteArray("[{\"displaytext\": \"\xC3\xA9t\xC3\xA9\", \"node\": \"x\"}]")
+            << "line 1, column 36: row 1, column 'node': expected a number";
+    }
+    void badText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = writefile(dir, json);
+        nowarnings();
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        QString why;
+        QCOMPARE(t.ds.of_importjsonfile(path, &why), -1);
+        QVERIFY2(why.startsWith(path + QStringLiteral(": ") + message), qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 1);
+        QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Before"));
+        // The text in memory gives the same message.
+        QString inmemory;
+        QCOMPARE(t.ds.of_importjson(json, &inmemory), -1);
+        QCOMPARE(path + QStringLiteral(": ") + inmemory, why);
+    }
+
+    void goodTextLoads_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("node");
+        QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF[{\"node\": 1, \"displaytext\": \"Home\"}]")
+                                               << "Home" << 1.0;
+        QTest::newRow("keys in any case") << QByteArray(R"([{"NODE": 2, "DisplayText": "Orders"}])") << "Orders" << 2.0;
+        QTest::newRow("escapes and non-ASCII")
+            << QByteArray("[{\"node\": 3, \"displaytext\": \"Caf\\u00e9 \\\"\\ud83d\\ude00\\\"\"}]")
+            << QString::fromUtf8("Caf\xC3\xA9 \"\xF0\x9F\x98\x80\"") << 3.0;
+        QTest::newRow("large whole number") << QByteArray(R"([{"node": 9007199254740993, "displaytext": "Big"}])")
+                                            << "Big" << 9007199254740992.0;
+        QTest::newRow("exponent") << QByteArray(R"([{"node": 2.5e2, "displaytext": "E"}])") << "E" << 250.0;
+        QTest::newRow("zero with a large exponent") << QByteArray(R"([{"node": 0e308, "displaytext": "Z"}])")
+                                                    << "Z" << 0.0;
+        QTest::newRow("smallest double") << QByteArray(R"([{"node": 4.9e-324, "displaytext": "D"}])") << "D"
+                                         << 4.9e-324;
+        QTest::newRow("decimal rounded exactly") << QByteArray(R"([{"node": 0.1000000000000000055511151231257827, "displaytext": "R"}])")
+                                                 << "R" << 0.1;
+    }
+    void goodTextLoads()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, label);
+        QFETCH(double, node);
+        moduletable t;
+        QString why;
+        QVERIFY2(t.ds.of_importjson(json, &why) == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 1);
+        QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), label);
+        QCOMPARE(t.ds.getitemnumber(1, QStringLiteral("node")), std::optional<double>(node));
+    }
+
+    // A file larger than memory would hold, with the limit raised: read in pieces and refused at its
+    // first byte, so nothing like its size is ever allocated.
+    void hugeFileIsReadInPieces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("modules.json"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(2) << 30));
+        f.close();
+        moduletable t;
+        t.ds.of_setreadlimit(qint64(4) << 30);
+        QString why;
+        QCOMPARE(t.ds.of_importjsonfile(path, &why), -1);
+        QVERIFY2(why.startsWith(path + QStringLiteral(": line 1, column 1: ")), qPrintable(why));
+    }
+
     void textThatIsNotUtf8_data()
     {
         QTest::addColumn<QByteArray>("bytes");

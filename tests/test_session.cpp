@@ -68,6 +68,7 @@ void fillsample(moduletable& t)
     t.add(0, 10, QStringLiteral("Folder"), QStringLiteral("u_rec"), 4);
     t.add(10, 11, QStringLiteral("A"), QStringLiteral("u_rec"), 1);
     t.add(10, 12, QStringLiteral("B"), QStringLiteral("u_rec"), 2);
+    t.add(0, 20, QStringLiteral("Missing"), QStringLiteral("u_missing"), 5);
 }
 
 std::unique_ptr<explorerwindow> newwindow(const moduletable& table)
@@ -209,13 +210,15 @@ private Q_SLOTS:
         auto w = newwindow();
         explorerstate st;
         st.modules = {{3, QStringLiteral("u_note"), QStringLiteral("Memo"), {{QStringLiteral("text"), QStringLiteral("m")}}},
-                      {11, QStringLiteral("u_rec"), QStringLiteral("A"), {}}};
+                      {11, QStringLiteral("u_rec"), QStringLiteral("A"), {}},
+                      {20, QStringLiteral("u_missing"), QStringLiteral("Missing"), {}, true}};
         st.front = 11;
         st.selected = 11;
         eventlog().clear();
         QCOMPARE(w->explorer->of_restorestate(st), 1);
-        // Home could close unasked and is not in the state; the others were initialized as usual.
-        QCOMPARE(tabtexts(*w), (QStringList{"Memo", "A"}));
+        // Home could close unasked and is not in the state; the others were initialized as usual,
+        // and the placeholder the user saw is back.
+        QCOMPARE(tabtexts(*w), (QStringList{"Memo", "A", "Missing"}));
         QCOMPARE(w->explorer->opened, (QStringList{"u_rec/Home", "u_note/Memo", "u_rec/A"}));
         QVERIFY(eventlog().contains(QStringLiteral("initialize@11")));
         QCOMPARE(notemodule(*w, QStringLiteral("Memo"))->edit->text(), QStringLiteral("m"));
@@ -230,13 +233,14 @@ private Q_SLOTS:
         st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}},
                       {99, QStringLiteral("u_rec"), QStringLiteral("Gone"), {}},
                       {3, QStringLiteral("u_rec"), QStringLiteral("Memo"), {}},       // the node names u_note now
-                      {11, QStringLiteral("u_nolonger"), QStringLiteral("A"), {}},    // no such class
+                      {11, QStringLiteral("u_nolonger"), QStringLiteral("A"), {}},    // not the node's class
+                      {20, QStringLiteral("u_missing"), QStringLiteral("Missing"), {}}, // was there, is gone
                       {12, QStringLiteral("u_rec"), QStringLiteral("B"), {}}};
         st.front = 99;
         st.selected = 99;
         st.back = {99, 2, 98, 1};
         st.collapsed = {97, 10};
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied: 1 module.*gone skipped; 2 module")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied: 1 module.*gone skipped; 3 module")));
         QString problem;
         QCOMPARE(w->explorer->of_restorestate(st.of_tovariant(), &problem), 0);
         QVERIFY(!problem.isEmpty());

@@ -391,6 +391,43 @@ private Q_SLOTS:
             QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Changed"));
         }
     }
+
+    // A connection the host opened: the same checks as for a file, and the rows a role may see
+    // through a bound value; the role text is never SQL.
+    void hostConnectionWithRoles()
+    {
+        QTemporaryDir dir;
+        const QString path = makedb(dir, {createtable, rows,
+                                          QStringLiteral("CREATE TABLE module_roles (node INTEGER, role TEXT)"),
+                                          QStringLiteral("INSERT INTO module_roles VALUES (1, 'clerk'), (1, 'admin'), "
+                                                         "(2, 'admin'), (3, 'admin')")});
+        const QStringList before = snapshot(dir.path());
+        const writer host(path);
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("writer"), false);
+        const QString rolequery = QStringLiteral(
+            "SELECT m.* FROM modules m JOIN module_roles r ON r.node = m.node WHERE r.role = ? ORDER BY m.node");
+        moduletable t;
+        QString why;
+        QVERIFY2(t.ds.of_importsqlquery(db, rolequery, {QStringLiteral("clerk")}, &why) == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 1);
+        QVERIFY2(t.ds.of_importsqlquery(db, rolequery, {QStringLiteral("admin")}, &why) == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 3);
+        QVERIFY2(t.ds.of_importsqlquery(db, rolequery, {QStringLiteral("x' OR '1'='1")}, &why) == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 0);
+        QVERIFY2(t.ds.of_importsql(db, QStringLiteral("modules"), &why) == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 3);
+
+        QCOMPARE(t.ds.of_importsql(db, QStringLiteral("modules; DROP TABLE modules"), &why), -1);
+        QVERIFY2(why.startsWith(QStringLiteral("database '%1' (QSQLITE): no table or view").arg(path)), qPrintable(why));
+        QCOMPARE(t.ds.of_importsqlquery(db, QStringLiteral("VACUUM INTO '%1/copy.db'").arg(dir.path()), {}, &why), -1);
+        QVERIFY2(why.endsWith(QLatin1String("the query must be a single statement that only reads (SELECT)")),
+                 qPrintable(why));
+        QCOMPARE(t.ds.of_importsqlquery(db, QStringLiteral("DELETE FROM modules"), {}, &why), -1);
+        QCOMPARE(t.ds.rowcount(), 3);
+        QCOMPARE(snapshot(dir.path()), before);
+        // The host's connection writes again once the import is over.
+        QVERIFY(host.run(QStringLiteral("UPDATE modules SET displaytext = 'Start' WHERE node = 1")));
+    }
 };
 
 ZEMEXP_TEST_MAIN(test_sqlite)

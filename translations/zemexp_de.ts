@@ -87,6 +87,22 @@
         <source>Close All Modules</source>
         <translation>Alle Module schließen</translation>
     </message>
+    <message>
+        <source>&amp;Go to Module...</source>
+        <translation>&amp;Gehe zu Modul...</translation>
+    </message>
+    <message>
+        <source>Go to Module</source>
+        <translation>Gehe zu Modul</translation>
+    </message>
+    <message>
+        <source>&amp;Reopen Closed Module</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Reopen Closed Module</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>zemexp::explorerquickopen</name>
@@ -208,6 +224,10 @@
     <message>
         <source>%1 matches</source>
         <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 matches by name</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>

@@ -46,7 +46,11 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     fill();
-    connect(m_table, &QTableWidget::itemChanged, this, [this] { setdirty(true); });
+    connect(m_table, &QTableWidget::itemChanged, this, [this] {
+        setdirty(true);
+        if (inv_explorer)
+            inv_explorer->of_statechanged(); // every edit is worth saving, not only the first
+    });
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -135,6 +139,41 @@ int u_orders::ke_explorer_closequery()
     default:
         return -1;
     }
+}
+
+void u_orders::ke_savestate(QVariantMap& state)
+{
+    if (!m_dirty)
+        return;
+    QVariantList rows;
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            row << (m_table->item(r, c) ? m_table->item(r, c)->text() : QString());
+        rows.append(row);
+    }
+    state.insert(QStringLiteral("edits"), rows);
+}
+
+void u_orders::ke_restorestate(const QVariantMap& state)
+{
+    // Only a table of the shape this module shows; anything else is not its own.
+    const QVariantList rows = state.value(QStringLiteral("edits")).toList();
+    if (rows.size() != m_table->rowCount())
+        return;
+    for (const QVariant& row : rows) {
+        if (row.toStringList().size() != m_table->columnCount())
+            return;
+    }
+    {
+        const QSignalBlocker quiet(m_table);
+        for (int r = 0; r < m_table->rowCount(); ++r) {
+            const QStringList row = rows[r].toStringList();
+            for (int c = 0; c < m_table->columnCount(); ++c)
+                m_table->item(r, c)->setText(row[c]);
+        }
+    }
+    setdirty(true);
 }
 
 QString u_orders::ke_getstatustext()

@@ -19,6 +19,9 @@ public:
     bool ke_canclose() override;
     int ke_explorer_closequery() override;
     QString ke_getstatustext() override;
+    /// Unsaved edits go into the state, so a restart or a reopen loses nothing typed.
+    void ke_savestate(QVariantMap& state) override;
+    void ke_restorestate(const QVariantMap& state) override;
 
     /// Keeps the edits as the saved state.
     void of_save();

@@ -1,5 +1,6 @@
 #include "exploreractions.h"
 
+#include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/u_dwtoolbar.h>
@@ -72,6 +73,12 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
           QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
          menu::go, enabling::always, false, [](n_explorer& e, bool) { steptab(e, -1); }},
+        {"quickopen", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Go to Module..."), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Go to Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::Key_K)}, menu::go, enabling::always, false,
+         [](n_explorer& e, bool) {
+             if (explorerquickopen* palette = e.of_getquickopen())
+                 palette->of_open();
+         }},
         {"folders", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Folders"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
          menu::view, enabling::button, true, togglefolders},
         {"focusnext", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next &Pane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},
@@ -84,6 +91,9 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          [](n_explorer& e, bool) { closecurrent(e); }},
         {"closeallmodules", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close &All Modules"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close All Modules"), QString(), "WINDOW_REMOVE",
          {}, menu::file, enabling::module, false, [](n_explorer& e, bool) { e.ke_closeallmodules(); }},
+        {"reopenclosed", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Reopen Closed Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Reopen Closed Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, menu::file, enabling::always, false,
+         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }},
     };
     return table;
 }

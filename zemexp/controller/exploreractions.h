@@ -56,8 +56,10 @@ public:
     static inline const QString folders = QStringLiteral("folders");
     static inline const QString closemodule = QStringLiteral("closemodule");
     static inline const QString closeallmodules = QStringLiteral("closeallmodules");
+    static inline const QString reopenclosed = QStringLiteral("reopenclosed");
     static inline const QString nexttab = QStringLiteral("nexttab");
     static inline const QString previoustab = QStringLiteral("previoustab");
+    static inline const QString quickopen = QStringLiteral("quickopen");
     static inline const QString focusnext = QStringLiteral("focusnext");
     static inline const QString focusprevious = QStringLiteral("focusprevious");
 

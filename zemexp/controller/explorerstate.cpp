@@ -34,6 +34,7 @@ const QString k_node = QStringLiteral("node");
 const QString k_class = QStringLiteral("class");
 const QString k_tabtext = QStringLiteral("tabtext");
 const QString k_state = QStringLiteral("state");
+const QString k_placeholder = QStringLiteral("placeholder");
 
 bool isnumber(const QVariant& v)
 {
@@ -142,10 +143,12 @@ std::optional<explorerstate::module> modulefrom(const QVariant& v)
     const QVariant cls = m.value(k_class);
     const QVariant tab = m.value(k_tabtext, QString());
     const QVariant state = m.value(k_state, QVariantMap());
+    const QVariant placeholder = m.value(k_placeholder, false);
     if (!node || cls.typeId() != QMetaType::QString || cls.toString().size() > maxtext ||
-        tab.typeId() != QMetaType::QString || state.typeId() != QMetaType::QVariantMap)
+        tab.typeId() != QMetaType::QString || state.typeId() != QMetaType::QVariantMap ||
+        placeholder.typeId() != QMetaType::Bool)
         return std::nullopt;
-    return explorerstate::module{*node, cls.toString(), tab.toString(), state.toMap()};
+    return explorerstate::module{*node, cls.toString(), tab.toString(), state.toMap(), placeholder.toBool()};
 }
 
 std::vector<explorerstate::module> modulelist(const QVariantMap& map, const QString& key, problems& p)
@@ -182,6 +185,8 @@ QVariantList tovariant(const std::vector<explorerstate::module>& list)
         QVariantMap entry{{k_node, m.node}, {k_class, m.classname}, {k_tabtext, m.tabtext}};
         if (!m.state.isEmpty())
             entry.insert(k_state, m.state);
+        if (m.placeholder)
+            entry.insert(k_placeholder, true);
         out.append(entry);
     }
     return out;

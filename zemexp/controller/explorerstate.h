@@ -30,6 +30,7 @@ public:
         QString classname;
         QString tabtext;
         QVariantMap state; ///< what the module's `ke_savestate` gave
+        bool placeholder = false; ///< the class was missing when saved: the placeholder was shown
         friend bool operator==(const module&, const module&) = default;
     };
 

@@ -26,7 +26,6 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
-#include <QShortcut>
 
 #include <optional>
 
@@ -70,16 +69,12 @@ n_explorer::~n_explorer()
 {
     // Closes no modules and asks none; only the history goes with the controller.
     inv_nav.reset();
-    delete m_reopenshortcut.data(); // lives on the tab strip, which may outlive the controller
 }
 
 void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
-    installreopenshortcut();
-    if (m_quickopen)
-        m_quickopen->of_setenabled(ab_enabled);
 }
 
 exploreractions* n_explorer::of_getactions() const
@@ -204,9 +199,7 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     m_actions->of_setanchor(iuo_sheets);
     if (!iuo_sheets)
         return;
-    installreopenshortcut();
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
-    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -303,10 +296,7 @@ int n_explorer::of_populatemodules()
     n_svc_mgr mgr;
     n_svc_tv* tv = nullptr;
     if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1) {
-        tv->of_convertdatastore(mgr, ids_modules.get(), itv, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
-                                QStringLiteral("node"), QStringLiteral("displaytext"), QStringLiteral("<#row_id#>"),
-                                QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
-                                QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
+        tv->of_convertdatastore(ids_modules.get(), itv); // the module table's own column names
     }
     m_treetable.reset();
     m_treefilled = true;

@@ -17,7 +17,6 @@
 
 class QAction;
 class QMenu;
-class QShortcut;
 
 namespace zemexp {
 
@@ -165,8 +164,8 @@ public:
     /// would do nothing; on by default.
     void of_setdisableupattoplevel(bool ab_disable);
     [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
-    /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
-    /// strip is registered.
+    /// The quick-open palette (the `quickopen` action, Ctrl+K); nullptr before the tab strip is
+    /// registered.
     [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
@@ -262,8 +261,6 @@ private:
     std::vector<explorerstate::module> m_closed;
     std::optional<explorerstate::module> m_pendingstate; // handed to the module opened for its node
     bool m_restoring = false;
-    QPointer<QShortcut> m_reopenshortcut;
-    void installreopenshortcut();
     void rememberclosed(u_explorer* auo);
     void restorependingstate(u_explorer* auo, int al_node);
     [[nodiscard]] int nodeofitem(int al_handle) const; // 0 for none

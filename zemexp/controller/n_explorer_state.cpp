@@ -4,6 +4,7 @@
 
 #include <zemexp/controller/n_explorer.h>
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_svc_ds.h>
 #include <zemexp/framework/sheeteventsuspension.h>
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSet>
-#include <QShortcut>
 #include <QTabBar>
 
 #include <algorithm>
@@ -83,7 +83,8 @@ explorerstate n_explorer::of_getstate()
         const int n = of_getobjectindex(m);
         if (n < 1)
             continue;
-        explorerstate::module entry{nodeofslot(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {}};
+        explorerstate::module entry{nodeofslot(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {},
+                                    !moduleregistry::of_contains(slot(n).classname)};
         entry.state = savemodulestate(m);
         st.modules.push_back(std::move(entry));
     }
@@ -189,7 +190,9 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     for (const explorerstate::module& m : state.modules) {
         if (!handles.contains(m.node)) {
             ++gone;
-        } else if (of_getclassofitem(handles.value(m.node)) != m.classname || !moduleregistry::of_contains(m.classname)) {
+        } else if (of_getclassofitem(handles.value(m.node)) != m.classname ||
+                   (!m.placeholder && !moduleregistry::of_contains(m.classname))) {
+            // (A placeholder comes back as one; a class that was there and is gone does not.)
             ++changed;
         } else if (!plannednodes.contains(m.node)) {
             plannednodes.insert(m.node);
@@ -407,8 +410,10 @@ void n_explorer::of_addrecentlyclosedmenu(QMenu* menu)
     for (size_t i = 0; i < m_closed.size(); ++i) {
         const explorerstate::module& m = m_closed[i];
         QAction* action = recent->addAction(m.tabtext.isEmpty() ? m.classname : m.tabtext);
-        if (i == 0 && m_shortcutsenabled)
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)); // shown as a hint
+        // The window's action does the work; the entry only shows its keys.
+        const QAction* reopen = i == 0 && m_shortcutsenabled ? of_getaction(exploreractions::reopenclosed) : nullptr;
+        if (reopen)
+            action->setShortcut(reopen->shortcut());
         // Found again when chosen: the list may have changed while the menu was open.
         connect(action, &QAction::triggered, this, [this, node = m.node, cls = m.classname] {
             const auto it = std::find_if(m_closed.begin(), m_closed.end(), [&](const explorerstate::module& e) {
@@ -423,19 +428,6 @@ void n_explorer::of_addrecentlyclosedmenu(QMenu* menu)
 void n_explorer::of_statechanged()
 {
     Q_EMIT statechanged();
-}
-
-void n_explorer::installreopenshortcut()
-{
-    if (m_reopenshortcut && m_reopenshortcut->parent() != iuo_sheets.data())
-        delete m_reopenshortcut.data();
-    if (!m_reopenshortcut && iuo_sheets) {
-        m_reopenshortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), iuo_sheets.data(), nullptr,
-                                         nullptr, Qt::WindowShortcut);
-        connect(m_reopenshortcut, &QShortcut::activated, this, [this] { of_reopenclosedmodule(1); });
-    }
-    if (m_reopenshortcut)
-        m_reopenshortcut->setEnabled(m_shortcutsenabled);
 }
 
 } // namespace zemexp

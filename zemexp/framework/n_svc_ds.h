@@ -6,10 +6,13 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlDatabase;
+
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zemexp {
@@ -31,8 +34,10 @@ public:
     [[nodiscard]] QString of_getdataobject() const { return m_name; }
 
     /// Replaces the rows by those of a JSON array of objects whose keys are column names (missing keys
-    /// take the initial value, null is null). On any fault the rows stay as they were, −1 is returned
-    /// and `error` says what is wrong and where ("line 3, column 7: ...", "row 2, column 'node': ...").
+    /// take the initial value, null is null; a key given twice in a row, invalid UTF-8 and UTF-16 text are
+    /// refused, a UTF-8 byte order mark is skipped). On any fault the rows stay as they were, −1 is
+    /// returned and `error` says what is wrong and where ("line 3, column 7: ...", "line 3, column 14:
+    /// row 2, column 'node': expected a number").
     int of_importjson(const QByteArray& json, QString* error = nullptr);
     /// The same from a file; the message starts with the file's name. Only a regular file no larger
     /// than the read limit is read (a pipe or device is refused without waiting on it).
@@ -48,6 +53,19 @@ public:
     int of_importsqlitequery(const QString& as_path, const QString& as_query, const QVariantList& bindings,
                              QString* error = nullptr);
 
+    /// Replaces the rows by those of a table or view of a database the host opened, through any Qt SQL
+    /// driver. The name must be one the database reports exactly (it is quoted as an identifier, never
+    /// pasted in unchecked). The message names the connection (driver, database, host, user; never the
+    /// password). On PostgreSQL the rows are read in a read-only transaction with a statement timeout
+    /// (`of_setsqltimeout`); on SQLite the same read-only checks as `of_importsqlitequery` apply.
+    int of_importsql(const QSqlDatabase& db, const QString& as_table, QString* error = nullptr);
+    /// The same from a query with values bound to its placeholders (never pasted in).
+    int of_importsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
+                          QString* error = nullptr);
+    /// The longest a server may take over one import query, in milliseconds (default 5000).
+    void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = ai_milliseconds; }
+    [[nodiscard]] int of_getsqltimeout() const { return m_sqltimeout; }
+
     /// The most bytes a file import reads (JSON file or SQLite database); a larger file is refused with a
     /// message naming both sizes. Default `defaultreadlimit` (1 GiB).
     void of_setreadlimit(qint64 al_bytes) { m_readlimit = al_bytes; }
@@ -61,7 +79,8 @@ public:
     void of_setsqliteimmutable(bool ab_immutable) { m_sqliteimmutable = ab_immutable; }
     [[nodiscard]] bool of_getsqliteimmutable() const { return m_sqliteimmutable; }
 
-    /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1.
+    /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1. The
+    /// rows are shared until either store changes them, so the copy is cheap however large.
     int of_clone(std::unique_ptr<n_svc_ds>& ads) const;
 
     [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
@@ -70,7 +89,7 @@ public:
     /// The column's definition (1-based); nullptr outside the range.
     [[nodiscard]] const columndef* column(int ai_column) const;
 
-    [[nodiscard]] int rowcount() const { return static_cast<int>(m_rowid.size()); }
+    [[nodiscard]] int rowcount() const { return static_cast<int>(rowids().size()); }
     /// Inserts a row with the columns' initial values before `al_before` (0 or past the end appends);
     /// returns its row number.
     int insertrow(int al_before = 0);
@@ -108,6 +127,13 @@ public:
         return static_cast<T>(whole);
     }
 
+    /// A number column's values by 0-based row, NaN for null; empty for a string column or a bad
+    /// column number. For reading many cells at once; valid until the store changes.
+    [[nodiscard]] std::span<const double> of_numbers(int ai_column) const;
+    /// A string column's values by 0-based row, a null QString for null; empty for a number column
+    /// or a bad column number. Valid until the store changes.
+    [[nodiscard]] std::span<const QString> of_texts(int ai_column) const;
+
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
     /// The row that carries a row id; 0 when none does.
@@ -121,6 +147,9 @@ public:
     /// `find("column=value", 1, rowcount())`, from an index kept in step with the table (O(1) for
     /// whole-number keys).
     [[nodiscard]] int of_findfirst(int ai_column, double value) const;
+    /// `of_findfirst` for many values at once, from the same index: element i answers `values[i]`
+    /// (0 for a null, NaN, value).
+    [[nodiscard]] std::vector<int> of_findfirst(int ai_column, std::span<const double> values) const;
 
 private:
     struct columndata {
@@ -129,10 +158,11 @@ private:
     };
     struct equalityindex;
     friend class sqltableloader;
-    friend class jsontableloader;
+    friend class jsontablehandler;
 
-    /// Checks and stores one imported value; an empty answer means it was taken.
-    QString stagevalue(int row, int column, const QVariant& value, const QString& where);
+    /// Checks and stores one imported value; an empty answer means it was taken, else the fault names
+    /// `sourcerow` and the column.
+    QString stagevalue(int row, int column, const QVariant& value, int sourcerow);
     /// Takes over the rows of a fully staged copy (new row ids, indexes rebuilt on demand).
     void adoptrows(n_svc_ds& staged);
     [[nodiscard]] std::unique_ptr<n_svc_ds> stagingcopy() const;
@@ -140,17 +170,29 @@ private:
     void clearindexes(int column) const;
     [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
     const equalityindex& indexfor(int column) const;
+    const equalityindex& firstrowindex(int column) const;
+
+    // The rows, shared by clones (implicit sharing) until one of them changes: a clone of a large
+    // table costs a reference, and a change to either side copies first (see `writable`).
+    struct rowstore {
+        std::vector<columndata> data;
+        std::vector<qint64> rowid;
+    };
+    [[nodiscard]] const std::vector<columndata>& data() const { return m_rows->data; }
+    [[nodiscard]] const std::vector<qint64>& rowids() const { return m_rows->rowid; }
+    /// The rows for changing; copies them first while another store shares them.
+    rowstore& writable();
 
     QString m_name;
     std::vector<columndef> m_columns;
-    std::vector<columndata> m_data;
-    std::vector<qint64> m_rowid;
+    std::shared_ptr<rowstore> m_rows;
     qint64 m_nextrowid = 1;
     mutable std::vector<int> m_rowofid; // row id -> 0-based row, -1 when deleted
     mutable bool m_rowofiddirty = false;
     mutable std::vector<std::unique_ptr<equalityindex>> m_indexes;
     qint64 m_readlimit = defaultreadlimit;
     bool m_sqliteimmutable = false;
+    int m_sqltimeout = 5000;
 };
 
 } // namespace zemexp

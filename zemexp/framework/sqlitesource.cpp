@@ -33,13 +33,29 @@ int readonlyauthorizer(void*, int action, const char*, const char*, const char*,
     }
 }
 
-sqlite3* nativehandle(const QSqlDatabase& db)
+} // namespace
+
+sqlite3* sqlitesource::of_nativehandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
 }
+
+sqlitesource::readonlyscope::readonlyscope(sqlite3* handle) : m_handle(handle)
+{
+    if (m_handle)
+        sqlite3_set_authorizer(m_handle, readonlyauthorizer, nullptr);
+}
+
+sqlitesource::readonlyscope::~readonlyscope()
+{
+    if (m_handle)
+        sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+}
+
+namespace {
 
 bool hasbytes(const QString& path)
 {
@@ -88,7 +104,7 @@ sqlitesource::sqlitesource(const QString& as_path, bool ab_immutable, qint64 al_
         m_error = of_explain(sqltableloader::of_errortext(db.lastError()));
         return;
     }
-    m_handle = nativehandle(db);
+    m_handle = of_nativehandle(db);
     if (!m_handle) {
         m_error = QStringLiteral("the SQLite driver gives no native handle, so queries cannot be checked");
         return;
@@ -116,15 +132,21 @@ QString sqlitesource::of_checkquery(const QString& as_query, QString* statementt
 {
     if (!m_handle)
         return m_error;
+    const QString why = of_checkquery(m_handle, as_query, statementtext);
+    return why.isEmpty() ? why : of_explain(why);
+}
+
+QString sqlitesource::of_checkquery(sqlite3* handle, const QString& as_query, QString* statementtext)
+{
     const QByteArray sql = as_query.toUtf8();
     const char* tail = nullptr;
     sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(m_handle, sql.constData(), static_cast<int>(sql.size()), &raw, &tail);
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &raw, &tail);
     statement first(raw);
     if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
         const bool denied = rc == SQLITE_AUTH || why == QLatin1String("not authorized");
-        return denied ? onlyselect : of_explain(why);
+        return denied ? onlyselect : why;
     }
     if (!first)
         return QStringLiteral("the query is empty");
@@ -133,7 +155,7 @@ QString sqlitesource::of_checkquery(const QString& as_query, QString* statementt
     // What follows may only be blanks and comments.
     const auto rest = static_cast<int>(sql.constData() + sql.size() - tail);
     raw = nullptr;
-    rc = sqlite3_prepare_v2(m_handle, tail, rest, &raw, nullptr);
+    rc = sqlite3_prepare_v2(handle, tail, rest, &raw, nullptr);
     const statement second(raw);
     if (rc != SQLITE_OK || second)
         return QStringLiteral("the query holds more than one statement; only one may run");

@@ -29,6 +29,23 @@ public:
     /// A fault of the database as the user should read it (a journal left by a stopped writer is named).
     [[nodiscard]] QString of_explain(const QString& as_why) const;
 
+    /// SQLite's handle behind a Qt connection; nullptr for another driver.
+    [[nodiscard]] static sqlite3* of_nativehandle(const QSqlDatabase& db);
+    /// While it lives, statements prepared on `handle` may only read (an authorizer; the previous one
+    /// is not restored, as Qt sets none).
+    class readonlyscope {
+    public:
+        explicit readonlyscope(sqlite3* handle);
+        ~readonlyscope();
+        readonlyscope(const readonlyscope&) = delete;
+        readonlyscope& operator=(const readonlyscope&) = delete;
+
+    private:
+        sqlite3* m_handle;
+    };
+    /// `of_checkquery` on any handle.
+    [[nodiscard]] static QString of_checkquery(sqlite3* handle, const QString& as_query, QString* statementtext);
+
 private:
     QString m_path;
     QString m_name;

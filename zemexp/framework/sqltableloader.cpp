@@ -1,6 +1,7 @@
 #include "sqltableloader.h"
 
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/sqlitesource.h>
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -98,9 +99,8 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
         while (query.next()) {
             ++row;
             const int r = staged->insertrow();
-            const QString where = QStringLiteral("row %1").arg(row);
             for (size_t c = 0; c < columns.size(); ++c) {
-                const QString why = staged->stagevalue(r, static_cast<int>(c) + 1, query.value(source[c]), where);
+                const QString why = staged->stagevalue(r, static_cast<int>(c) + 1, query.value(source[c]), row);
                 if (!why.isEmpty())
                     return why;
             }
@@ -110,6 +110,55 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
     }
     store.adoptrows(*staged);
     return {};
+}
+
+QString sqltableloader::of_connectiontext(const QSqlDatabase& db)
+{
+    QStringList parts{db.driverName()};
+    if (!db.hostName().isEmpty())
+        parts << QStringLiteral("host %1").arg(db.hostName());
+    if (!db.userName().isEmpty())
+        parts << QStringLiteral("user %1").arg(db.userName());
+    // Connection options may carry a password ("password=..."): only the harmless ones are named.
+    for (const QString& option : db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = option.section(QLatin1Char('='), 0, 0).trimmed();
+        if (key == QLatin1String("host") || key == QLatin1String("port") || key == QLatin1String("dbname"))
+            parts << option.trimmed();
+    }
+    return QStringLiteral("database '%1' (%2)").arg(db.databaseName(), parts.join(QStringLiteral(", ")));
+}
+
+QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
+                                       const QVariantList& bindings, int ai_timeout)
+{
+    if (!db.isOpen())
+        return db.lastError().isValid() ? of_errortext(db.lastError()) : QStringLiteral("the connection is not open");
+    if (sqlite3* handle = sqlitesource::of_nativehandle(db)) {
+        const sqlitesource::readonlyscope readonly(handle);
+        QString statement;
+        if (QString why = sqlitesource::of_checkquery(handle, as_query, &statement); !why.isEmpty())
+            return why;
+        return of_load(store, db, statement, bindings);
+    }
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return of_load(store, db, as_query, bindings);
+
+    // The server itself refuses any write, and gives up on a query that takes too long.
+    QSqlDatabase connection = db;
+    if (!connection.transaction())
+        return QStringLiteral("cannot start a read-only transaction (is one already open on this connection?): ") +
+               of_errortext(connection.lastError());
+    QString why;
+    {
+        QSqlQuery setup(connection);
+        if (!setup.exec(QStringLiteral("SET TRANSACTION READ ONLY")) ||
+            !setup.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(std::max(1, ai_timeout))))
+            why = of_errortext(setup.lastError());
+    }
+    if (why.isEmpty())
+        why = of_load(store, connection, as_query, bindings);
+    connection.rollback(); // nothing was written; this ends the transaction either way
+    return why;
 }
 
 } // namespace zemexp

@@ -24,6 +24,13 @@ public:
     static QString of_tablequery(const QSqlDatabase& db, const QString& as_table, QString* query);
     /// Qt's two texts of an error as one readable line.
     static QString of_errortext(const QSqlError& error);
+    /// The connection as a message names it: driver, database, host and user, never the password.
+    static QString of_connectiontext(const QSqlDatabase& db);
+    /// `of_load` on a connection the host opened, with each driver's safe form around it: on SQLite the
+    /// query must be one read-only statement (checked by SQLite); on PostgreSQL it runs in a read-only
+    /// transaction with a statement timeout of `al_timeout` milliseconds.
+    static QString of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
+                                  const QVariantList& bindings, int ai_timeout);
 };
 
 } // namespace zemexp

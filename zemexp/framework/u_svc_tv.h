@@ -92,6 +92,8 @@ private:
     [[nodiscard]] int nodeof(int handle) const;
     [[nodiscard]] int handleof(int node) const { return node > 0 ? m_handlebase + node : 0; }
     void applyexpansion();
+    /// The item's row is wholly inside the viewport.
+    [[nodiscard]] bool of_isshown(const QModelIndex& index) const;
 
     treemodel* m_model;
     treeselectionmodel* m_selection;

@@ -1,0 +1,406 @@
+#include "jsontableloader.h"
+
+#include <zemexp/framework/importfile.h>
+#include <zemexp/framework/n_svc_ds.h>
+
+// RapidJSON 1.1's internal stack computes `nullptr + n` on its first push (before it allocates):
+// harmless, but undefined, and clang's sanitizer stops on it. Its headers alone are exempt from that
+// one check.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zemexp {
+
+namespace {
+
+// A RapidJSON input stream over pieces of text handed in by `fill`, which also keeps count of lines
+// and columns of the text already passed, so that a fault can be located without keeping it.
+class piecestream {
+public:
+    using Ch = char;
+    using filler = std::function<qint64(char*, qint64)>; // bytes read, 0 at the end, -1 on a fault
+
+    piecestream(const char* data, size_t size) : m_begin(data), m_pos(data), m_end(data + size) {}
+    explicit piecestream(filler fill) : m_fill(std::move(fill)), m_buffer(std::size_t(1) << 16)
+    {
+        m_begin = m_pos = m_end = m_buffer.data();
+        refill();
+    }
+
+    // RapidJSON takes '\0' for the end of the text: a NUL byte in it is handed on as another control
+    // character, which JSON allows nowhere, so it is refused where it stands instead of ending the text.
+    [[nodiscard]] char Peek() const { return m_pos < m_end ? visible(*m_pos) : '\0'; }
+    char Take()
+    {
+        if (m_pos >= m_end) [[unlikely]]
+            return '\0';
+        const char c = visible(*m_pos++);
+        if (m_pos == m_end) [[unlikely]]
+            refill();
+        return c;
+    }
+    [[nodiscard]] size_t Tell() const { return static_cast<size_t>(m_passed + (m_pos - m_begin)); }
+    // Not used: parsing is never in place.
+    char* PutBegin() { return nullptr; }
+    void Put(char) {}
+    void Flush() {}
+    size_t PutEnd(char*) { return 0; }
+
+    void skip(size_t n) { m_pos += std::min(n, static_cast<size_t>(m_end - m_pos)); }
+    [[nodiscard]] const QString& fault() const { return m_fault; }
+
+    /// "line L, column C" of the byte at `offset`, which must lie in the text not yet passed.
+    [[nodiscard]] QString place(size_t offset) const
+    {
+        qint64 line = m_lines;
+        qint64 column = m_column;
+        const char* stop = m_begin + std::min<qint64>(static_cast<qint64>(offset) - m_passed, m_end - m_begin);
+        for (const char* p = m_begin; p < stop; ++p)
+            count(*p, line, column);
+        return QStringLiteral("line %1, column %2").arg(line).arg(column);
+    }
+
+private:
+    static char visible(char c) { return c == '\0' ? '\x01' : c; }
+    // Columns count characters: UTF-8 continuation bytes do not start one.
+    static void count(char c, qint64& line, qint64& column)
+    {
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    [[gnu::noinline]] void refill()
+    {
+        if (!m_fill)
+            return;
+        // Only the last line's characters count toward the column.
+        m_lines += std::count(m_begin, m_end, '\n');
+        const auto* last = static_cast<const char*>(memrchr(m_begin, '\n', static_cast<size_t>(m_end - m_begin)));
+        if (last)
+            m_column = 1;
+        for (const char* p = last ? last + 1 : m_begin; p < m_end; ++p)
+            count(*p, m_lines, m_column);
+        m_passed += m_end - m_begin;
+        const qint64 n = m_fill(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+        if (n < 0)
+            m_fault = QStringLiteral("read fault");
+        m_begin = m_pos = m_buffer.data();
+        m_end = m_begin + std::max<qint64>(n, 0);
+    }
+
+    filler m_fill;
+    std::vector<char> m_buffer;
+    const char* m_begin = nullptr;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    qint64 m_passed = 0; // bytes before m_begin
+    qint64 m_lines = 1;  // line and column at m_begin
+    qint64 m_column = 1;
+    QString m_fault;
+};
+
+// Texts that repeat in a column (class names, pictures) are made into a QString once and shared.
+class textcache {
+public:
+    const QString& get(const char* p, size_t n)
+    {
+        const size_t h = std::hash<std::string_view>{}(std::string_view(p, n)) % m_slots.size();
+        slot& s = m_slots[h];
+        if (!s.used || s.bytes.size() != n || std::memcmp(s.bytes.data(), p, n) != 0) {
+            s.bytes.assign(p, n);
+            s.text = QString::fromUtf8(p, static_cast<qsizetype>(n));
+            s.used = true;
+        }
+        return s.text;
+    }
+
+private:
+    struct slot {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    std::array<slot, 64> m_slots{};
+};
+
+} // namespace
+
+// The SAX handler: an array of flat objects, each key a column of the store, each value a scalar.
+// Anything else stops the parse at once (so deep nesting never gets deeper than a row).
+class jsontablehandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, jsontablehandler> {
+public:
+    explicit jsontablehandler(n_svc_ds& store)
+        : m_store(store), m_stagedcopy(store.stagingcopy()), m_staged(*m_stagedcopy), m_texts(static_cast<size_t>(store.columncount())),
+          m_seen(static_cast<size_t>(store.columncount()))
+    {
+        for (int c = 1; c <= store.columncount(); ++c) {
+            m_exactnames.push_back(store.column(c)->name.toUtf8());
+            m_names.push_back(m_exactnames.back().toLower());
+        }
+    }
+
+    bool StartArray()
+    {
+        if (m_depth == 0) {
+            m_depth = 1;
+            return true;
+        }
+        return refuse(QStringLiteral("an array"));
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        m_depth = 0;
+        m_done = true;
+        return true;
+    }
+    bool StartObject()
+    {
+        if (m_depth == 0)
+            return fail(QStringLiteral("expected an array of rows"));
+        if (m_depth == 2)
+            return refuse(QStringLiteral("an object"));
+        m_depth = 2;
+        ++m_row;
+        m_staged.insertrow();
+        std::fill(m_seen.begin(), m_seen.end(), false);
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        m_depth = 1;
+        return true;
+    }
+    bool Key(const char* p, rapidjson::SizeType n, bool)
+    {
+        m_column = columnof(p, n);
+        if (m_column < 1)
+            return fail(rowtext() + QStringLiteral(": unknown column '%1'").arg(QString::fromUtf8(p, n)));
+        const auto at = static_cast<size_t>(m_column - 1);
+        if (m_seen[at])
+            return fail(rowtext() + QStringLiteral(": the key '%1' appears twice").arg(QString::fromUtf8(p, n)));
+        m_seen[at] = true;
+        return true;
+    }
+    bool Null() { return m_depth == 2 ? take(QVariant()) : refuse(QStringLiteral("null")); }
+    bool Bool(bool) { return refuse(QStringLiteral("true or false")); }
+    // Numbers come as their text (RapidJSON checks the grammar) and are converted here, correctly
+    // rounded, which avoids RapidJSON's own full-precision path.
+    bool RawNumber(const char* p, rapidjson::SizeType n, bool)
+    {
+        if (m_depth != 2)
+            return refuse(QStringLiteral("a number"));
+        double d = 0;
+        const auto [end, ec] = std::from_chars(p, p + n, d);
+        // Too large or too small for a double (rather than rounding a tiny one to zero unasked).
+        if (ec != std::errc() || end != p + n)
+            return fail(QStringLiteral("a number out of range"));
+        return number(d);
+    }
+    bool String(const char* p, rapidjson::SizeType n, bool)
+    {
+        if (m_depth != 2)
+            return refuse(QStringLiteral("a text"));
+        if (m_store.column(m_column)->type != columntype::string)
+            return refuse(QStringLiteral("a text"));
+        // RapidJSON lets a lone \uDC00-\uDFFF escape through as an encoded surrogate (ED B0..BF ..),
+        // which is no character.
+        for (const char* e = p; (e = static_cast<const char*>(std::memchr(e, '\xED', p + n - e))) && e + 1 < p + n; ++e) {
+            if (static_cast<unsigned char>(e[1]) >= 0xA0)
+                return fail(rowtext() + QStringLiteral(", column '%1': a \\u escape of a lone surrogate is no character")
+                                            .arg(columnname()));
+        }
+        return take(m_texts[static_cast<size_t>(m_column - 1)].get(p, n));
+    }
+
+    [[nodiscard]] bool done() const { return m_done; }
+    /// Hands the staged rows to the store.
+    void commit() { m_store.adoptrows(m_staged); }
+    [[nodiscard]] const QString& error() const { return m_error; }
+
+private:
+    [[nodiscard]] QString rowtext() const { return QStringLiteral("row %1").arg(m_row); }
+
+    // Rows usually give their keys in one order: the column after the previous key is tried first,
+    // then an exact match, then one that ignores case.
+    int columnof(const char* p, size_t n)
+    {
+        const auto exact = [&](size_t c) {
+            const QByteArray& name = m_exactnames[c];
+            return static_cast<size_t>(name.size()) == n && std::memcmp(name.constData(), p, n) == 0;
+        };
+        const size_t guess = static_cast<size_t>(m_column) % m_names.size();
+        if (m_column > 0 && exact(guess))
+            return static_cast<int>(guess) + 1;
+        for (size_t c = 0; c < m_names.size(); ++c) {
+            if (exact(c))
+                return static_cast<int>(c) + 1;
+        }
+        for (size_t c = 0; c < m_names.size(); ++c) {
+            const QByteArray& name = m_names[c];
+            if (static_cast<size_t>(name.size()) != n)
+                continue;
+            bool same = true;
+            for (size_t i = 0; i < n && same; ++i)
+                same = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i]))) == name[qsizetype(i)];
+            if (same)
+                return static_cast<int>(c) + 1;
+        }
+        return 0;
+    }
+    bool number(double d)
+    {
+        if (m_depth != 2)
+            return refuse(QStringLiteral("a number"));
+        if (!std::isfinite(d))
+            return fail(rowtext() + QStringLiteral(", column '%1': number out of range").arg(columnname()));
+        return take(QVariant(d));
+    }
+    bool take(const QVariant& value)
+    {
+        // The common cases are checked here; stagevalue words every fault as the other importers do.
+        const columndef& col = *m_store.column(m_column);
+        const bool fits = value.isNull() ||
+                          (col.type == columntype::number ? value.typeId() == QMetaType::Double
+                                                          : col.maxlength <= 0 || value.toString().size() <= col.maxlength);
+        if (fits && m_staged.setitem(m_staged.rowcount(), m_column, value) == 1)
+            return true;
+        const QString why = m_staged.stagevalue(m_staged.rowcount(), m_column, value, m_row);
+        return why.isEmpty() || fail(why);
+    }
+    // A value where the table has no place for it.
+    bool refuse(const QString& what)
+    {
+        if (m_depth == 0)
+            return fail(QStringLiteral("expected an array of rows"));
+        if (m_depth == 1)
+            return fail(QStringLiteral("row %1: expected an object").arg(m_row + 1));
+        const bool isnumber = m_store.column(m_column)->type == columntype::number;
+        Q_UNUSED(what)
+        return fail(rowtext() + QStringLiteral(", column '%1': expected a %2")
+                                    .arg(columnname(), isnumber ? QStringLiteral("number") : QStringLiteral("text")));
+    }
+    [[nodiscard]] QString columnname() const { return m_store.column(m_column)->name; }
+    bool fail(const QString& why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    n_svc_ds& m_store;
+    std::unique_ptr<n_svc_ds> m_stagedcopy;
+    n_svc_ds& m_staged;
+    std::vector<QByteArray> m_exactnames;
+    std::vector<QByteArray> m_names; // lower case
+    std::vector<textcache> m_texts;
+    std::vector<bool> m_seen;
+    int m_depth = 0;
+    int m_row = 0;
+    int m_column = 0;
+    bool m_done = false;
+    QString m_error;
+};
+
+namespace {
+
+bool startswith(const QByteArray& head, const char* bytes, qsizetype n)
+{
+    return head.size() >= n && std::memcmp(head.constData(), bytes, static_cast<size_t>(n)) == 0;
+}
+
+// UTF-16 and UTF-32 text starts with its byte order mark; a UTF-8 one is allowed and skipped.
+QString checkencoding(const QByteArray& head, size_t* skip)
+{
+    if (startswith(head, "\0\0\xFE\xFF", 4) || startswith(head, "\xFF\xFE\0\0", 4) || startswith(head, "\xFF\xFE", 2) ||
+        startswith(head, "\xFE\xFF", 2))
+        return QStringLiteral("the text is UTF-16 or UTF-32 (it starts with that byte order mark); a module table "
+                              "must be UTF-8");
+    *skip = startswith(head, "\xEF\xBB\xBF", 3) ? 3 : 0;
+    return {};
+}
+
+QString parse(n_svc_ds& store, piecestream& in, const QByteArray& head)
+{
+    size_t bom = 0;
+    if (QString why = checkencoding(head, &bom); !why.isEmpty())
+        return why;
+    in.skip(bom);
+    if (store.columncount() == 0)
+        return QStringLiteral("the data store has no table definition");
+
+    jsontablehandler handler(store);
+    rapidjson::Reader reader;
+    // Iterative: no recursion however deep the text nests; encoding checked; numbers as text.
+    constexpr unsigned flags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = reader.Parse<flags>(in, handler);
+    if (!in.fault().isEmpty())
+        return in.fault();
+    if (result.IsError()) {
+        QString what = handler.error();
+        if (what.isEmpty()) {
+            switch (result.Code()) {
+            case rapidjson::kParseErrorStringInvalidEncoding:
+                what = QStringLiteral("a text that is not valid UTF-8");
+                break;
+            case rapidjson::kParseErrorNumberTooBig:
+                what = QStringLiteral("a number out of range");
+                break;
+            case rapidjson::kParseErrorDocumentEmpty:
+                what = QStringLiteral("no JSON text (expected an array of rows)");
+                break;
+            default:
+                what = QString::fromUtf8(rapidjson::GetParseError_En(result.Code()));
+                while (what.endsWith(QLatin1Char('.')))
+                    what.chop(1);
+                what[0] = what[0].toLower();
+            }
+        }
+        return in.place(result.Offset()) + QStringLiteral(": ") + what;
+    }
+    if (!handler.done())
+        return QStringLiteral("expected an array of rows");
+    handler.commit();
+    return {};
+}
+
+} // namespace
+
+QString jsontableloader::of_load(n_svc_ds& store, const QByteArray& json)
+{
+    piecestream in(json.constData(), static_cast<size_t>(json.size()));
+    return parse(store, in, json.left(4));
+}
+
+QString jsontableloader::of_load(n_svc_ds& store, importfile& file)
+{
+    QByteArray head;
+    piecestream in([&file, &head](char* buffer, qint64 max) {
+        const qint64 n = file.of_read(buffer, max);
+        if (head.isNull() && n > 0)
+            head = QByteArray(buffer, static_cast<qsizetype>(std::min<qint64>(n, 4)));
+        return n;
+    });
+    if (!in.fault().isEmpty())
+        return file.of_error();
+    const QString why = parse(store, in, head);
+    return why == QLatin1String("read fault") ? file.of_error() : why;
+}
+
+} // namespace zemexp
