@@ -168,7 +168,6 @@ void u_svc_tv::of_showselected(int al_handle)
 {
     const int node = nodeof(al_handle);
     m_selected = node;
-    m_refused = 0;
     m_model->of_setselected(node);
     const QModelIndex idx = m_model->of_index(node);
     m_selection->of_setpassthrough(true);
@@ -181,6 +180,13 @@ void u_svc_tv::of_showselected(int al_handle)
         m_selection->clear();
     }
     m_selection->of_setpassthrough(false);
+}
+
+void u_svc_tv::of_revertselection(int al_handle)
+{
+    const int failed = m_selected;
+    of_showselected(al_handle);
+    m_refused = failed;
 }
 
 qint64 u_svc_tv::of_getdata(int al_handle) const
