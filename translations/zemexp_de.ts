@@ -97,11 +97,11 @@
     </message>
     <message>
         <source>&amp;Reopen Closed Module</source>
-        <translation type="unfinished" />
+        <translation>Geschlossenes Modul &amp;wieder öffnen</translation>
     </message>
     <message>
         <source>Reopen Closed Module</source>
-        <translation type="unfinished" />
+        <translation>Geschlossenes Modul wieder öffnen</translation>
     </message>
 </context>
 <context>
@@ -227,7 +227,7 @@
     </message>
     <message>
         <source>%1 matches by name</source>
-        <translation type="unfinished" />
+        <translation>%1 Treffer im Namen</translation>
     </message>
 </context>
 <context>

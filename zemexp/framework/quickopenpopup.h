@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zemexp/zemexp_export.h>
+#include <zemexp/framework/u_svc_tv.h>
 
 #include <QFrame>
 #include <QPointer>
