@@ -104,8 +104,8 @@ int n_explorer::of_refreshmodules()
     }
 
     // The selection: kept quietly when the module in front is still the module of the selected
-    // node; otherwise the node (or, when it is gone, the first item) is selected the usual way, and
-    // the module in front may refuse it.
+    // node; otherwise the node (or, when it is gone or none was selected, the first item) is
+    // selected the usual way, and the module in front may refuse it.
     const int target = itemof(selected);
     const int front = of_getobjectindex(iuo_current_explorer);
     if (target > 0 && front > 0 && slot(front).itemhandle == target) {
@@ -113,7 +113,7 @@ int n_explorer::of_refreshmodules()
         treeviewitem item;
         itv->getitem(target, item);
         showfront(item.Label, item.SelectedPictureIndex);
-    } else if (front > 0 || selected) {
+    } else if (itv->of_count() > 0) {
         itv->selectitem(target > 0 ? target : itv->of_firsthandle());
     }
     updatehistorybuttons();
