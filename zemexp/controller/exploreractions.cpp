@@ -69,7 +69,7 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          [](n_explorer& e, bool) { clickbutton(e, n_explorer::up_button); }},
         {"nexttab", ZX_TEXT("&Next Module"), ZX_TEXT("Next Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, menu::go,
-         enabling::always, false, [](n_explorer& e, bool) { steptab(e, 1); }},
+         enabling::always, false, [](n_explorer& e, bool) { steptab(e, 1); }, true},
         {"previoustab", ZX_TEXT("&Previous Module"), ZX_TEXT("Previous Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
           QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
@@ -79,11 +79,12 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          [](n_explorer& e, bool) {
              if (explorerquickopen* palette = e.of_getquickopen())
                  palette->of_open();
-         }},
+         },
+         true},
         {"folders", ZX_TEXT("&Folders"), ZX_TEXT("Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
          menu::view, enabling::button, true, togglefolders},
         {"focusnext", ZX_TEXT("Next &Pane"), ZX_TEXT("Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},
-         menu::view, enabling::always, false, [](n_explorer& e, bool) { e.of_cyclefocus(true); }},
+         menu::view, enabling::always, false, [](n_explorer& e, bool) { e.of_cyclefocus(true); }, true},
         {"focusprevious", ZX_TEXT("Previous P&ane"), ZX_TEXT("Previous Pane"), QString(), nullptr,
          {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, menu::view, enabling::always, false,
          [](n_explorer& e, bool) { e.of_cyclefocus(false); }},
@@ -94,7 +95,7 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          {}, menu::file, enabling::module, false, [](n_explorer& e, bool) { e.ke_closeallmodules(); }},
         {"reopenclosed", ZX_TEXT("&Reopen Closed Module"), ZX_TEXT("Reopen Closed Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, menu::file, enabling::always, false,
-         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }},
+         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }, true},
     };
     return table;
 }
@@ -119,6 +120,12 @@ exploreractions::exploreractions(n_explorer* explorer) : m_explorer(explorer)
                 run(*m_explorer, checked); // the controller may be gone while a host menu still shows us
         });
         m_actions.push_back(a);
+        QAction* separator = nullptr;
+        if (c.newgroup) {
+            separator = new QAction(this);
+            separator->setSeparator(true);
+        }
+        m_separators.push_back(separator);
         applyshortcuts(row);
     }
     of_refresh();
@@ -145,8 +152,11 @@ QList<QAction*> exploreractions::of_menuactions(menu am_menu) const
     QList<QAction*> list;
     const std::vector<command>& table = of_commands();
     for (size_t row = 0; row < table.size(); ++row) {
-        if (table[row].inmenu == am_menu)
-            list.push_back(m_actions[row]);
+        if (table[row].inmenu != am_menu)
+            continue;
+        if (m_separators[row] && !list.isEmpty())
+            list.push_back(m_separators[row]);
+        list.push_back(m_actions[row]);
     }
     return list;
 }
