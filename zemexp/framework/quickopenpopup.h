@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
+#include <zemexp/framework/u_svc_tv.h>
 
 #include <QFrame>
 #include <QPointer>
