@@ -267,6 +267,15 @@ QStringView n_svc_ds::of_textat(int al_row, int ai_column) const
     return d.arena.view(d.text[static_cast<size_t>(al_row - 1)]);
 }
 
+std::optional<n_svc_ds::textcolumn> n_svc_ds::of_textcolumn(int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::string)
+        return std::nullopt;
+    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
+    return textcolumn(&d.text, &d.arena);
+}
+
 qint64 n_svc_ds::getrowidfromrow(int al_row) const
 {
     return validrow(al_row) ? rowids()[static_cast<size_t>(al_row - 1)] : 0;

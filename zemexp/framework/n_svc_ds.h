@@ -135,6 +135,24 @@ public:
     /// column. Valid until the store changes.
     [[nodiscard]] QStringView of_textat(int al_row, int ai_column) const;
 
+    /// One string column's texts for reading many at once, without copies or per-cell checks.
+    class textcolumn {
+    public:
+        /// The text of a 0-based row (the caller keeps it in range); null for null.
+        [[nodiscard]] QStringView at(int row0) const { return m_arena->view((*m_cells)[static_cast<size_t>(row0)]); }
+        /// Characters the column stores.
+        [[nodiscard]] size_t chars() const { return m_arena->size(); }
+
+    private:
+        friend class n_svc_ds;
+        textcolumn(const std::vector<textarena::cell>* cells, const textarena* arena) : m_cells(cells), m_arena(arena) {}
+        const std::vector<textarena::cell>* m_cells;
+        const textarena* m_arena;
+    };
+    /// The column's texts; nullopt for a number column or a bad column number. Valid until the
+    /// store changes.
+    [[nodiscard]] std::optional<textcolumn> of_textcolumn(int ai_column) const;
+
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
     /// The row that carries a row id; 0 when none does.

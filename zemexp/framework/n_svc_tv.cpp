@@ -51,15 +51,13 @@ std::optional<resolvedcolumns> resolvecolumns(const n_svc_ds& ds, const treecolu
 // written out as getitemstring does (into `scratch`, which the view then points at).
 class textcells {
 public:
-    textcells(const n_svc_ds& ds, int column)
-        : m_ds(ds), m_column(column), m_string(ds.column(column) && ds.column(column)->type == columntype::string)
-    {
-    }
+    textcells(const n_svc_ds& ds, int column) : m_ds(ds), m_column(column), m_texts(ds.of_textcolumn(column)) {}
     [[nodiscard]] bool present() const { return m_column > 0; }
+    [[nodiscard]] size_t chars() const { return m_texts ? m_texts->chars() : 0; }
     [[nodiscard]] QStringView at(int row0) const
     {
-        if (m_string)
-            return m_ds.of_textat(row0 + 1, m_column);
+        if (m_texts)
+            return m_texts->at(row0);
         if (m_column < 1)
             return {};
         m_scratch = m_ds.getitemstring(row0 + 1, m_column);
@@ -69,7 +67,7 @@ public:
 private:
     const n_svc_ds& m_ds;
     int m_column;
-    bool m_string;
+    std::optional<n_svc_ds::textcolumn> m_texts;
     mutable QString m_scratch;
 };
 
@@ -245,6 +243,7 @@ treenodes buildnodes(const n_svc_ds& ds, const resolvedcolumns& c, const sibling
     nodes.expanded.resize(n);
     const auto item = [&itemofrow](size_t r) { return static_cast<size_t>(itemofrow[r]); };
     const textcells labels(ds, c.label);
+    nodes.labeltext.reserve(labels.chars());
     for (size_t r = 0; r < n; ++r)
         nodes.label[item(r)] = nodes.labeltext.add(labels.at(static_cast<int>(r)));
     const numbercells data(ds, c.data);

@@ -69,6 +69,8 @@ public:
         m_last = {};
     }
     void reserve(size_t chars) { m_chars.reserve(chars); }
+    /// Characters stored (including those of changed cells).
+    [[nodiscard]] size_t size() const { return m_chars.size(); }
 
 private:
     std::vector<char16_t> m_chars;
