@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "tour.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -66,15 +68,20 @@ int main(int argc, char** argv)
                                             QStringLiteral("Read the module table from the table \"modules\" of "
                                                            "the SQLite database <file>."),
                                             QStringLiteral("file"));
+    const QCommandLineOption langoption(QStringLiteral("lang"),
+                                        QStringLiteral("Show the texts in <language> (e.g. de); by default "
+                                                       "the one LANG names."),
+                                        QStringLiteral("language"));
     const QCommandLineOption freshoption(QStringLiteral("fresh"),
                                          QStringLiteral("Start without restoring the last session."));
     // Not "--session": the toolkit takes that argument for the desktop's session manager.
     const QCommandLineOption sessionoption(QStringLiteral("session-file"),
                                            QStringLiteral("Keep the session in <file> (also with --tour or --screenshot)."),
                                            QStringLiteral("file"));
-    parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption});
+    parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption, langoption});
     parser.addOptions({freshoption, sessionoption});
     parser.process(app);
+    of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());
     if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
         complain(QStringLiteral("--screenshot and --tour cannot be combined"));
         return 2;

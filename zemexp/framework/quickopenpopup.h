@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
+#include <zemexp/framework/u_svc_tv.h>
 
 #include <QFrame>
 #include <QPointer>
@@ -17,7 +18,6 @@ namespace zemexp {
 
 class quickopenindex;
 class quickopenmodel;
-class u_svc_tv;
 
 /// The quick-open palette: a small frame over its parent widget with a line edit and the best
 /// matches among a tree's items. Up/Down/PageUp/PageDown move, Enter or a click selects the item
@@ -48,7 +48,7 @@ public:
     int of_choose(int ai_row);
 
     /// The tree the palette searches.
-    [[nodiscard]] u_svc_tv* of_tree() const { return m_tree; }
+    [[nodiscard]] u_svc_tv* of_tree() const;
     [[nodiscard]] QLineEdit* of_edit() const { return m_edit; }
     [[nodiscard]] QListView* of_list() const { return m_list; }
     [[nodiscard]] QLabel* of_message() const { return m_message; }
