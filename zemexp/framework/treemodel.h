@@ -49,6 +49,8 @@ public:
 
     /// The item's label without a copy; valid until the model changes.
     [[nodiscard]] QStringView of_label(int node) const { return m_labeltext.view(m_label[static_cast<size_t>(node)]); }
+    /// Where the item's label is recorded (its place in the label arena), for prefetching.
+    [[nodiscard]] const void* of_labelrecord(int node) const { return &m_label[static_cast<size_t>(node)]; }
     /// The item's label as a text of its own (null stays null).
     [[nodiscard]] QString of_labelstring(int node) const { return m_labeltext.text(m_label[static_cast<size_t>(node)]); }
     [[nodiscard]] qint64 of_data(int node) const { return m_data[static_cast<size_t>(node)]; }
