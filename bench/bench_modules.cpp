@@ -350,11 +350,15 @@ const folderdata& folders(int children)
         foldercache.reset();
         auto f = std::make_unique<folderdata>();
         f->children = children;
-        std::vector<genrow> kids;
+        // Shuffled first, then made row by row: a host's texts are created in the order it reads its rows.
+        std::vector<int> order(static_cast<size_t>(children));
         for (int k = 0; k < children; ++k)
-            kids.push_back({2, 3 + k, QStringLiteral("Item %1").arg(k + 1), QStringLiteral("u_bench"), 0, false});
+            order[static_cast<size_t>(k)] = k;
         rng r(0xF01DE25u);
-        shuffle(kids, r);
+        shuffle(order, r);
+        std::vector<genrow> kids;
+        for (const int k : order)
+            kids.push_back({2, 3 + k, QStringLiteral("Item %1").arg(k + 1), QStringLiteral("u_bench"), 0, false});
         f->rows.push_back({0, 1, QStringLiteral("Home"), QStringLiteral("u_bench"), 1, true});
         f->rows.push_back({0, 2, QStringLiteral("Folders"), QStringLiteral("u_explorer_folders"), 2, true});
         for (const genrow& g : kids) {

@@ -50,6 +50,7 @@ treedata& datafor(int n)
 
 void dropcaches()
 {
+    dropquickopencache();
     dropmoduleshells();
     currentdata.reset();
     settle();

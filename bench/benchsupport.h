@@ -113,5 +113,10 @@ void registerfoldercases(int children);
 void registerclassnamecase(int rows);
 /// Start-up (100 rows) and whole-process peak memory after populating `peakrows` rows.
 void registerprocesscases(int peakrows);
+/// The quick-open palette on `n` labelled rows: a keystroke to the painted top 50, the first opening;
+/// with `twins`, also the raw twins' keystrokes.
+void registerquickopencases(int n, bool twins);
+/// Drops the windows the quick-open cases keep for their size (part of `dropcaches`).
+void dropquickopencache();
 
 } // namespace zxbench

@@ -7,12 +7,14 @@
 #include "modules/u_quarterlyreport.h"
 #include "modules/u_settings.h"
 
+#include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/controller/explorersession.h>
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/dropdownbutton.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/quickopenmodel.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
@@ -89,7 +91,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && gomenu() && restarted() && finish();
+                    smallwindow() && gomenu() && restarted() && quickopen() && finish();
     return ok ? 0 : 1;
 }
 
@@ -457,6 +459,28 @@ bool demotour::restarted()
     again.explorer()->of_forceclose(); // its edit is still in the first window
     again.close();
     of_settle();
+    return written;
+}
+
+bool demotour::quickopen()
+{
+    m_step = QStringLiteral("12-quick-open");
+    // What Ctrl+K runs; then the query typed one key at a time.
+    zemexp::explorerquickopen* palette = m_window.explorer()->of_getquickopen();
+    if (!palette || palette->of_open() != 1)
+        return fail(QStringLiteral("the quick-open palette did not open"));
+    zemexp::quickopenpopup* popup = palette->of_popup();
+    for (const QChar c : QStringLiteral("set"))
+        popup->of_edit()->insert(QString(c));
+    of_settle();
+    if (popup->of_model()->rowCount() == 0 ||
+        popup->of_model()->index(0, 0).data().toString() != QStringLiteral("Settings"))
+        return fail(QStringLiteral("typing \"set\" did not list Settings first"));
+    const bool written = write(QStringLiteral("12-quick-open.png"));
+    sendkey(popup->of_edit(), Qt::Key_Escape);
+    of_settle();
+    if (popup->isVisible())
+        return fail(QStringLiteral("Esc did not close the palette"));
     return written;
 }
 

@@ -3,7 +3,6 @@
 #include <zemexp/framework/dsexpression.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_ds.h>
-#include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/u_svc_tv.h>
 
@@ -85,13 +84,12 @@ std::vector<int> expectedparents(const n_svc_ds& ds)
 
 // The columns the controller hands over when it fills the navigation tree; `datacol` replaces the
 // row id as item data.
-int convert(const n_svc_ds& ds, u_svc_tv& tree, const QString& datacol = q("<#row_id#>"))
+int convert(const n_svc_ds& ds, u_svc_tv& tree, const QString& datacol = treecolumns::rowid())
 {
-    n_svc_mgr mgr;
     n_svc_tv svc;
-    return svc.of_convertdatastore(mgr, &ds, &tree, 0, q("parentnode"), q("-1"), q("node"), q("displaytext"),
-                                   datacol, q("sortorder"), q("pictureindex"), q("selectedpictureindex"),
-                                   QString(), q("expanded"));
+    treecolumns columns;
+    columns.data = datacol;
+    return svc.of_convertdatastore(&ds, &tree, columns);
 }
 
 QString checktree(const n_svc_ds& ds)

@@ -21,3 +21,13 @@ QString checktreedata(const QByteArray& bytes);
 QString checkfind(const QByteArray& bytes);
 
 } // namespace zemexp::fuzz
+
+namespace zemexp::fuzz {
+
+/// Reads `bytes` as UTF-16 (so any unit, lone surrogates too): the first line a quick-open query,
+/// each further line a tree item (its first unit sets the depth). Searches the tree through the
+/// quick-open index, after typing the query key by key and at once, and checks every result
+/// against a plain subsequence test of path and label. Empty when every invariant held.
+QString checkquickopen(const QByteArray& bytes);
+
+} // namespace zemexp::fuzz

@@ -12,8 +12,10 @@
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/u_base_container.h>
 #include <zemexp/framework/u_sheets.h>
+#include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_tv.h>
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 
@@ -45,11 +47,7 @@ int convert(const n_svc_ds& ds, u_svc_tv& tree)
     n_svc_mgr mgr;
     n_svc_tv* svc = nullptr;
     mgr.of_loadsvc(svc, QStringLiteral("n_svc_tv"));
-    return svc->of_convertdatastore(mgr, &ds, &tree, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
-                                    QStringLiteral("node"), QStringLiteral("displaytext"),
-                                    QStringLiteral("<#row_id#>"), QStringLiteral("sortorder"),
-                                    QStringLiteral("pictureindex"), QStringLiteral("selectedpictureindex"),
-                                    QString(), QStringLiteral("expanded"));
+    return svc->of_convertdatastore(&ds, &tree);
 }
 
 // The tree as indented text, in display order: "A(B,C),D".
@@ -184,6 +182,68 @@ private Q_SLOTS:
         QCOMPARE(t.ds.getrowfromrowid(987654), 0);
         const int added = t.ds.insertrow();
         QVERIFY(t.ds.getrowidfromrow(added) > idc); // never reused
+    }
+
+    // Clones share their rows until one side changes them: whichever side changes, with whatever
+    // change, the other keeps its rows, row ids, answers of find and the texts it handed out.
+    void clonesShareRowsUntilEitherChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("changeclone");
+        const char* names[] = {"setitem text", "setitem number", "insertrow appended", "insertrow before row 1",
+                               "deleterow", "reset", "importjson"};
+        for (int change = 0; change < 7; ++change) {
+            for (const bool clone : {false, true}) {
+                QTest::addRow("%s on the %s", names[change], clone ? "clone" : "original") << change << clone;
+            }
+        }
+    }
+    void clonesShareRowsUntilEitherChanges()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, changeclone);
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(1, 2, QStringLiteral("B"));
+        t.add(0, 3, QStringLiteral("C"));
+        std::unique_ptr<n_svc_ds> copy;
+        QCOMPARE(t.ds.of_clone(copy), 1);
+        n_svc_ds& changed = changeclone ? *copy : t.ds;
+        n_svc_ds& kept = changeclone ? t.ds : *copy;
+        const auto snapshot = [](const n_svc_ds& ds) {
+            QStringList cells;
+            for (int r = 1; r <= ds.rowcount(); ++r) {
+                QStringList row{QString::number(ds.getrowidfromrow(r))};
+                for (int c = 1; c <= ds.columncount(); ++c)
+                    row << ds.getitemstring(r, c);
+                cells << row.join(QLatin1Char('|'));
+            }
+            return cells.join(QLatin1Char('\n'));
+        };
+        const QString before = snapshot(kept);
+        const int labelcol = kept.columnindex(QStringLiteral("displaytext"));
+        const std::span<const QString> labels = kept.of_texts(labelcol);
+        QCOMPARE(kept.find(QStringLiteral("node=3"), 1, 99), 3);
+        switch (change) {
+        case 0: QCOMPARE(changed.setitem(1, labelcol, QStringLiteral("changed")), 1); break;
+        case 1: QCOMPARE(changed.setitem(3, QStringLiteral("node"), 30.0), 1); break;
+        case 2: changed.insertrow(); break;
+        case 3: changed.insertrow(1); break;
+        case 4: QCOMPARE(changed.deleterow(1), 1); break;
+        case 5: changed.reset(); break;
+        case 6: QCOMPARE(changed.of_importjson(R"([{"node": 9, "displaytext": "Z"}])"), 1); break;
+        }
+        QVERIFY(snapshot(changed) != before);
+        QCOMPARE(snapshot(kept), before);
+        QCOMPARE(labels.size(), size_t(3)); // what it handed out still reads the same
+        QCOMPARE(labels[0], QStringLiteral("A"));
+        QCOMPARE(kept.find(QStringLiteral("node=3"), 1, 99), 3);
+        QCOMPARE(kept.of_findfirst(kept.columnindex(QStringLiteral("node")), 3), 3);
+        QCOMPARE(kept.getrowfromrowid(kept.getrowidfromrow(3)), 3);
+        // Changing the kept side later copies nothing back either.
+        const QString changedbefore = snapshot(changed);
+        kept.setitem(2, labelcol, QStringLiteral("again"));
+        QCOMPARE(snapshot(changed), changedbefore);
     }
 
     void find_data()
@@ -463,6 +523,37 @@ private Q_SLOTS:
         QCOMPARE(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))->imagename, list->imagename);
     }
 
+    // --- list view ------------------------------------------------------------------------------
+
+    // What the list hands out is what it was given, and what a view or a screen reader asks of an
+    // item (label, icon only for a picture, item data) comes from the same record.
+    void listViewItemsRoundTripAndShowTheirRoles()
+    {
+        u_svc_lv lv;
+        const n_imagelist* large = lv.largepicturelist();
+        lv.of_setitems({{QStringLiteral("A"), 1, 11}, {QStringLiteral("B"), 0, 12}});
+        QCOMPARE(lv.additem({QStringLiteral("C"), 3, 13}), 3);
+        QCOMPARE(lv.totalitems(), 3);
+        QCOMPARE(lv.model()->rowCount(), 3);
+        listviewitem item;
+        QCOMPARE(lv.getitem(3, item), 1);
+        QCOMPARE(item.Label, QStringLiteral("C"));
+        QCOMPARE(item.PictureIndex, 3);
+        QCOMPARE(item.Data, qint64(13));
+        QCOMPARE(lv.getitem(0, item), -1);
+        QCOMPARE(lv.getitem(4, item), -1);
+        const QModelIndex a = lv.model()->index(0, 0);
+        const QModelIndex b = lv.model()->index(1, 0);
+        QCOMPARE(a.data(Qt::DisplayRole).toString(), QStringLiteral("A"));
+        QCOMPARE(a.data(Qt::AccessibleTextRole).toString(), QStringLiteral("A"));
+        QCOMPARE(a.data(Qt::DecorationRole).value<QIcon>().cacheKey(), large->of_geticon(1).cacheKey());
+        QVERIFY(!b.data(Qt::DecorationRole).isValid()); // no picture, no icon
+        QCOMPARE(b.data(Qt::UserRole).toLongLong(), qint64(12));
+        lv.deleteitems();
+        QCOMPARE(lv.totalitems(), 0);
+        QCOMPARE(lv.model()->rowCount(), 0);
+    }
+
     // --- tree building --------------------------------------------------------------------------
 
     void treeFromTable_data()
@@ -526,6 +617,114 @@ private Q_SLOTS:
         QCOMPARE(b.Level, 2);
         QCOMPARE(tree.getitem(5, a), -1);
         QCOMPARE(tree.getitem(0, a), -1);
+    }
+
+    // A host table with columns of its own names: the named columns and the positional call build
+    // the same tree, each name in its place; a missing required column leaves the tree alone.
+    void treeFromColumnsOfOtherNames()
+    {
+        tabledefinition def;
+        def.name = QStringLiteral("hosttree");
+        const auto col = [&def](const char* name, columntype type) {
+            def.columns.push_back({QString::fromLatin1(name), type, 0, {}, {}});
+        };
+        col("up", columntype::number);
+        col("id", columntype::number);
+        col("caption", columntype::string);
+        col("key", columntype::number);
+        col("rank", columntype::number);
+        col("pic", columntype::string);
+        col("selpic", columntype::string);
+        col("open", columntype::number);
+        n_svc_ds ds;
+        ds.of_setdefinition(def);
+        const auto add = [&ds](double up, double id, const char* caption, double key, QVariant rank,
+                               const char* pic, const char* selpic, double open) {
+            const int r = ds.insertrow();
+            for (const auto& [c, v] : std::vector<std::pair<int, QVariant>>{
+                     {1, up}, {2, id}, {3, QString::fromLatin1(caption)}, {4, key}, {5, rank},
+                     {6, QString::fromLatin1(pic)}, {7, QString::fromLatin1(selpic)}, {8, open}})
+                QCOMPARE(ds.setitem(r, c, v), 1);
+        };
+        add(9, 1, "A", 101, 2, "FOLDER", "FOLDER_OPEN", 0);
+        add(1, 2, "B", 102, {}, "DOCUMENT", "HOME", 1);
+        add(9, 3, "C", 103, 1, "", "", 1);
+        add(3, 4, "D", 104, {}, "", "", 1);
+        treecolumns names;
+        names.parent = QStringLiteral("up");
+        names.rootvalue = QStringLiteral("9");
+        names.node = QStringLiteral("id");
+        names.label = QStringLiteral("caption");
+        names.data = QStringLiteral("key");
+        names.sort = QStringLiteral("rank");
+        names.picture = QStringLiteral("pic");
+        names.selectedpicture = QStringLiteral("selpic");
+        names.expanded = QStringLiteral("open");
+        n_svc_tv svc;
+        n_svc_mgr mgr;
+        u_svc_tv bynames;
+        u_svc_tv bypositions;
+        QCOMPARE(svc.of_convertdatastore(&ds, &bynames, names), 4);
+        QCOMPARE(svc.of_convertdatastore(mgr, &ds, &bypositions, 0, names.parent, names.rootvalue, names.node,
+                                         names.label, names.data, names.sort, names.picture,
+                                         names.selectedpicture, QString(), names.expanded),
+                 4);
+        QCOMPARE(::shape(bynames), QStringLiteral("C(D),A(B)"));
+        const n_imagelist* list = bynames.imagelist();
+        for (u_svc_tv* tree : {&bynames, &bypositions}) {
+            QCOMPARE(::shape(*tree), ::shape(bynames));
+            treeviewitem a;
+            treeviewitem b;
+            QCOMPARE(tree->getitem(3, a), 1); // C first, then D, then A
+            QCOMPARE(tree->getitem(4, b), 1);
+            QCOMPARE(a.Label, QStringLiteral("A"));
+            QCOMPARE(a.Data, 101);
+            QCOMPARE(b.Data, 102);
+            QCOMPARE(a.PictureIndex, list->of_getindex(QStringLiteral("FOLDER")));
+            QCOMPARE(a.SelectedPictureIndex, list->of_getindex(QStringLiteral("FOLDER_OPEN")));
+            QCOMPARE(b.PictureIndex, list->of_getindex(QStringLiteral("DOCUMENT")));
+            QCOMPARE(b.SelectedPictureIndex, list->of_getindex(QStringLiteral("HOME")));
+            QVERIFY(!a.Expanded);
+            treeviewitem c;
+            tree->getitem(1, c);
+            QVERIFY(c.Expanded);
+        }
+        // The module table's names are the defaults: none of them is in this table.
+        QCOMPARE(svc.of_convertdatastore(&ds, &bynames), -1);
+        names.label = QStringLiteral("nosuchcolumn");
+        QCOMPARE(svc.of_convertdatastore(&ds, &bynames, names), -1);
+        QCOMPARE(::shape(bynames), QStringLiteral("C(D),A(B)")); // left as it was
+    }
+
+    // A selected item that is already on screen leaves the view where the user put it; one off
+    // screen (or cut by the bottom edge) is scrolled into view.
+    void selectingScrollsOnlyToItemsNotShown()
+    {
+        u_svc_tv tree;
+        treenodes nodes;
+        for (int i = 1; i <= 200; ++i)
+            nodes.append(-1, QStringLiteral("I%1").arg(i), 0, 0, 0, false);
+        tree.of_setitems(std::move(nodes));
+        tree.resize(200, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QScrollBar* bar = tree.verticalScrollBar();
+        bar->setValue(50); // item 51 at the top
+        const auto shown = [&tree](int handle) {
+            return tree.viewport()->rect().contains(tree.visualRect(tree.of_index(handle)));
+        };
+        QCOMPARE(tree.selectitem(53), 1);
+        QCOMPARE(bar->value(), 50);
+        QCOMPARE(tree.selectitem(190), 1);
+        QVERIFY(bar->value() > 50);
+        QVERIFY(shown(190));
+        QCOMPARE(tree.selectitem(1), 1);
+        QCOMPARE(bar->value(), 0);
+        int last = 1;
+        while (shown(last + 1))
+            ++last;
+        QCOMPARE(tree.selectitem(last + 1), 1); // cut by the bottom edge
+        QVERIFY(shown(last + 1));
     }
 
     void refillNeverReusesHandles()

@@ -4,6 +4,7 @@
 #include <zemexp/framework/runtimeerror.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
+#include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer_folders.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 // A module whose activation fails the way a host module's code might.
 class failingmodule : public u_explorer {
+    Q_OBJECT
 public:
     using u_explorer::u_explorer;
     void ke_explorer_activate() override { throw runtimeerror("activation failed"); }
@@ -57,13 +59,13 @@ QStringList iconlabels(const u_explorer_folders* f)
     return l;
 }
 
-void activateicon(u_explorer_folders* f, int index, bool bykey)
+[[nodiscard]] bool activateicon(u_explorer_folders* f, int index, bool bykey)
 {
     u_svc_lv* lv = f->lv_1;
     QCoreApplication::processEvents(); // the list lays its items out from the event loop
     const QModelIndex idx = lv->model()->index(index - 1, 0);
     const QRect r = lv->visualRect(idx);
-    QVERIFY2(lv->viewport()->rect().contains(r.center()), "icon not shown");
+    ZX_REQUIRE(lv->viewport()->rect().contains(r.center()), "icon not shown");
     const QPoint at = r.center();
     if (bykey) {
         lv->setCurrentIndex(idx);
@@ -72,6 +74,7 @@ void activateicon(u_explorer_folders* f, int index, bool bykey)
     } else {
         doubleclick(lv->viewport(), at);
     }
+    return true;
 }
 
 } // namespace
@@ -146,7 +149,7 @@ private Q_SLOTS:
         openfolders(w);
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         u_explorer_folders* f = folder(w);
-        activateicon(f, 3, bykey); // Archive, itself a folder: the same module refills
+        QVERIFY(activateicon(f, 3, bykey)); // Archive, itself a folder: the same module refills
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Archive")));
         QCOMPARE(folder(w), f);
         QCOMPARE(f->lv_1->totalitems(), 0);
@@ -154,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(w.sheets->tabText(1), QStringLiteral("Sales")); // the tab text stays the first node's
         QVERIFY(!QWidget::mouseGrabber());
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
-        activateicon(f, 1, bykey);
+        QVERIFY(activateicon(f, 1, bykey));
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Orders")));
         QCOMPARE(w.current(), w.module(QStringLiteral("Orders")));
     }
@@ -194,7 +197,7 @@ private Q_SLOTS:
                 prompts().requests.push_back(r);
                 return QMessageBox::Ok;
             });
-            activateicon(f, 1, false);
+            QVERIFY(activateicon(f, 1, false));
         }
         QVERIFY(!grabbedwhileasked);
         QCOMPARE(prompts().requests.size(), size_t(1));
@@ -203,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!QWidget::mouseGrabber());
     }
 
-    void runtimeErrorsInTheSelectionAreDropped()
+    void errorsOfAModuleSelectedFromAFolderStopAtTheShell()
     {
         explorerwindow w;
         w.registerall();
@@ -214,31 +217,33 @@ private Q_SLOTS:
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Empty"))));
         u_explorer_folders* f = folder(w);
         QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
-        activateicon(f, 1, false); // the failing module's activation throws inside the selection
-        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Fails")));
+        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module failingmodule (node 8) threw from ke_explorer_activate: activation failed");
+        QVERIFY(activateicon(f, 1, false)); // the failing module's activation throws inside the selection
+        // The selection completed: tree, current module, title and history agree.
+        const int fails = w.handle(QStringLiteral("Fails"));
+        QCOMPARE(w.tree->of_selecteditem(), fails);
+        QCOMPARE(w.explorer->of_getslot(w.explorer->of_getobjectindex(w.explorer->of_getcurrentmodule()))->itemhandle, fails);
+        QCOMPARE(w.sheets->currentWidget(), w.explorer->of_getcurrentmodule());
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Fails"));
+        QCOMPARE(w.explorer->of_getnavigator()->of_getbacklist().front(), w.handle(QStringLiteral("Empty")));
         QVERIFY(!QWidget::mouseGrabber());
     }
 
-    void otherExceptionsTravelOnAfterReleasingTheMouse()
+    void anyExceptionOfAModuleStopsAtTheShell()
     {
         explorerwindow w;
         openfolders(w);
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
         u_explorer_folders* f = folder(w);
-        recordingmodule* dummy = nullptr;
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
-        dummy = w.current();
-        dummy->onactivate = [] { throw std::logic_error("not a runtime error"); };
+        recordingmodule* orders = w.current();
+        orders->onactivate = [] { throw std::logic_error("not a runtime error"); };
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
-        bool thrown = false;
-        try {
-            f->lv_itemactivate(1);
-        } catch (const std::logic_error&) {
-            thrown = true;
-        }
-        QVERIFY(thrown);
+        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module zemexp::test::recordingmodule (node 4) threw from ke_explorer_activate: not a runtime error");
+        f->lv_itemactivate(1); // nothing escapes
+        QCOMPARE(w.current(), orders);
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Orders")));
         QVERIFY(!QWidget::mouseGrabber());
-        dummy->onactivate = nullptr;
     }
 
     void closeAllClosesTheFolderModule()

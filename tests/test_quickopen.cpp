@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         shop s;
         for (const char* l : {"Reports", "Sales summary", "Purchasing"})
-            clickitem(s.w.tree, s.w.handle(QString::fromLatin1(l)));
+            QVERIFY(clickitem(s.w.tree, s.w.handle(QString::fromLatin1(l))));
         s.ctrlk();
         QCOMPARE(s.rows(), QStringLiteral("Reports > Sales summary | Reports | Home | Sales | Sales > Orders | "
                                           "Sales > Orders > Order entry | Sales > Reorder points | Purchasing | "

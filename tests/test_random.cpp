@@ -3,6 +3,7 @@
 //
 // More seeds or actions: ZEMEXP_RANDOM_SEEDS=500 ZEMEXP_RANDOM_ACTIONS=5000 ./build/tests/test_random
 // One seed:             ZEMEXP_RANDOM_SEED=1234 ./build/tests/test_random
+// Seeds 501..1000:       ZEMEXP_RANDOM_FIRSTSEED=501 ZEMEXP_RANDOM_SEEDS=500 ./build/tests/test_random
 
 #include "explorerfixture.h"
 
@@ -16,6 +17,8 @@
 
 #include <map>
 #include <random>
+#include <set>
+#include <stdexcept>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -50,8 +53,27 @@ struct moduleview {
     bool canclose = true;
     int answer = 1;
     int asked = 0;
+    int serial = 0; // the test's record of close questions outlives the module
     bool recording = false;
 };
+
+// Module code that throws is reported once per throw; the walk counts the reports instead of
+// printing thousands of them.
+int& thrownreports()
+{
+    static int n = 0;
+    return n;
+}
+QtMessageHandler walkprevious = nullptr;
+void walkhandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg && message.contains(QLatin1String("threw from")) && message.endsWith(QLatin1String(": walk"))) {
+        ++thrownreports();
+        return;
+    }
+    if (walkprevious)
+        walkprevious(type, context, message);
+}
 
 class walker {
 public:
@@ -68,9 +90,18 @@ public:
     {
         for (int i = 0; i < actions; ++i) {
             const auto before = snapshot();
+            const int thrown = thrownreports();
             const bool clicked = act();
+            // As the event loop would before the user acts again: queued calls (selections asked
+            // for from inside an event).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             if (!check(before, clicked))
                 return false;
+            // Then deferred deletions, so that a use of a freed module is caught in the walk, and
+            // closed modules do not pile up.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (thrownreports() - thrown != std::exchange(m_throws, 0))
+                return fail(QStringLiteral("an exception was not reported exactly once"));
         }
         return true;
     }
@@ -95,7 +126,8 @@ private:
                 m.recording = true;
                 m.canclose = r->canclose;
                 m.answer = r->closequeryanswer;
-                m.asked = r->closequeries;
+                m.serial = r->serial;
+                m.asked = closequestions()[r->serial];
             }
             v.push_back(m);
         }
@@ -116,7 +148,7 @@ private:
 
     bool act()
     {
-        const int kind = pick(22);
+        const int kind = pick(23);
         const bool treevisible = w.tree->isVisible();
         switch (kind) {
         case 0:
@@ -267,6 +299,10 @@ private:
                 note(QStringLiteral("module can simply close: %1").arg(m->canclose));
             }
             return false;
+        case 21:
+            if (recordingmodule* m = randomrecording())
+                arm(m);
+            return false;
         default: {
             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
                 {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
@@ -278,6 +314,56 @@ private:
             return false;
         }
         }
+    }
+
+    recordingmodule* randomrecording() const
+    {
+        std::vector<recordingmodule*> live;
+        for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
+            const str_module* s = w.explorer->of_getslot(n);
+            if (auto* r = qobject_cast<recordingmodule*>(s->object.data()); r && n_explorer::of_islive(r))
+                live.push_back(r);
+        }
+        return live.empty() ? nullptr : live[static_cast<size_t>(const_cast<walker*>(this)->pick(static_cast<int>(live.size())))];
+    }
+
+    // The module misbehaves once in one of its events, as host code might.
+    void arm(recordingmodule* m)
+    {
+        static const char* events[] = {"activate", "selectionchanging", "closequery", "canclose", "overridetitle",
+                                       "getstatustext"};
+        static const char* hows[] = {"throws", "deletes itself", "deletes itself later", "closes itself",
+                                     "selects an item"};
+        const char* event = events[pick(6)];
+        const int how = pick(5);
+        const int target = randomitem();
+        note(QStringLiteral("module %1 in its next %2 %3").arg(m->serial).arg(QLatin1String(event), QLatin1String(hows[how])));
+        m->misbehaveat = QLatin1String(event);
+        QPointer<recordingmodule> self = m;
+        m->misbehaviour = [this, self, how, target] {
+            if (!self)
+                return;
+            switch (how) {
+            case 0:
+                ++m_throws;
+                throw std::runtime_error("walk");
+            case 1:
+                m_selfclosed.insert(self->serial);
+                delete self.data();
+                break;
+            case 2:
+                m_selfclosed.insert(self->serial);
+                self->deleteLater();
+                break;
+            case 3:
+                m_selfclosed.insert(self->serial); // it asked for its own close question
+                w.explorer->of_closemodule(self);
+                break;
+            default:
+                w.tree->selectitem(target);
+                break;
+            }
+        };
     }
 
     bool fail(const QString& why)
@@ -296,44 +382,19 @@ private:
             return fail(QStringLiteral("a widget driver failed"));
         // Nothing may be closed behind the protocol's back.
         for (const moduleview& m : before) {
-            if (n_explorer::of_islive(m.module) || !m.recording)
+            if (n_explorer::of_islive(m.module) || !m.recording || m_selfclosed.count(m.serial))
                 continue;
-            const auto* r = static_cast<const recordingmodule*>(m.module.data());
-            const bool asked = m.module && r->closequeries > m.asked;
+            const bool asked = closequestions()[m.serial] > m.asked;
             if (asked && m.answer == -1)
                 return fail(QStringLiteral("a module that refused to close was closed"));
             if (!asked && !m.canclose)
                 return fail(QStringLiteral("a module that cannot simply close was closed unasked"));
         }
-        // Slots, tabs and live modules correspond one to one.
-        std::map<const QObject*, int> slotsof;
-        for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
-            const str_module* s = w.explorer->of_getslot(n);
-            if (n_explorer::of_islive(s->object))
-                ++slotsof[s->object.data()];
-        }
         const int tabs = w.sheets->of_gettabcount();
         if (tabs > w.sheets->maxtabs())
             return fail(QStringLiteral("%1 tabs").arg(tabs));
-        if (static_cast<int>(slotsof.size()) != tabs)
-            return fail(QStringLiteral("%1 live modules in slots, %2 tabs").arg(slotsof.size()).arg(tabs));
-        for (int i = 1; i <= tabs; ++i) {
-            const u_base_container* m = w.sheets->of_getobject(i);
-            if (!m || m->of_isclosed() || slotsof[m] != 1)
-                return fail(QStringLiteral("tab %1 holds a module without exactly one slot").arg(i));
-        }
-        // Tree, current module and selected tab agree.
-        u_explorer* current = w.explorer->of_getcurrentmodule();
-        if (tabs > 0) {
-            if (!n_explorer::of_islive(current))
-                return fail(QStringLiteral("tabs open but no live current module"));
-            if (w.sheets->currentWidget() != current)
-                return fail(QStringLiteral("the selected tab is not the current module's"));
-            const str_module* s = w.explorer->of_getslot(w.explorer->of_getobjectindex(current));
-            if (s->itemhandle != w.tree->of_selecteditem())
-                return fail(QStringLiteral("the selected tree item '%1' is not the current module's '%2'")
-                                .arg(w.label(w.tree->of_selecteditem()), w.label(s->itemhandle)));
-        }
+        if (const QString why = inconsistency(w); !why.isEmpty())
+            return fail(why);
         // History.
         const n_explorer_navigator* nav = w.explorer->of_getnavigator();
         if (nav->of_getbackcount() + nav->of_getforwardcount() > 10)
@@ -385,6 +446,8 @@ private:
     std::mt19937 m_rng;
     quint32 m_seed;
     QStringList m_log;
+    int m_throws = 0;
+    std::set<int> m_selfclosed; // modules that deleted or closed themselves: the shell did not
 
 public:
     explorerwindow w;
@@ -402,6 +465,7 @@ int envint(const char* name, int fallback)
 class test_random : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { walkprevious = qInstallMessageHandler(walkhandler); }
     void init()
     {
         testinit();
@@ -419,7 +483,8 @@ private Q_SLOTS:
         for (const quint32 s : regressionseeds)
             QTest::newRow(qPrintable(QStringLiteral("regression %1").arg(s))) << s;
         const int fixed = envint("ZEMEXP_RANDOM_SEEDS", 100);
-        for (int i = 1; i <= fixed; ++i)
+        const int first = envint("ZEMEXP_RANDOM_FIRSTSEED", 1); // to split a long run over processes
+        for (int i = first; i < first + fixed; ++i)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(i))) << quint32(i);
         const quint32 fresh = QRandomGenerator::global()->generate();
         qInfo("fresh seed this run: %u (rerun with ZEMEXP_RANDOM_SEED=%u)", fresh, fresh);

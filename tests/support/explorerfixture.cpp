@@ -104,6 +104,36 @@ QString explorerwindow::label(int h) const
     return item.Label;
 }
 
+QString inconsistency(const explorerwindow& w)
+{
+    std::map<const QObject*, int> slotsof;
+    for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
+        const str_module* s = w.explorer->of_getslot(n);
+        if (n_explorer::of_islive(s->object))
+            ++slotsof[s->object.data()];
+    }
+    const int tabs = w.sheets->of_gettabcount();
+    if (static_cast<int>(slotsof.size()) != tabs)
+        return QStringLiteral("%1 live modules in slots, %2 tabs").arg(slotsof.size()).arg(tabs);
+    for (int i = 1; i <= tabs; ++i) {
+        const u_base_container* m = w.sheets->of_getobject(i);
+        if (!m || m->of_isclosed() || slotsof[m] != 1)
+            return QStringLiteral("tab %1 holds a module without exactly one slot").arg(i);
+    }
+    u_explorer* current = w.explorer->of_getcurrentmodule();
+    if (tabs == 0)
+        return current ? QStringLiteral("a current module without tabs") : QString();
+    if (!n_explorer::of_islive(current))
+        return QStringLiteral("tabs open but no live current module");
+    if (w.sheets->currentWidget() != current)
+        return QStringLiteral("the selected tab is not the current module's");
+    const str_module* s = w.explorer->of_getslot(w.explorer->of_getobjectindex(current));
+    if (s->itemhandle != w.tree->of_selecteditem())
+        return QStringLiteral("the selected tree item '%1' is not the current module's '%2'")
+            .arg(w.label(w.tree->of_selecteditem()), w.label(s->itemhandle));
+    return QString();
+}
+
 promptlog& prompts()
 {
     static promptlog p;

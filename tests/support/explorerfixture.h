@@ -81,6 +81,11 @@ public:
     QPointer<u_statusbar_explorer> status;
 };
 
+/// What is wrong with the shell's state, or "" when slots, tabs, current module and tree selection
+/// agree: one slot per tab, the current module live and in front while tabs are open, the tree on its
+/// item; no current module without tabs.
+QString inconsistency(const explorerwindow& w);
+
 /// Message boxes shown through the shell's prompter since the last `clear`.
 struct promptlog {
     std::vector<messageboxrequest> requests;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace zemexp::test {
 
 QStringList& eventlog()
@@ -12,7 +14,21 @@ QStringList& eventlog()
     return log;
 }
 
-recordingmodule::recordingmodule(QWidget* parent) : u_explorer(parent)
+std::map<int, int>& closequestions()
+{
+    static std::map<int, int> asked;
+    return asked;
+}
+
+namespace {
+int nextserial()
+{
+    static int n = 0;
+    return ++n;
+}
+} // namespace
+
+recordingmodule::recordingmodule(QWidget* parent) : u_explorer(parent), serial(nextserial())
 {
     log("create");
 }
@@ -22,29 +38,35 @@ recordingmodule::~recordingmodule() = default;
 void recordingmodule::log(const char* event)
 {
     eventlog().push_back(QString::fromLatin1(event) + QLatin1Char('@') + QString::number(nodeid()));
+    // Last: the misbehaviour may delete this module. Every event reads its answer before logging.
+    if (misbehaviour && misbehaveat == QLatin1String(event))
+        std::exchange(misbehaviour, nullptr)();
 }
 
 bool recordingmodule::ke_canclose()
 {
+    const bool answer = canclose;
     log("canclose");
-    return canclose;
+    return answer;
 }
 
 void recordingmodule::ke_explorer_activate()
 {
     ++activations;
-    log("activate");
     if (onactivate)
         onactivate();
+    log("activate");
 }
 
 int recordingmodule::ke_explorer_closequery()
 {
     ++closequeries;
-    log("closequery");
+    ++closequestions()[serial];
     if (onclosequery)
         onclosequery();
-    return closequeryanswer;
+    const int answer = closequeryanswer;
+    log("closequery");
+    return answer;
 }
 
 void recordingmodule::ke_explorer_initialize()
@@ -54,26 +76,30 @@ void recordingmodule::ke_explorer_initialize()
 
 int recordingmodule::ke_explorer_selectionchanging()
 {
+    const int answer = selectionchanginganswer;
     log("selectionchanging");
-    return selectionchanginganswer;
+    return answer;
 }
 
 QString recordingmodule::ke_getstatustext()
 {
+    QString answer = statustext;
     log("getstatustext");
-    return statustext;
+    return answer;
 }
 
 QString recordingmodule::ke_overridetitle()
 {
+    QString answer = u_explorer::ke_overridetitle();
     log("overridetitle");
-    return u_explorer::ke_overridetitle();
+    return answer;
 }
 
 bool recordingmodule::ke_overridestatusbar(u_statusbar* /*auo_statusbar*/)
 {
+    const bool answer = overridestatus;
     log("overridestatusbar");
-    return overridestatus;
+    return answer;
 }
 
 void recordingmodule::ke_explorer_gotfocus()

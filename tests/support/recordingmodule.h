@@ -5,11 +5,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 namespace zemexp::test {
 
 /// Every contract event any recording module receives, in order, as "event@node".
 QStringList& eventlog();
+
+/// Close questions each recording module was asked, by its serial number; kept by the test, so it
+/// can still be read once the module is gone.
+std::map<int, int>& closequestions();
 
 /// A module that logs each contract event and answers as it is told.
 class recordingmodule : public u_explorer {
@@ -28,6 +33,11 @@ public:
     int closequeries = 0;
     int activations = 0;
     bool focusatgotfocus = false;
+    const int serial; ///< unique among all recording modules of the test binary
+    /// Runs once, as the last thing the module does in the event named `misbehaveat` (e.g.
+    /// "activate"): it may throw, delete the module, close it or select an item.
+    QString misbehaveat;
+    std::function<void()> misbehaviour;
 
     bool ke_canclose() override;
     void ke_explorer_activate() override;

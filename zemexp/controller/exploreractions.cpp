@@ -1,5 +1,6 @@
 #include "exploreractions.h"
 
+#include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/u_dwtoolbar.h>
@@ -73,6 +74,12 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
           QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
          menu::go, enabling::always, false, [](n_explorer& e, bool) { steptab(e, -1); }},
+        {"quickopen", ZX_TEXT("&Go to Module..."), ZX_TEXT("Go to Module"), QString(), nullptr,
+         {QKeySequence(Qt::CTRL | Qt::Key_K)}, menu::go, enabling::always, false,
+         [](n_explorer& e, bool) {
+             if (explorerquickopen* palette = e.of_getquickopen())
+                 palette->of_open();
+         }},
         {"folders", ZX_TEXT("&Folders"), ZX_TEXT("Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
          menu::view, enabling::button, true, togglefolders},
         {"focusnext", ZX_TEXT("Next &Pane"), ZX_TEXT("Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},

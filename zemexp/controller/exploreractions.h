@@ -59,6 +59,7 @@ public:
     static inline const QString reopenclosed = QStringLiteral("reopenclosed");
     static inline const QString nexttab = QStringLiteral("nexttab");
     static inline const QString previoustab = QStringLiteral("previoustab");
+    static inline const QString quickopen = QStringLiteral("quickopen");
     static inline const QString focusnext = QStringLiteral("focusnext");
     static inline const QString focusprevious = QStringLiteral("focusprevious");
 

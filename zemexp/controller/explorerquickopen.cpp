@@ -8,29 +8,14 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QShortcut>
 
 namespace zemexp {
 
-explorerquickopen::explorerquickopen(n_explorer* explorer, QWidget* anchor) : m_explorer(explorer), m_anchor(anchor)
-{
-    if (!anchor)
-        return;
-    m_shortcut = new QShortcut(of_keys(), anchor, nullptr, nullptr, Qt::WindowShortcut);
-    connect(m_shortcut, &QShortcut::activated, this, [this] { of_open(); });
-}
+explorerquickopen::explorerquickopen(n_explorer* explorer, QWidget* anchor) : m_explorer(explorer), m_anchor(anchor) {}
 
 explorerquickopen::~explorerquickopen()
 {
-    delete m_shortcut.data(); // both owned by the anchor; gone already if the anchor went first
-    delete m_popup.data();
-}
-
-void explorerquickopen::of_setenabled(bool ab_enabled)
-{
-    m_enabled = ab_enabled;
-    if (m_shortcut)
-        m_shortcut->setEnabled(ab_enabled);
+    delete m_popup.data(); // owned by the anchor; gone already if the anchor went first
 }
 
 int explorerquickopen::of_open()

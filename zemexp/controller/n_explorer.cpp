@@ -3,6 +3,7 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/framework/messagebox.h>
+#include <zemexp/framework/modulecall.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_ds.h>
@@ -75,8 +76,6 @@ void n_explorer::of_setshortcutsenabled(bool ab_enabled)
 {
     m_shortcutsenabled = ab_enabled;
     m_actions->of_setshortcutsenabled(ab_enabled);
-    if (m_quickopen)
-        m_quickopen->of_setenabled(ab_enabled);
 }
 
 exploreractions* n_explorer::of_getactions() const
@@ -202,7 +201,6 @@ void n_explorer::of_registersheets(u_sheets_explorer* auo_sheets)
     if (!iuo_sheets)
         return;
     m_quickopen = std::make_unique<explorerquickopen>(this, iuo_sheets);
-    m_quickopen->of_setenabled(m_shortcutsenabled);
     iuo_sheets->of_setexplorer(this);
     if (itv && itv->imagelist())
         iuo_sheets->of_setimagelist(itv->imagelist()->name);
@@ -299,10 +297,7 @@ int n_explorer::of_populatemodules()
     n_svc_mgr mgr;
     n_svc_tv* tv = nullptr;
     if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1) {
-        tv->of_convertdatastore(mgr, ids_modules.get(), itv, 0, QStringLiteral("parentnode"), QStringLiteral("-1"),
-                                QStringLiteral("node"), QStringLiteral("displaytext"), QStringLiteral("<#row_id#>"),
-                                QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
-                                QStringLiteral("selectedpictureindex"), QString(), QStringLiteral("expanded"));
+        tv->of_convertdatastore(ids_modules.get(), itv); // the module table's own column names
     }
     m_treetable.reset();
     m_treefilled = true;
@@ -476,8 +471,13 @@ u_explorer* n_explorer::opentab(openrequest& r, bool& ab_known)
         previousstatus = iuo_statusbar->of_gettext(1);
         iuo_statusbar->of_settext(1, tr("Opening module ") + r.tabtext + QStringLiteral("..."));
     }
+    // The slot is recorded before the module's own code runs, so that code already finds it.
     u_base_container* opened = iuo_sheets->of_opentab(
-        r.tabtext, ab_known ? r.classname : QStringLiteral("u_explorer_invalid"), r.item.SelectedPictureIndex);
+        r.tabtext, ab_known ? r.classname : QStringLiteral("u_explorer_invalid"), r.item.SelectedPictureIndex,
+        [&](u_base_container* c) {
+            if (auto* m = qobject_cast<u_explorer*>(c))
+                recordslot(r, m);
+        });
     auto* module = qobject_cast<u_explorer*>(opened);
     if (opened && !module)
         iuo_sheets->of_closetab(iuo_sheets->of_getindex(opened)); // not a module: nothing the shell can drive
@@ -528,16 +528,22 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
 
     const waitcursor hourglass; // while a new module opens, until it is in front
     bool lb_known = false;
-    u_explorer* module = opentab(r, lb_known);
-    if (!module)
+    QPointer<u_explorer> module = opentab(r, lb_known);
+    n = of_getobjectindex(module);
+    if (n < 1)
         return nullptr;
-    n = recordslot(r, module);
-    module->of_register(this, r.node);
+    const bool initialized =
+        modulecall::of_run(module, r.node, "ke_explorer_initialize", [&] { module->of_register(this, r.node); });
+    if (!initialized && of_islive(module)) {
+        const sheeteventsuspension quiet(iuo_sheets); // a failed open moves nothing
+        iuo_sheets->of_closetab(iuo_sheets->of_getindex(module));
+    }
     if (!of_islive(module))
         return nullptr;
     restorependingstate(module, r.node);
     if (!of_islive(module))
         return nullptr;
+    n = of_getobjectindex(module);
     bringtofront(n, r, false);
     if (lb_known)
         ke_moduleopened(r.classname, r.tabtext);
@@ -559,13 +565,21 @@ void n_explorer::ke_maxtabsreached()
 
 bool n_explorer::ke_canclosemodule()
 {
-    if (!of_islive(iuo_current_explorer))
+    QPointer<u_explorer> m = iuo_current_explorer;
+    if (!of_islive(m))
         return true;
-    return iuo_current_explorer->ke_canclose();
+    return modulecall::of_ask(m, m->nodeid(), "ke_canclose", false, [&] { return m->ke_canclose(); });
 }
 
-int n_explorer::ke_tvselectionchanging(int /*oldhandle*/, int /*newhandle*/)
+int n_explorer::ke_tvselectionchanging(int /*oldhandle*/, int newhandle)
 {
+    if (m_selecting > 0) {
+        // Asked for from inside the selection being processed (a module event): it runs once this
+        // one has completed, through the whole protocol.
+        queueselection(newhandle);
+        return treeanswer(veto::refuse);
+    }
+    const scopedvalue busy(m_selecting, m_selecting + 1);
     return treeanswer(selectionveto());
 }
 
@@ -577,56 +591,175 @@ veto n_explorer::selectionveto()
     }
     // Past the limit test, nothing that follows counts as the tab click any more.
     const scopedvalue nottab(ib_fromtabselection, false);
-    if (of_islive(iuo_current_explorer))
-        return vetofrommodule(iuo_current_explorer->ke_explorer_selectionchanging());
-    return veto::allow;
+    QPointer<u_explorer> m = iuo_current_explorer;
+    if (!of_islive(m))
+        return veto::allow;
+    const int answer =
+        modulecall::of_ask(m, m->nodeid(), "ke_explorer_selectionchanging", -1, [&] { return m->ke_explorer_selectionchanging(); });
+    // A module that went away while it was asked cannot hold the user.
+    return of_islive(m) ? vetofrommodule(answer) : veto::allow;
+}
+
+void n_explorer::queueselection(int al_handle)
+{
+    m_queuedselections.push_back(al_handle);
+    if (m_queuedselections.size() > 1)
+        return; // the delivery is posted already
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Handles of a tree rebuilt meanwhile name nothing and are dropped by the tree.
+            while (!m_queuedselections.empty()) {
+                const int h = m_queuedselections.front();
+                m_queuedselections.pop_front();
+                if (itv)
+                    itv->selectitem(h);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
 {
     if (!itv)
         return;
-    const scopedvalue nottab(ib_fromtabselection, false);
-    treeviewitem ltvi;
-    itv->getitem(newhandle, ltvi);
-    QPointer<u_explorer> luo_x = of_openmodule(newhandle);
-    if (!luo_x)
-        return;
-    luo_x->ke_explorer_activate();
+    {
+        const scopedvalue nottab(ib_fromtabselection, false);
+        const scopedvalue busy(m_selecting, m_selecting + 1);
+        treeviewitem ltvi;
+        itv->getitem(newhandle, ltvi);
+        QPointer<u_explorer> luo_x = of_openmodule(newhandle);
+        if (!luo_x) {
+            // Nothing was opened: the tree goes back to where it was and nothing is booked.
+            itv->of_revertselection(oldhandle);
+        } else {
+            activate(luo_x, ltvi.Label, ltvi.SelectedPictureIndex, oldhandle, newhandle);
+            if (!of_islive(luo_x) && itv->of_selecteditem() == newhandle)
+                itv->of_revertselection(oldhandle); // gone while it was activated: as a failed open
+        }
+    }
+    // Module code may have closed or deleted modules on the way.
+    followselectedtab();
+}
 
-    QString ls_title = luo_x->ke_overridetitle();
+void n_explorer::activate(QPointer<u_explorer> auo, const QString& as_label, int ai_picture, int oldhandle,
+                          int newhandle)
+{
+    const QPointer<u_explorer> previous = iuo_current_explorer;
+    modulecall::of_run(auo, auo->nodeid(), "ke_explorer_activate", [&] { auo->ke_explorer_activate(); });
+    if (!of_islive(auo))
+        return;
+    iuo_current_explorer = auo;
+    if (const int ll = of_getobjectindex(auo); ll > 0)
+        showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
+    showfront(as_label, ai_picture);
+    if (!of_islive(auo)) {
+        iuo_current_explorer = previous; // it went away on the way: the one before is still in charge
+        return;
+    }
+    // Booked once the module is in front for good: one that went away on the way leaves no entry.
+    if (inv_nav && oldhandle != newhandle)
+        inv_nav->of_selectionchanged(oldhandle, newhandle);
+    updatehistorybuttons();
+    Q_EMIT statechanged();
+}
+
+void n_explorer::showfront(const QString& as_label, int ai_picture)
+{
+    QPointer<u_explorer> m = iuo_current_explorer;
+    if (!of_islive(m))
+        return;
+    QString ls_title = modulecall::of_ask(m, m->nodeid(), "ke_overridetitle", QString(), [&] { return m->ke_overridetitle(); });
+    if (!of_islive(m))
+        return;
     if (ls_title.isEmpty())
-        ls_title = ltvi.Label;
+        ls_title = as_label;
     ls_title = cutmarker(ls_title);
     if (iuo_title) {
         iuo_title->of_setheadertext(ls_title);
         const n_imagelist* list = iuo_title->imagelist();
         // A picture number past the end of the list leaves the header image as it is.
-        if (list && ltvi.SelectedPictureIndex > 0 && ltvi.SelectedPictureIndex <= list->of_count())
-            iuo_title->of_setheaderimage(list->imagename[static_cast<size_t>(ltvi.SelectedPictureIndex - 1)]);
+        if (list && ai_picture > 0 && ai_picture <= list->of_count())
+            iuo_title->of_setheaderimage(list->imagename[static_cast<size_t>(ai_picture - 1)]);
     }
-
-    iuo_current_explorer = luo_x;
     const bool lb = ke_canclosemodule();
-    if (inv_nav)
-        inv_nav->of_selectionchanged(oldhandle, newhandle);
-    if (iuo_dwtoolbar) {
-        iuo_dwtoolbar->of_buttonenable(back_button, inv_nav && inv_nav->of_getbackcount() > 0);
-        iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav && inv_nav->of_getforwardcount() > 0);
+    if (!of_islive(m))
+        return;
+    if (iuo_dwtoolbar)
         iuo_dwtoolbar->of_buttonenable(close_button, lb);
-    }
-    updateupbutton();
-    m_actions->of_refresh();
-    if (const int ll = of_getobjectindex(iuo_current_explorer); ll > 0)
-        showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
-    if (iuo_statusbar && of_islive(iuo_current_explorer) &&
-        !iuo_current_explorer->ke_overridestatusbar(iuo_statusbar)) {
-        iuo_statusbar->of_setlayout(1);
-        iuo_statusbar->of_settext(1, iuo_current_explorer->ke_getstatustext());
+    updatehistorybuttons();
+    if (iuo_statusbar) {
+        const bool own = modulecall::of_ask(m, m->nodeid(), "ke_overridestatusbar", false,
+                                            [&] { return m->ke_overridestatusbar(iuo_statusbar); });
+        if (!of_islive(m))
+            return;
+        if (!own) {
+            const QString text =
+                modulecall::of_ask(m, m->nodeid(), "ke_getstatustext", QString(), [&] { return m->ke_getstatustext(); });
+            if (!of_islive(m))
+                return;
+            iuo_statusbar->of_setlayout(1);
+            iuo_statusbar->of_settext(1, text);
+        }
     }
     if (iuo_title)
         iuo_title->of_showglyph(lb);
+}
+
+void n_explorer::updatehistorybuttons()
+{
+    if (iuo_dwtoolbar) {
+        iuo_dwtoolbar->of_buttonenable(back_button, inv_nav && inv_nav->of_getbackcount() > 0);
+        iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav && inv_nav->of_getforwardcount() > 0);
+    }
+    updateupbutton();
+    m_actions->of_refresh();
+}
+
+void n_explorer::shownothingopen()
+{
+    iuo_current_explorer = nullptr;
+    if (itv && itv->of_selecteditem() != 0) {
+        // The user left the item: Back returns to it, and a click on it opens it again.
+        const int left = itv->of_selecteditem();
+        itv->of_showselected(0);
+        if (inv_nav)
+            inv_nav->of_selectionchanged(left, 0);
+    }
+    updatehistorybuttons();
+    if (iuo_dwtoolbar)
+        iuo_dwtoolbar->of_buttonenable(close_button, false);
+    if (iuo_title) {
+        iuo_title->of_setheadertext(QString());
+        iuo_title->of_showglyph(false);
+    }
+    if (iuo_statusbar) {
+        iuo_statusbar->of_setlayout(1);
+        iuo_statusbar->of_settext(1, QString());
+    }
     Q_EMIT statechanged();
+}
+
+void n_explorer::of_modulevanished()
+{
+    // A deleted module's item loses its marker, as when its tab is closed.
+    for (int n = 1; n <= of_getslotcount(); ++n) {
+        str_module& s = slot(n);
+        if (!s.object && s.mode != cmode::normal) {
+            s.mode = cmode::normal;
+            if (!marked(s.itemhandle))
+                showmark(s.itemhandle, false);
+        }
+    }
+    // Somebody deleted a module behind the shell's back. Inside a call into module code the shell
+    // settles when the code returns; a host that called module code itself (ke_canclosemodule, say)
+    // gets the same once its call is over.
+    if (!modulecall::of_isrunning() && m_selecting == 0) {
+        followselectedtab();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { followselectedtab(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -634,7 +767,19 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
 
 veto n_explorer::closequery(u_explorer* m)
 {
-    return vetofrommodule(m->ke_explorer_closequery());
+    if (!of_islive(m))
+        return veto::refuse;
+    QPointer<u_explorer> guard = m;
+    const int answer =
+        modulecall::of_ask(m, m->nodeid(), "ke_explorer_closequery", -1, [&] { return m->ke_explorer_closequery(); });
+    return of_islive(guard) ? vetofrommodule(answer) : veto::refuse; // gone already: nothing left to close
+}
+
+bool n_explorer::cansimplyclose(u_explorer* m)
+{
+    if (!of_islive(m))
+        return true;
+    return modulecall::of_ask(m, m->nodeid(), "ke_canclose", false, [&] { return m->ke_canclose(); });
 }
 
 void n_explorer::ke_closemodule()
@@ -645,6 +790,7 @@ void n_explorer::ke_closemodule()
         // The tab of the module that was asked, found through the strip.
         if (answer == veto::allow && of_islive(m))
             iuo_sheets->of_closetab(iuo_sheets->of_getindex(m));
+        followselectedtab(); // the module may have closed or deleted itself while it was asked
     }
     if (itv && itv->of_islocked()) {
         QMetaObject::invokeMethod(this, [this] { of_lockcontrols(false); }, Qt::QueuedConnection);
@@ -658,16 +804,26 @@ int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* ke
         QPointer<u_explorer> m = slot(n).object;
         if (!of_islive(m) || m == keep)
             continue;
-        if (!m->ke_canclose()) {
+        const bool simple = cansimplyclose(m);
+        if (!of_islive(m))
+            continue; // it went away while it was asked
+        if (!simple) {
             // A module is only asked where the user sees it; a current module that refuses to be
             // left stops the whole operation like a refusal.
             followselectedtab();
+            if (!of_islive(m))
+                continue;
             if (iuo_sheets->of_selecttab(m) != 1)
                 return -1;
             nodraw.resume();
-            if (closequery(m) == veto::refuse)
-                return -1;
+            const veto answer = closequery(m);
             nodraw.suspend();
+            if (!of_islive(m))
+                continue;
+            if (answer == veto::refuse) {
+                nodraw.resume();
+                return -1;
+            }
         }
         // Found through the strip: tab numbers and slot numbers part ways once a middle tab closed.
         // The strip's events are suspended so that not every neighbour is activated on the way;
@@ -684,11 +840,31 @@ int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* ke
 
 void n_explorer::followselectedtab()
 {
-    if (!iuo_sheets || iuo_sheets->of_gettabcount() < 1)
+    if (!iuo_sheets)
         return;
+    if (iuo_sheets->of_gettabcount() < 1) {
+        if (iuo_current_explorer || (itv && itv->of_selecteditem() != 0 && m_treefilled))
+            shownothingopen();
+        return;
+    }
     const int shown = iuo_sheets->of_getselectedindex();
-    if (iuo_sheets->of_getobject(shown) != iuo_current_explorer.data() || !of_islive(iuo_current_explorer))
-        ke_tabselectionchanging(shown, shown);
+    QPointer<u_explorer> front = qobject_cast<u_explorer*>(iuo_sheets->of_getobject(shown));
+    if (front != iuo_current_explorer.data() || !of_islive(iuo_current_explorer)) {
+        const int h = of_islive(front) && of_getobjectindex(front) > 0 ? slot(of_getobjectindex(front)).itemhandle : 0;
+        if (itv && h > 0 && itv->of_selecteditem() == h) {
+            // The tree is on its item already: only the activation is missing.
+            treeviewitem ltvi;
+            itv->getitem(h, ltvi);
+            activate(front, ltvi.Label, ltvi.SelectedPictureIndex, h, h);
+        } else {
+            ke_tabselectionchanging(shown, shown);
+        }
+        return;
+    }
+    // The module in front is the current one: the tree shows its item.
+    const int ll = of_getobjectindex(iuo_current_explorer);
+    if (itv && ll > 0 && itv->of_selecteditem() != slot(ll).itemhandle)
+        itv->of_showselected(slot(ll).itemhandle);
 }
 
 int n_explorer::ke_closeallmodules()
@@ -700,8 +876,10 @@ int n_explorer::ke_closeallmodules()
         iuo_sheets->of_closealltabs();
         return 1;
     }
-    if (closeallexcept(nodraw, nullptr, 2) == -1)
+    if (closeallexcept(nodraw, nullptr, 2) == -1) {
+        followselectedtab();
         return -1;
+    }
     followselectedtab();
     iuo_sheets->of_selecttab(1);
     return 1;
@@ -712,9 +890,15 @@ int n_explorer::of_closemodule(u_explorer* auo)
     QPointer<u_explorer> m = auo;
     if (!of_islive(m) || !iuo_sheets || of_getobjectindex(m) < 1)
         return -1;
-    if (m != iuo_current_explorer && !m->ke_canclose() && iuo_sheets->of_selecttab(m) != 1)
+    const bool simple = m == iuo_current_explorer || cansimplyclose(m);
+    if (of_islive(m) && !simple && iuo_sheets->of_selecttab(m) != 1)
         return -1; // it could not be shown, so it is not asked behind the user's back
-    if (closequery(m) == veto::refuse || !of_islive(m))
+    const veto answer = closequery(m);
+    if (!of_islive(m)) {
+        followselectedtab(); // it went away by itself while it was asked
+        return -1;
+    }
+    if (answer == veto::refuse)
         return -1;
     iuo_sheets->of_closetab(iuo_sheets->of_getindex(m));
     return 1;
@@ -726,8 +910,10 @@ int n_explorer::of_closeothers(u_explorer* auo)
     if (!of_islive(keep) || !iuo_sheets || of_getobjectindex(keep) < 1)
         return -1;
     sheetdrawsuspension nodraw(iuo_sheets);
-    if (closeallexcept(nodraw, keep, 1) == -1)
+    if (closeallexcept(nodraw, keep, 1) == -1) {
+        followselectedtab();
         return -1;
+    }
     followselectedtab();
     if (of_islive(keep))
         iuo_sheets->of_selecttab(keep);
@@ -743,13 +929,16 @@ int n_explorer::of_cleanup()
     QPointer<u_explorer> first = of_getslotcount() >= 1 ? slot(1).object : nullptr;
     if (!force_close && of_islive(first)) {
         // The module in slot 1 gets the same question as the others.
-        if (!first->ke_canclose()) {
+        if (!cansimplyclose(first) && of_islive(first)) {
             iuo_sheets->of_selecttab(first);
-            if (closequery(first) == veto::refuse)
+            if (of_islive(first) && closequery(first) == veto::refuse && of_islive(first)) {
+                followselectedtab();
                 return -1;
+            }
         }
         if (of_islive(first))
             iuo_sheets->of_closetab(iuo_sheets->of_getindex(first), false);
+        followselectedtab();
         return 1;
     }
     iuo_sheets->of_closetab(1, false);
@@ -776,16 +965,20 @@ int n_explorer::ke_tabselectionchanging(int /*oldindex*/, int newindex)
     const int li_index = of_getobjectindex(iuo_sheets->of_getobject(newindex));
     if (li_index < 1)
         return 1;
+    QPointer<u_explorer> target = slot(li_index).object;
     const scopedvalue fromtab(ib_fromtabselection, true);
-    return stripanswer(itv->selectitem(slot(li_index).itemhandle) == 1 ? veto::allow : veto::refuse);
+    const bool selected = itv->selectitem(slot(li_index).itemhandle) == 1;
+    // Module code on the way may have closed or replaced the module asked for.
+    return stripanswer(selected && of_islive(target) && target == iuo_current_explorer ? veto::allow : veto::refuse);
 }
 
 int n_explorer::of_focuscurrentmodule()
 {
     if (!of_islive(iuo_current_explorer))
         return -1;
-    iuo_current_explorer->setFocus(Qt::OtherFocusReason);
-    iuo_current_explorer->ke_explorer_gotfocus();
+    QPointer<u_explorer> m = iuo_current_explorer;
+    m->setFocus(Qt::OtherFocusReason);
+    modulecall::of_run(m, m->nodeid(), "ke_explorer_gotfocus", [&] { m->ke_explorer_gotfocus(); });
     return 1;
 }
 
@@ -891,6 +1084,15 @@ void n_explorer::of_refreshclosestate()
         iuo_title->of_showglyph(lb);
 }
 
+bool n_explorer::marked(int al_handle) const
+{
+    for (int n = 1; n <= of_getslotcount(); ++n) {
+        if (of_islive(slot(n).object) && slot(n).itemhandle == al_handle && slot(n).mode != cmode::normal)
+            return true;
+    }
+    return false;
+}
+
 void n_explorer::showmark(int al_handle, bool ab_marked)
 {
     if (!itv)
@@ -918,6 +1120,14 @@ void n_explorer::of_moduleclosed(u_explorer* auo)
         if (auo && slot(n).object == auo && slot(n).mode != cmode::normal)
             showmark(slot(n).itemhandle, false);
     }
+    if (iuo_sheets && iuo_sheets->of_gettabcount() == 0) {
+        shownothingopen();
+        return;
+    }
+    // Module code run while the tab closed may have moved the strip; quiet closes (close-all) and
+    // the shell's own calls into module code settle once, at their end.
+    if (iuo_sheets && !iuo_sheets->of_areeventssuspended() && m_selecting == 0 && !modulecall::of_isrunning())
+        followselectedtab();
 }
 
 } // namespace zemexp

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -127,8 +128,11 @@ public:
     /// Closes one module through the close protocol: a module that cannot simply close is brought to
     /// the front first; it is asked and may refuse. 1 closed, −1 refused (or not open).
     int of_closemodule(u_explorer* auo);
-    /// The tab strip closed a module's tab: its tree item loses the edit marker.
+    /// The tab strip closed a module's tab: its tree item loses the edit marker; when it was the last
+    /// tab, nothing is selected any more and title bar, status bar and Close Module show that.
     void of_moduleclosed(u_explorer* auo);
+    /// A module was deleted behind the strip's back: tree and current module follow the tab in front.
+    void of_modulevanished();
     /// Closes every module but `auo`, asking as close-all does; the first refusal stops.
     /// 1 done, −1 refused.
     int of_closeothers(u_explorer* auo);
@@ -164,8 +168,8 @@ public:
     /// would do nothing; on by default.
     void of_setdisableupattoplevel(bool ab_disable);
     [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
-    /// The quick-open palette (Ctrl+K, switched with the other shortcuts); nullptr before the tab
-    /// strip is registered.
+    /// The quick-open palette (the `quickopen` action, Ctrl+K); nullptr before the tab strip is
+    /// registered.
     [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
@@ -255,6 +259,8 @@ private:
     bool m_treefilled = false;
     mutable std::unordered_map<qint64, int> m_itemofrowid; // row id -> first item; built on first use
     mutable bool m_itemofrowidvalid = false;
+    int m_selecting = 0;                 // depth of tree selections being processed
+    std::deque<int> m_queuedselections;  // selections asked for meanwhile, delivered once it is over
     bool m_shortcutsenabled = true;
     bool m_disableupattoplevel = true;
     // Sessions.
@@ -272,12 +278,23 @@ private:
     void keeptreetable();
     int closeallexcept(class sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     void showmark(int al_handle, bool ab_marked);
+    /// True when a live module shown through the item is in a mode that marks it.
+    [[nodiscard]] bool marked(int al_handle) const;
     /// After tabs closed quietly: the tree and the current module follow the tab now in front.
     void followselectedtab();
     void updateupbutton();
     str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
     [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
     veto closequery(u_explorer* m);
+    bool cansimplyclose(u_explorer* m);
+    void queueselection(int al_handle);
+    /// The activation of a module reached through a tree selection.
+    void activate(QPointer<u_explorer> auo, const QString& as_label, int ai_picture, int oldhandle, int newhandle);
+    /// Title bar, Back/Forward, Close Module and status bar for the current module.
+    void showfront(const QString& as_label, int ai_picture);
+    void updatehistorybuttons();
+    /// No module is open: no item selected, and title bar, status bar and Close Module say so.
+    void shownothingopen();
     /// The tab limit and the current module's answer, before the tree's selection changes.
     veto selectionveto();
 

@@ -25,9 +25,11 @@ struct n_svc_ds::equalityindex {
     double densemin = 0;
     std::vector<int> dense;
     std::unordered_map<double, int> first;
+    /// The first row (1-based) holding `value`; 0 when none. Needs the first-row part built.
+    [[nodiscard]] int firstrow(double value) const;
 };
 
-n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent) {}
+n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent), m_rows(std::make_shared<rowstore>()) {}
 n_svc_ds::~n_svc_ds() = default;
 
 int n_svc_ds::of_setdataobject(const QString& as_name)
@@ -44,8 +46,8 @@ int n_svc_ds::of_setdefinition(const tabledefinition& definition)
 {
     m_name = definition.name;
     m_columns = definition.columns;
-    m_data.assign(m_columns.size(), columndata{});
-    m_rowid.clear();
+    m_rows = std::make_shared<rowstore>();
+    m_rows->data.assign(m_columns.size(), columndata{});
     m_rowofid.clear();
     m_rowofiddirty = false;
     m_indexes.clear();
@@ -63,13 +65,19 @@ int n_svc_ds::of_clone(std::unique_ptr<n_svc_ds>& ads) const
     auto copy = std::make_unique<n_svc_ds>();
     copy->m_name = m_name;
     copy->m_columns = m_columns;
-    copy->m_data = m_data;
-    copy->m_rowid = m_rowid;
+    copy->m_rows = m_rows; // shared until one side changes
     copy->m_nextrowid = m_nextrowid;
     copy->m_rowofiddirty = true;
     copy->m_indexes.resize(m_columns.size());
     ads = std::move(copy);
     return 1;
+}
+
+n_svc_ds::rowstore& n_svc_ds::writable()
+{
+    if (m_rows.use_count() > 1)
+        m_rows = std::make_shared<rowstore>(*m_rows);
+    return *m_rows;
 }
 
 int n_svc_ds::columnindex(const QString& as_column) const
@@ -101,10 +109,11 @@ void n_svc_ds::clearindexes(int column) const
 int n_svc_ds::insertrow(int al_before)
 {
     const bool append = al_before < 1 || al_before > rowcount();
-    const auto pos = append ? m_rowid.size() : static_cast<size_t>(al_before - 1);
+    rowstore& rows = writable();
+    const auto pos = append ? rows.rowid.size() : static_cast<size_t>(al_before - 1);
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const columndef& def = m_columns[c];
-        columndata& d = m_data[c];
+        columndata& d = rows.data[c];
         if (def.type == columntype::number) {
             const double v = def.initial.isNull() ? nullnumber : def.initial.toDouble();
             d.number.insert(d.number.begin() + static_cast<std::ptrdiff_t>(pos), v);
@@ -114,7 +123,7 @@ int n_svc_ds::insertrow(int al_before)
         }
     }
     const qint64 id = m_nextrowid++;
-    m_rowid.insert(m_rowid.begin() + static_cast<std::ptrdiff_t>(pos), id);
+    rows.rowid.insert(rows.rowid.begin() + static_cast<std::ptrdiff_t>(pos), id);
     if (append && !m_rowofiddirty) {
         m_rowofid.resize(static_cast<size_t>(id) + 1, -1);
         m_rowofid[static_cast<size_t>(id)] = static_cast<int>(pos);
@@ -130,13 +139,14 @@ int n_svc_ds::deleterow(int al_row)
     if (!validrow(al_row))
         return -1;
     const auto pos = static_cast<std::ptrdiff_t>(al_row - 1);
-    for (auto& d : m_data) {
+    rowstore& rows = writable();
+    for (auto& d : rows.data) {
         if (!d.number.empty())
             d.number.erase(d.number.begin() + pos);
         if (!d.text.empty())
             d.text.erase(d.text.begin() + pos);
     }
-    m_rowid.erase(m_rowid.begin() + pos);
+    rows.rowid.erase(rows.rowid.begin() + pos);
     m_rowofiddirty = true;
     clearindexes(-1);
     return 1;
@@ -144,11 +154,10 @@ int n_svc_ds::deleterow(int al_row)
 
 void n_svc_ds::reset()
 {
-    for (auto& d : m_data) {
-        d.number.clear();
-        d.text.clear();
-    }
-    m_rowid.clear();
+    // A fresh store: clearing a shared one would clear the other store's rows too.
+    auto empty = std::make_shared<rowstore>();
+    empty->data.assign(m_columns.size(), columndata{});
+    m_rows = std::move(empty);
     m_rowofid.clear();
     m_rowofiddirty = false;
     clearindexes(-1);
@@ -159,7 +168,7 @@ int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
     const columndef* def = column(ai_column);
     if (!def || !validrow(al_row))
         return -1;
-    columndata& d = m_data[static_cast<size_t>(ai_column - 1)];
+    columndata& d = writable().data[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::number) {
         double v = nullnumber;
@@ -197,7 +206,7 @@ QVariant n_svc_ds::getitem(int al_row, int ai_column) const
     const columndef* def = column(ai_column);
     if (!def || !validrow(al_row))
         return {};
-    const columndata& d = m_data[static_cast<size_t>(ai_column - 1)];
+    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::number)
         return std::isnan(d.number[r]) ? QVariant() : QVariant(d.number[r]);
@@ -209,7 +218,7 @@ QString n_svc_ds::getitemstring(int al_row, int ai_column) const
     const columndef* def = column(ai_column);
     if (!def || !validrow(al_row))
         return {};
-    const columndata& d = m_data[static_cast<size_t>(ai_column - 1)];
+    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::string)
         return d.text[r];
@@ -226,7 +235,7 @@ std::optional<double> n_svc_ds::getitemnumber(int al_row, int ai_column) const
     const columndef* def = column(ai_column);
     if (!def || def->type != columntype::number || !validrow(al_row))
         return std::nullopt;
-    const double v = m_data[static_cast<size_t>(ai_column - 1)].number[static_cast<size_t>(al_row - 1)];
+    const double v = data()[static_cast<size_t>(ai_column - 1)].number[static_cast<size_t>(al_row - 1)];
     if (std::isnan(v))
         return std::nullopt;
     return v;
@@ -237,17 +246,34 @@ std::optional<double> n_svc_ds::getitemnumber(int al_row, const QString& as_colu
     return getitemnumber(al_row, columnindex(as_column));
 }
 
+std::span<const double> n_svc_ds::of_numbers(int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::number)
+        return {};
+    return data()[static_cast<size_t>(ai_column - 1)].number;
+}
+
+std::span<const QString> n_svc_ds::of_texts(int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::string)
+        return {};
+    return data()[static_cast<size_t>(ai_column - 1)].text;
+}
+
 qint64 n_svc_ds::getrowidfromrow(int al_row) const
 {
-    return validrow(al_row) ? m_rowid[static_cast<size_t>(al_row - 1)] : 0;
+    return validrow(al_row) ? rowids()[static_cast<size_t>(al_row - 1)] : 0;
 }
 
 int n_svc_ds::getrowfromrowid(qint64 al_rowid) const
 {
     if (m_rowofiddirty) {
         m_rowofid.assign(static_cast<size_t>(m_nextrowid), -1);
-        for (size_t r = 0; r < m_rowid.size(); ++r)
-            m_rowofid[static_cast<size_t>(m_rowid[r])] = static_cast<int>(r);
+        const std::vector<qint64>& ids = rowids();
+        for (size_t r = 0; r < ids.size(); ++r)
+            m_rowofid[static_cast<size_t>(ids[r])] = static_cast<int>(r);
         m_rowofiddirty = false;
     }
     if (al_rowid < 1 || al_rowid >= static_cast<qint64>(m_rowofid.size()))
@@ -260,7 +286,7 @@ const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
     auto& slot = m_indexes[static_cast<size_t>(column)];
     if (!slot) {
         slot = std::make_unique<equalityindex>();
-        const columndata& d = m_data[static_cast<size_t>(column)];
+        const columndata& d = data()[static_cast<size_t>(column)];
         if (m_columns[static_cast<size_t>(column)].type == columntype::number) {
             slot->numbers.reserve(d.number.size());
             for (size_t r = 0; r < d.number.size(); ++r) {
@@ -280,59 +306,83 @@ const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
     return *slot;
 }
 
+const n_svc_ds::equalityindex& n_svc_ds::firstrowindex(int column) const
+{
+    auto& slot = m_indexes[static_cast<size_t>(column)];
+    if (!slot)
+        slot = std::make_unique<equalityindex>();
+    equalityindex& idx = *slot;
+    if (idx.firstbuilt)
+        return idx;
+    idx.firstbuilt = true;
+    const std::vector<double>& values = data()[static_cast<size_t>(column)].number;
+    double lo = 0;
+    double hi = -1;
+    bool whole = true;
+    for (const double v : values) {
+        if (std::isnan(v))
+            continue;
+        if (v != std::floor(v) || std::abs(v) > 1e15) {
+            whole = false;
+            break;
+        }
+        if (hi < lo) {
+            lo = hi = v;
+        } else {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    const double span = hi - lo + 1;
+    if (whole && span >= 1 && span <= 4.0 * static_cast<double>(values.size()) + 16) {
+        idx.densemin = lo;
+        idx.dense.assign(static_cast<size_t>(span), 0);
+        for (size_t r = values.size(); r-- > 0;) { // last write wins: the first row in row order
+            if (!std::isnan(values[r]))
+                idx.dense[static_cast<size_t>(values[r] - lo)] = static_cast<int>(r) + 1;
+        }
+    } else {
+        idx.first.reserve(values.size());
+        for (size_t r = 0; r < values.size(); ++r) {
+            if (!std::isnan(values[r]))
+                idx.first.emplace(values[r], static_cast<int>(r) + 1);
+        }
+    }
+    return idx;
+}
+
+int n_svc_ds::equalityindex::firstrow(double value) const
+{
+    if (std::isnan(value))
+        return 0;
+    if (!dense.empty() || first.empty()) {
+        const double at = value - densemin;
+        if (value != std::floor(value) || at < 0 || at >= static_cast<double>(dense.size()))
+            return 0;
+        return dense[static_cast<size_t>(at)];
+    }
+    const auto it = first.find(value);
+    return it == first.end() ? 0 : it->second;
+}
+
 int n_svc_ds::of_findfirst(int ai_column, double value) const
 {
     const columndef* def = column(ai_column);
     if (!def || def->type != columntype::number || std::isnan(value))
         return 0;
-    auto& slot = m_indexes[static_cast<size_t>(ai_column - 1)];
-    if (!slot)
-        slot = std::make_unique<equalityindex>();
-    equalityindex& idx = *slot;
-    const std::vector<double>& values = m_data[static_cast<size_t>(ai_column - 1)].number;
-    if (!idx.firstbuilt) {
-        idx.firstbuilt = true;
-        double lo = 0;
-        double hi = -1;
-        bool whole = true;
-        for (const double v : values) {
-            if (std::isnan(v))
-                continue;
-            if (v != std::floor(v) || std::abs(v) > 1e15) {
-                whole = false;
-                break;
-            }
-            if (hi < lo) {
-                lo = hi = v;
-            } else {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-        }
-        const double span = hi - lo + 1;
-        if (whole && span >= 1 && span <= 4.0 * static_cast<double>(values.size()) + 16) {
-            idx.densemin = lo;
-            idx.dense.assign(static_cast<size_t>(span), 0);
-            for (size_t r = values.size(); r-- > 0;) { // last write wins: the first row in row order
-                if (!std::isnan(values[r]))
-                    idx.dense[static_cast<size_t>(values[r] - lo)] = static_cast<int>(r) + 1;
-            }
-        } else {
-            idx.first.reserve(values.size());
-            for (size_t r = 0; r < values.size(); ++r) {
-                if (!std::isnan(values[r]))
-                    idx.first.emplace(values[r], static_cast<int>(r) + 1);
-            }
-        }
-    }
-    if (!idx.dense.empty() || idx.first.empty()) {
-        const double at = value - idx.densemin;
-        if (value != std::floor(value) || at < 0 || at >= static_cast<double>(idx.dense.size()))
-            return 0;
-        return idx.dense[static_cast<size_t>(at)];
-    }
-    const auto it = idx.first.find(value);
-    return it == idx.first.end() ? 0 : it->second;
+    return firstrowindex(ai_column - 1).firstrow(value);
+}
+
+std::vector<int> n_svc_ds::of_findfirst(int ai_column, std::span<const double> values) const
+{
+    std::vector<int> rows(values.size(), 0);
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::number)
+        return rows;
+    const equalityindex& idx = firstrowindex(ai_column - 1);
+    for (size_t i = 0; i < values.size(); ++i)
+        rows[i] = idx.firstrow(values[i]);
+    return rows;
 }
 
 int n_svc_ds::find(const QString& as_expression, int al_start, int al_end) const

@@ -12,6 +12,7 @@ class QSqlDatabase;
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zemexp {
@@ -78,7 +79,8 @@ public:
     void of_setsqliteimmutable(bool ab_immutable) { m_sqliteimmutable = ab_immutable; }
     [[nodiscard]] bool of_getsqliteimmutable() const { return m_sqliteimmutable; }
 
-    /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1.
+    /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1. The
+    /// rows are shared until either store changes them, so the copy is cheap however large.
     int of_clone(std::unique_ptr<n_svc_ds>& ads) const;
 
     [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
@@ -87,7 +89,7 @@ public:
     /// The column's definition (1-based); nullptr outside the range.
     [[nodiscard]] const columndef* column(int ai_column) const;
 
-    [[nodiscard]] int rowcount() const { return static_cast<int>(m_rowid.size()); }
+    [[nodiscard]] int rowcount() const { return static_cast<int>(rowids().size()); }
     /// Inserts a row with the columns' initial values before `al_before` (0 or past the end appends);
     /// returns its row number.
     int insertrow(int al_before = 0);
@@ -125,6 +127,13 @@ public:
         return static_cast<T>(whole);
     }
 
+    /// A number column's values by 0-based row, NaN for null; empty for a string column or a bad
+    /// column number. For reading many cells at once; valid until the store changes.
+    [[nodiscard]] std::span<const double> of_numbers(int ai_column) const;
+    /// A string column's values by 0-based row, a null QString for null; empty for a number column
+    /// or a bad column number. Valid until the store changes.
+    [[nodiscard]] std::span<const QString> of_texts(int ai_column) const;
+
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
     /// The row that carries a row id; 0 when none does.
@@ -138,6 +147,9 @@ public:
     /// `find("column=value", 1, rowcount())`, from an index kept in step with the table (O(1) for
     /// whole-number keys).
     [[nodiscard]] int of_findfirst(int ai_column, double value) const;
+    /// `of_findfirst` for many values at once, from the same index: element i answers `values[i]`
+    /// (0 for a null, NaN, value).
+    [[nodiscard]] std::vector<int> of_findfirst(int ai_column, std::span<const double> values) const;
 
 private:
     struct columndata {
@@ -158,11 +170,22 @@ private:
     void clearindexes(int column) const;
     [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
     const equalityindex& indexfor(int column) const;
+    const equalityindex& firstrowindex(int column) const;
+
+    // The rows, shared by clones (implicit sharing) until one of them changes: a clone of a large
+    // table costs a reference, and a change to either side copies first (see `writable`).
+    struct rowstore {
+        std::vector<columndata> data;
+        std::vector<qint64> rowid;
+    };
+    [[nodiscard]] const std::vector<columndata>& data() const { return m_rows->data; }
+    [[nodiscard]] const std::vector<qint64>& rowids() const { return m_rows->rowid; }
+    /// The rows for changing; copies them first while another store shares them.
+    rowstore& writable();
 
     QString m_name;
     std::vector<columndef> m_columns;
-    std::vector<columndata> m_data;
-    std::vector<qint64> m_rowid;
+    std::shared_ptr<rowstore> m_rows;
     qint64 m_nextrowid = 1;
     mutable std::vector<int> m_rowofid; // row id -> 0-based row, -1 when deleted
     mutable bool m_rowofiddirty = false;

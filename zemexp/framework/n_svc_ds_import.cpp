@@ -51,12 +51,13 @@ QString n_svc_ds::stagevalue(int row, int column, const QVariant& value, int sou
 void n_svc_ds::adoptrows(n_svc_ds& staged)
 {
     reset();
-    for (size_t c = 0; c < m_data.size(); ++c)
-        m_data[c] = std::move(staged.m_data[c]);
-    m_rowid.clear();
-    m_rowid.reserve(staged.m_rowid.size());
-    for (size_t r = 0; r < staged.m_rowid.size(); ++r)
-        m_rowid.push_back(m_nextrowid++);
+    rowstore& rows = writable();
+    rowstore& from = staged.writable();
+    for (size_t c = 0; c < rows.data.size(); ++c)
+        rows.data[c] = std::move(from.data[c]);
+    rows.rowid.reserve(from.rowid.size());
+    for (size_t r = 0; r < from.rowid.size(); ++r)
+        rows.rowid.push_back(m_nextrowid++);
     m_rowofiddirty = true;
     clearindexes(-1);
 }

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 namespace zemexp {
@@ -17,6 +17,162 @@ namespace zemexp {
 n_svc_tv::~n_svc_tv() = default;
 
 namespace {
+
+// Column numbers of the columns a tree is built from; 0 for an optional column that is absent.
+struct resolvedcolumns {
+    int parent = 0;
+    int node = 0;
+    int label = 0;
+    int data = 0;
+    bool datarowid = false;
+    int sort = 0;
+    int picture = 0;
+    int selectedpicture = 0;
+    int expanded = 0;
+};
+
+std::optional<resolvedcolumns> resolvecolumns(const n_svc_ds& ds, const treecolumns& names)
+{
+    resolvedcolumns c;
+    c.parent = ds.columnindex(names.parent);
+    c.node = ds.columnindex(names.node);
+    c.label = ds.columnindex(names.label);
+    c.datarowid = names.data == treecolumns::rowid();
+    c.data = c.datarowid ? 0 : ds.columnindex(names.data);
+    c.sort = ds.columnindex(names.sort);
+    c.picture = ds.columnindex(names.picture);
+    c.selectedpicture = ds.columnindex(names.selectedpicture);
+    c.expanded = ds.columnindex(names.expanded);
+    if (c.parent < 1 || c.node < 1 || c.label < 1 || (!c.datarowid && c.data < 1))
+        return std::nullopt;
+    return c;
+}
+
+// A column's cells as text, read straight from a string column's storage; a number column's
+// cells are written out as getitemstring does.
+class textcells {
+public:
+    textcells(const n_svc_ds& ds, int column) : m_ds(ds), m_column(column), m_texts(ds.of_texts(column)) {}
+    [[nodiscard]] bool present() const { return m_column > 0; }
+    [[nodiscard]] QString at(int row0) const
+    {
+        if (!m_texts.empty())
+            return m_texts[static_cast<size_t>(row0)];
+        return m_column > 0 ? m_ds.getitemstring(row0 + 1, m_column) : QString();
+    }
+
+private:
+    const n_svc_ds& m_ds;
+    int m_column;
+    std::span<const QString> m_texts;
+};
+
+// A number column's cells; a string column (or none) reads as null everywhere.
+class numbercells {
+public:
+    numbercells(const n_svc_ds& ds, int column) : m_numbers(ds.of_numbers(column)) {}
+    [[nodiscard]] bool any() const { return !m_numbers.empty(); }
+    [[nodiscard]] std::optional<double> at(int row0) const
+    {
+        if (m_numbers.empty())
+            return std::nullopt;
+        const double v = m_numbers[static_cast<size_t>(row0)];
+        return std::isnan(v) ? std::nullopt : std::optional<double>(v);
+    }
+
+private:
+    std::span<const double> m_numbers;
+};
+
+// Parent row (0-based) of every row, -1 for the top level: a null parent, the root value, or a
+// parent value no row carries as its node id. Children attach to the first row with that id.
+std::vector<int> parentrows(const n_svc_ds& ds, const resolvedcolumns& c, const QString& rootvalue)
+{
+    bool rootok = false;
+    const double root = rootvalue.toDouble(&rootok);
+    // The table's own first-row index (dense for whole-number ids), kept for later lookups by node.
+    const std::span<const double> parents = ds.of_numbers(c.parent);
+    if (parents.empty()) // a parent column of texts: every row is top-level
+        return std::vector<int>(static_cast<size_t>(ds.rowcount()), -1);
+    std::vector<int> parent = ds.of_findfirst(c.node, parents);
+    for (size_t r = 0; r < parent.size(); ++r) {
+        if (rootok && parents[r] == root)
+            parent[r] = 0;
+        --parent[r]; // 0-based; no row becomes -1
+    }
+    return parent;
+}
+
+// Rows on a parent cycle would never reach the top: they are lifted there. One walk per chain.
+void liftcycles(std::vector<int>& parent)
+{
+    enum : std::uint8_t { unseen, onpath, settled };
+    const size_t n = parent.size();
+    std::vector<std::uint8_t> state(n, unseen);
+    std::vector<int> path;
+    for (size_t r = 0; r < n; ++r) {
+        path.clear();
+        int cur = static_cast<int>(r);
+        while (cur >= 0 && state[static_cast<size_t>(cur)] == unseen) {
+            state[static_cast<size_t>(cur)] = onpath;
+            path.push_back(cur);
+            cur = parent[static_cast<size_t>(cur)];
+        }
+        if (cur >= 0 && state[static_cast<size_t>(cur)] == onpath) {
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                const int member = *it;
+                parent[static_cast<size_t>(member)] = -1;
+                if (member == cur)
+                    break;
+            }
+        }
+        for (const int p : path)
+            state[static_cast<size_t>(p)] = settled;
+    }
+}
+
+// Rows grouped by parent, each group in display order. The children of row p are
+// order[start[p + 1] .. start[p + 2]); the top level is group 0.
+struct siblinggroups {
+    std::vector<int> start;
+    std::vector<int> order;
+};
+
+// A counting sort by parent keeps row order; only groups that carry sort keys are then sorted by
+// them (nulls last, ties in row order). Groups are small, so this stays close to linear.
+siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const std::vector<int>& parent)
+{
+    const size_t n = parent.size();
+    siblinggroups g;
+    g.start.assign(n + 2, 0);
+    for (const int p : parent)
+        ++g.start[static_cast<size_t>(p + 1) + 1];
+    for (size_t i = 1; i < g.start.size(); ++i)
+        g.start[i] += g.start[i - 1];
+    g.order.resize(n);
+    {
+        std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+        for (size_t r = 0; r < n; ++r)
+            g.order[static_cast<size_t>(fill[static_cast<size_t>(parent[r] + 1)]++)] = static_cast<int>(r);
+    }
+    const numbercells keys(ds, c.sort);
+    if (!keys.any())
+        return g;
+    const auto bykey = [&keys](int a, int b) {
+        const auto ka = keys.at(a);
+        const auto kb = keys.at(b);
+        if (ka.has_value() != kb.has_value())
+            return ka.has_value();
+        return ka && *ka < *kb;
+    };
+    for (size_t grp = 0; grp + 1 < g.start.size(); ++grp) {
+        const auto first = g.order.begin() + g.start[grp];
+        const auto last = g.order.begin() + g.start[grp + 1];
+        if (last - first > 1 && !std::is_sorted(first, last, bykey))
+            std::stable_sort(first, last, bykey);
+    }
+    return g;
+}
 
 // Picture column values repeat a lot; each distinct text is resolved once.
 class pictureresolver {
@@ -39,7 +195,79 @@ private:
     QHash<QString, int> m_cache;
 };
 
+// The items in insertion order: a pre-order walk without recursion (a 10,000-deep chain must not
+// exhaust the stack), parents before their children. The walk only places the rows; the cells are
+// then read in row order, one column after the other, because reading them in tree order means a
+// cache miss per cell on large tables (and labels, shared with the table, touch their own blocks).
+treenodes buildnodes(const n_svc_ds& ds, const resolvedcolumns& c, const siblinggroups& g, const n_imagelist* images)
+{
+    const size_t n = g.order.size();
+    treenodes nodes;
+    nodes.parent.reserve(n);
+    std::vector<int> itemofrow(n, 0);
+    struct frame {
+        int group; // index into start: 0 for the top level, row + 1 otherwise
+        int next;  // next position in order
+        int item;  // the group's parent item, -1 for the top level
+    };
+    std::vector<frame> stack{{0, g.start[0], -1}};
+    while (!stack.empty()) {
+        frame& f = stack.back();
+        if (f.next >= g.start[static_cast<size_t>(f.group) + 1]) {
+            stack.pop_back();
+            continue;
+        }
+        const int r = g.order[static_cast<size_t>(f.next++)];
+        const int item = static_cast<int>(nodes.parent.size());
+        nodes.parent.push_back(f.item);
+        itemofrow[static_cast<size_t>(r)] = item;
+        stack.push_back({r + 1, g.start[static_cast<size_t>(r) + 1], item});
+    }
+
+    nodes.label.resize(n);
+    nodes.data.resize(n);
+    nodes.picture.resize(n);
+    nodes.selectedpicture.resize(n);
+    nodes.expanded.resize(n);
+    const auto item = [&itemofrow](size_t r) { return static_cast<size_t>(itemofrow[r]); };
+    const textcells labels(ds, c.label);
+    for (size_t r = 0; r < n; ++r)
+        nodes.label[item(r)] = labels.at(static_cast<int>(r));
+    const numbercells data(ds, c.data);
+    for (size_t r = 0; r < n; ++r) {
+        nodes.data[item(r)] = c.datarowid ? ds.getrowidfromrow(static_cast<int>(r) + 1)
+                                          : n_svc_ds::of_towhole<qint64>(data.at(static_cast<int>(r)));
+    }
+    pictureresolver picture(images);
+    for (const auto& [column, target] : {std::pair{c.picture, &nodes.picture}, {c.selectedpicture, &nodes.selectedpicture}}) {
+        const textcells pictures(ds, column);
+        if (!pictures.present())
+            continue;
+        for (size_t r = 0; r < n; ++r)
+            (*target)[item(r)] = static_cast<qint16>(picture(pictures.at(static_cast<int>(r))));
+    }
+    const numbercells expanded(ds, c.expanded);
+    for (size_t r = 0; r < n; ++r)
+        nodes.expanded[item(r)] = expanded.at(static_cast<int>(r)).value_or(0) != 0 ? 1 : 0;
+    return nodes;
+}
+
 } // namespace
+
+int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const treecolumns& columns)
+{
+    if (!ads || !atv)
+        return -1;
+    const auto c = resolvecolumns(*ads, columns);
+    if (!c)
+        return -1;
+    std::vector<int> parent = parentrows(*ads, *c, columns.rootvalue);
+    liftcycles(parent);
+    const siblinggroups groups = groupsiblings(*ads, *c, parent);
+    parent = {}; // the groups hold the shape now; large tables should not carry both
+    atv->of_setitems(buildnodes(*ads, *c, groups, atv->imagelist()));
+    return ads->rowcount();
+}
 
 int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u_svc_tv* atv, int /*ai_level*/,
                                   const QString& as_parentcol, const QString& as_rootvalue,
@@ -48,142 +276,17 @@ int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u
                                   const QString& as_selectedpicturecol, const QString& /*as_unusedcol*/,
                                   const QString& as_expandedcol)
 {
-    if (!ads || !atv)
-        return -1;
-    const int cparent = ads->columnindex(as_parentcol);
-    const int cnode = ads->columnindex(as_nodecol);
-    const int clabel = ads->columnindex(as_labelcol);
-    const bool datarowid = as_datacol == QLatin1String("<#row_id#>");
-    const int cdata = datarowid ? 0 : ads->columnindex(as_datacol);
-    const int csort = ads->columnindex(as_sortcol);
-    const int cpic = ads->columnindex(as_picturecol);
-    const int cselpic = ads->columnindex(as_selectedpicturecol);
-    const int cexpanded = ads->columnindex(as_expandedcol);
-    if (cparent < 1 || cnode < 1 || clabel < 1 || (!datarowid && cdata < 1))
-        return -1;
-
-    const int n = ads->rowcount();
-    bool rootok = false;
-    const double root = as_rootvalue.toDouble(&rootok);
-
-    // Node id -> first row carrying it.
-    std::unordered_map<double, int> firstrow;
-    firstrow.reserve(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r) {
-        if (const auto id = ads->getitemnumber(r + 1, cnode))
-            firstrow.emplace(*id, r);
-    }
-
-    // Parent row of every row, -1 for the top level.
-    std::vector<int> parent(static_cast<size_t>(n), -1);
-    for (int r = 0; r < n; ++r) {
-        const auto pv = ads->getitemnumber(r + 1, cparent);
-        if (!pv || (rootok && *pv == root))
-            continue;
-        const auto it = firstrow.find(*pv);
-        if (it != firstrow.end())
-            parent[static_cast<size_t>(r)] = it->second;
-    }
-
-    // Rows on a parent cycle would never reach the top: they are lifted there. One walk per chain.
-    {
-        enum : std::uint8_t { unseen, onpath, settled };
-        std::vector<std::uint8_t> state(static_cast<size_t>(n), unseen);
-        std::vector<int> path;
-        for (int r = 0; r < n; ++r) {
-            path.clear();
-            int cur = r;
-            while (cur >= 0 && state[static_cast<size_t>(cur)] == unseen) {
-                state[static_cast<size_t>(cur)] = onpath;
-                path.push_back(cur);
-                cur = parent[static_cast<size_t>(cur)];
-            }
-            if (cur >= 0 && state[static_cast<size_t>(cur)] == onpath) {
-                for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                    const int member = *it;
-                    parent[static_cast<size_t>(member)] = -1;
-                    if (member == cur)
-                        break;
-                }
-            }
-            for (const int p : path)
-                state[static_cast<size_t>(p)] = settled;
-        }
-    }
-
-    // Siblings by sort order (nulls last), ties in row order; grouped by parent.
-    std::vector<double> sortkey(static_cast<size_t>(n), 0.0);
-    std::vector<std::uint8_t> sortnull(static_cast<size_t>(n), 1);
-    if (csort > 0) {
-        for (int r = 0; r < n; ++r) {
-            if (const auto v = ads->getitemnumber(r + 1, csort)) {
-                sortkey[static_cast<size_t>(r)] = *v;
-                sortnull[static_cast<size_t>(r)] = 0;
-            }
-        }
-    }
-    // Grouped by parent with a counting sort (row order kept), then each group with sort keys by
-    // its keys: groups are small, so this stays close to linear for large tables.
-    // Children of row p (group p + 1; group 0 is the top level) are order[start[p+1] .. start[p+2]).
-    std::vector<int> start(static_cast<size_t>(n) + 2, 0);
-    for (int r = 0; r < n; ++r)
-        ++start[static_cast<size_t>(parent[static_cast<size_t>(r)] + 1) + 1];
-    for (size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    std::vector<int> order(static_cast<size_t>(n));
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int r = 0; r < n; ++r) {
-            const int group = parent[static_cast<size_t>(r)] + 1;
-            order[static_cast<size_t>(fill[static_cast<size_t>(group)]++)] = r;
-        }
-    }
-    if (csort > 0) {
-        const auto bykey = [&](int a, int b) {
-            const auto ua = static_cast<size_t>(a);
-            const auto ub = static_cast<size_t>(b);
-            if (sortnull[ua] != sortnull[ub])
-                return sortnull[ua] < sortnull[ub];
-            return sortkey[ua] < sortkey[ub];
-        };
-        for (size_t g = 0; g + 1 < start.size(); ++g) {
-            const auto first = order.begin() + start[g];
-            const auto last = order.begin() + start[g + 1];
-            if (last - first > 1 && !std::is_sorted(first, last, bykey))
-                std::stable_sort(first, last, bykey);
-        }
-    }
-
-    // Pre-order walk without recursion: a 10,000-deep chain must not exhaust the stack.
-    treenodes nodes;
-    nodes.reserve(static_cast<size_t>(n));
-    pictureresolver picture(atv->imagelist());
-    struct frame {
-        int group;   // index into start: 0 for the top level, row + 1 otherwise
-        int next;    // next position in order
-        int batchparent;
-    };
-    std::vector<frame> stack;
-    stack.push_back({0, start[0], -1});
-    while (!stack.empty()) {
-        frame& f = stack.back();
-        if (f.next >= start[static_cast<size_t>(f.group) + 1]) {
-            stack.pop_back();
-            continue;
-        }
-        const int r = order[static_cast<size_t>(f.next++)];
-        const int batchparent = f.batchparent;
-        const int row = r + 1;
-        const qint64 data = datarowid ? ads->getrowidfromrow(row) : n_svc_ds::of_towhole<qint64>(ads->getitemnumber(row, cdata));
-        const int pic = cpic > 0 ? picture(ads->getitemstring(row, cpic)) : 0;
-        const int selpic = cselpic > 0 ? picture(ads->getitemstring(row, cselpic)) : 0;
-        const bool expanded = cexpanded > 0 && ads->getitemnumber(row, cexpanded).value_or(0) != 0;
-        nodes.append(batchparent, ads->getitemstring(row, clabel), data, pic, selpic, expanded);
-        const int self = nodes.size() - 1;
-        stack.push_back({r + 1, start[static_cast<size_t>(r) + 1], self});
-    }
-    atv->of_setitems(std::move(nodes));
-    return n;
+    treecolumns c;
+    c.parent = as_parentcol;
+    c.rootvalue = as_rootvalue;
+    c.node = as_nodecol;
+    c.label = as_labelcol;
+    c.data = as_datacol;
+    c.sort = as_sortcol;
+    c.picture = as_picturecol;
+    c.selectedpicture = as_selectedpicturecol;
+    c.expanded = as_expandedcol;
+    return of_convertdatastore(ads, atv, c);
 }
 
 } // namespace zemexp

@@ -5,13 +5,20 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace zemexp {
 
 namespace {
 
-constexpr std::uint16_t unknown = std::numeric_limits<std::uint16_t>::max();
+// What m_consumed holds per item: a number of query characters below the query's length, which
+// stays right for every longer query typed after it (the first character the path lacks is still
+// lacking); `full` when the path took all of some earlier query, so a longer one must look again;
+// `fullnow` when it took all of the query being searched.
+constexpr std::uint16_t full = 0x7FFF;
+constexpr std::uint16_t fullnow = 0xFFFF;
+constexpr size_t prefetchahead = 16;
 
 std::uint16_t saturate(qsizetype n)
 {
@@ -72,7 +79,11 @@ void quickopenindex::drop()
     std::vector<entry>().swap(m_entries);
     std::vector<int>().swap(m_rank);
     std::vector<std::uint16_t>().swap(m_consumed);
-    std::vector<int>().swap(m_candidates);
+    std::vector<int>().swap(m_labelmatches);
+    std::vector<int>().swap(m_pathmatches);
+    m_pathknown = false;
+    m_pathexact = true;
+    m_consumedvalid = false;
     m_matcher = fuzzymatcher();
     m_lastnarrowed = false;
 }
@@ -85,8 +96,10 @@ int quickopenindex::of_count() const
 QStringView quickopenindex::label(int item) const
 {
     QStringView s(m_model->of_label(item));
-    if (!m_marker.isEmpty() && s.endsWith(m_marker))
-        s.chop(m_marker.size());
+    // The last character first: this runs for every label a search reads.
+    const qsizetype k = m_marker.size();
+    if (k > 0 && s.size() >= k && s.back() == m_marker.back() && s.right(k) == QStringView(m_marker))
+        s.chop(k);
     return s;
 }
 
@@ -150,7 +163,6 @@ void quickopenindex::labelchanged(int item)
         return;
     // A different label may match other queries: the next keystroke searches everything again.
     m_matcher = fuzzymatcher();
-    m_candidates.clear();
     const QStringView s = label(item);
     entry& e = m_entries[static_cast<size_t>(item)];
     e.mask = fuzzymatcher::of_labelmask(s);
@@ -172,22 +184,32 @@ void quickopenindex::labelchanged(int item)
     }
 }
 
+void quickopenindex::prefetchlabel(int item) const
+{
+    __builtin_prefetch(m_model->of_label(item).constData());
+}
+
 int quickopenindex::consumedthrough(int item)
 {
-    if (m_consumed[static_cast<size_t>(item)] != unknown)
-        return m_consumed[static_cast<size_t>(item)];
+    const int m = m_matcher.of_length();
+    const auto known = [&](int x) -> int {
+        const std::uint16_t v = m_consumed[static_cast<size_t>(x)];
+        return v == fullnow ? m : (v == full ? -1 : v);
+    };
+    if (const int k = known(item); k >= 0)
+        return k;
     std::vector<int> chain;
     int x = item;
-    while (m_consumed[static_cast<size_t>(x)] == unknown) {
+    while (known(x) < 0) {
         chain.push_back(x);
         x = m_model->of_parent(x);
     }
-    int c = m_consumed[static_cast<size_t>(x)];
+    int c = known(x);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const entry& e = m_entries[static_cast<size_t>(*it)];
-        if (c < m_matcher.of_length() && (e.mask & m_matcher.of_bit(c)) != 0)
+        if (c < m && (e.mask & m_matcher.of_bit(c)) != 0)
             c = m_matcher.of_consume(label(*it), c);
-        m_consumed[static_cast<size_t>(*it)] = static_cast<std::uint16_t>(c);
+        m_consumed[static_cast<size_t>(*it)] = c >= m ? fullnow : static_cast<std::uint16_t>(c);
     }
     return c;
 }
@@ -205,7 +227,10 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     const int n = of_count();
     const int m = m_matcher.of_length();
     if (m == 0 || n <= 0) {
-        m_candidates.clear();
+        m_labelmatches.clear();
+        m_pathmatches.clear();
+        m_pathknown = false;
+        m_pathexact = true;
         return {};
     }
     limit = std::max(limit, 0);
@@ -213,71 +238,38 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     const std::uint32_t qmask = mt.of_mask();
     const bool oneletter = m == 1 && mt.of_exact(0);
     const auto total = static_cast<size_t>(n) + 1;
-    if (m_consumed.size() != total)
-        m_consumed.assign(total, 0);
-    if (narrow)
-        std::fill(m_consumed.begin(), m_consumed.end(), unknown);
-    m_consumed[0] = 0;
 
     std::vector<quickopenmatch> heap; // the worst of the best `limit` in front
     heap.reserve(static_cast<size_t>(limit) + 1);
     const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
-
-    // Whether `item` matches, given the query characters its path took; ranks it if it does.
-    const auto visit = [&](int item, int cparent) {
+    // Ranks a match unless its best possible score cannot beat the worst kept one.
+    const auto rank = [&](int item, bool inlabel, int from, QStringView text) {
+        if (limit == 0)
+            return;
         const entry& e = m_entries[static_cast<size_t>(item)];
-        QStringView s;
-        bool haslabel = false;
-        const auto text = [&] {
-            if (!haslabel) {
-                s = label(item);
-                haslabel = true;
-            }
-            return s;
-        };
-        int cthis = cparent;
-        if (cparent >= m)
-            cthis = m;
-        else if ((e.mask & mt.of_bit(cparent)) == 0)
-            cthis = cparent;
-        else if (cparent == m - 1 && mt.of_exact(cparent))
-            cthis = m;
-        else
-            cthis = mt.of_consume(text(), cparent);
-        m_consumed[static_cast<size_t>(item)] = static_cast<std::uint16_t>(cthis);
-
-        bool inlabel = false;
-        if ((e.mask & qmask) == qmask)
-            inlabel = cparent == 0 ? cthis == m : (oneletter || mt.of_consume(text(), 0) == m);
-        if (!inlabel && cthis < m)
-            return false;
-
-        const int from = inlabel ? 0 : cparent;
         if (static_cast<int>(heap.size()) >= limit) {
-            if (limit == 0)
-                return true;
             const quickopenmatch& w = heap.front();
             const int bound = mt.of_bound(e.first, from);
             if (inlabel != w.inlabel) {
                 if (!inlabel)
-                    return true;
+                    return;
             } else if (bound != w.score) {
                 if (bound < w.score)
-                    return true;
+                    return;
             } else if (e.pathlen != w.pathlen) {
                 if (e.pathlen > w.pathlen)
-                    return true;
+                    return;
             } else if (m_rank[static_cast<size_t>(item)] > w.rank) {
-                return true;
+                return;
             }
         }
         quickopenmatch x;
         x.item = item;
         x.inlabel = inlabel;
-        x.score = from >= m ? 0 : std::max(mt.of_score(text(), from), 0);
+        x.score = from >= m ? 0 : std::max(mt.of_score(text.isNull() ? label(item) : text, from), 0);
         x.pathlen = e.pathlen;
         x.rank = m_rank[static_cast<size_t>(item)];
-        x.pathconsumed = inlabel ? 0 : cparent;
+        x.pathconsumed = inlabel ? 0 : from;
         if (static_cast<int>(heap.size()) < limit) {
             heap.push_back(x);
             std::push_heap(heap.begin(), heap.end(), worse);
@@ -286,24 +278,116 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
             heap.back() = x;
             std::push_heap(heap.begin(), heap.end(), worse);
         }
+    };
+    const auto inlabel = [&](int item) {
+        if ((m_entries[static_cast<size_t>(item)].mask & qmask) != qmask)
+            return false;
+        if (oneletter)
+            return true; // the mask is exact for letters
+        const QStringView text = label(item);
+        if (mt.of_consume(text, 0) < m)
+            return false;
+        rank(item, true, 0, text);
         return true;
     };
 
+    // Label matches first. Typing on keeps only the previous ones that still match; those that
+    // do not may still match by their path.
+    std::vector<int> demoted;
     if (narrow) {
-        // Every match of the longer query matched the shorter one: look only at those.
         size_t kept = 0;
-        for (size_t i = 0; i < m_candidates.size(); ++i) {
-            const int item = m_candidates[i];
-            if (visit(item, consumedthrough(m_model->of_parent(item))))
-                m_candidates[kept++] = item;
+        const size_t count = m_labelmatches.size();
+        for (size_t i = 0; i < count; ++i) {
+            // The labels lie anywhere in memory: ask for the ones a few matches ahead early.
+            if (i + prefetchahead < count)
+                prefetchlabel(m_labelmatches[i + prefetchahead]);
+            const int item = m_labelmatches[i];
+            if (inlabel(item)) {
+                if (oneletter)
+                    rank(item, true, 0, {});
+                m_labelmatches[kept++] = item;
+            } else if (m_pathknown) {
+                demoted.push_back(item);
+            }
         }
-        m_candidates.resize(kept);
+        m_labelmatches.resize(kept);
     } else {
-        m_candidates.clear();
+        m_labelmatches.clear();
         for (int item = 1; item <= n; ++item) {
-            if (visit(item, m_consumed[static_cast<size_t>(m_model->of_parent(item))]))
-                m_candidates.push_back(item);
+            if (inlabel(item)) {
+                if (oneletter)
+                    rank(item, true, 0, {});
+                m_labelmatches.push_back(item);
+            }
         }
+        m_consumedvalid = false; // the path counts below belonged to another query
+    }
+
+    // Path matches rank after every label match: while the label matches fill the list, they are
+    // not looked for, and what is kept for typing on is the earlier, larger set.
+    if (static_cast<int>(m_labelmatches.size()) >= limit) {
+        if (narrow && m_pathknown && !demoted.empty()) {
+            std::vector<int> merged(m_pathmatches.size() + demoted.size());
+            std::merge(m_pathmatches.begin(), m_pathmatches.end(), demoted.begin(), demoted.end(), merged.begin());
+            m_pathmatches.swap(merged);
+        } else if (!narrow) {
+            m_pathknown = false;
+            std::vector<int>().swap(m_pathmatches);
+        }
+        m_pathexact = false;
+    } else {
+        const auto step = [&](int item, int c) {
+            const entry& e = m_entries[static_cast<size_t>(item)];
+            if (c >= m)
+                return m;
+            if ((e.mask & mt.of_bit(c)) == 0)
+                return c;
+            if (c == m - 1 && mt.of_exact(c))
+                return m;
+            return mt.of_consume(label(item), c);
+        };
+        if (narrow && m_consumedvalid && m_pathknown) {
+            std::vector<int> candidates(m_pathmatches.size() + demoted.size());
+            std::merge(m_pathmatches.begin(), m_pathmatches.end(), demoted.begin(), demoted.end(), candidates.begin());
+            m_pathmatches.clear();
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                if (i + prefetchahead < candidates.size())
+                    prefetchlabel(candidates[i + prefetchahead]);
+                const int item = candidates[i];
+                const int cparent = consumedthrough(m_model->of_parent(item));
+                const int c = step(item, cparent);
+                m_consumed[static_cast<size_t>(item)] = c < m ? static_cast<std::uint16_t>(c) : fullnow;
+                if (c >= m && !std::binary_search(m_labelmatches.begin(), m_labelmatches.end(), item)) {
+                    m_pathmatches.push_back(item);
+                    rank(item, false, cparent, {});
+                }
+            }
+            // What took all of this query is, for the next, what took all of an earlier one.
+            std::replace(m_consumed.begin(), m_consumed.end(), fullnow, full);
+        } else {
+            // Every item, parents before children: the query characters each path takes.
+            if (m_consumed.size() != total)
+                m_consumed.assign(total, 0);
+            m_consumed[0] = 0;
+            m_pathmatches.clear();
+            size_t next = 0;
+            for (int item = 1; item <= n; ++item) {
+                const std::uint16_t p = m_consumed[static_cast<size_t>(m_model->of_parent(item))];
+                const int cparent = p == full ? m : p;
+                const int c = step(item, cparent);
+                m_consumed[static_cast<size_t>(item)] = c < m ? static_cast<std::uint16_t>(c) : full;
+                while (next < m_labelmatches.size() && m_labelmatches[next] < item)
+                    ++next;
+                const bool labelmatch = next < m_labelmatches.size() && m_labelmatches[next] == item;
+                if (c >= m && !labelmatch) {
+                    m_pathmatches.push_back(item);
+                    rank(item, false, cparent, {});
+                }
+            }
+            m_consumedvalid = true;
+        }
+        m_pathknown = true;
+        m_pathexact = true;
     }
     std::sort(heap.begin(), heap.end(), better);
     return heap;
@@ -355,7 +439,7 @@ qsizetype quickopenindex::of_memory() const
 {
     return static_cast<qsizetype>(m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
                                   m_consumed.capacity() * sizeof(std::uint16_t) +
-                                  m_candidates.capacity() * sizeof(int));
+                                  (m_labelmatches.capacity() + m_pathmatches.capacity()) * sizeof(int));
 }
 
 } // namespace zemexp

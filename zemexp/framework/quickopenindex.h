@@ -27,7 +27,8 @@ struct quickopenmatch {
 /// A search index over a tree model's items for the quick-open palette: per item its label's
 /// character classes, folded first character, path length and tree position — 12 bytes beside the
 /// labels the model already holds — and, between keystrokes, the matches of the last query, so that
-/// typing one more character only looks at those.
+/// typing one more character only looks at those. Matches by path rank after every label match, so
+/// they are only looked for while the label matches do not fill the list.
 ///
 /// An item matches when the query is a subsequence of its label (without the edit marker), or of
 /// its path followed by its label. Label matches come first; then higher score, shorter path, tree
@@ -46,8 +47,13 @@ public:
     void of_build();
     /// The best `limit` matches of `query`, best first. Empty for an empty query.
     std::vector<quickopenmatch> of_search(QStringView query, int limit);
-    /// How many items matched the last search.
-    [[nodiscard]] qsizetype of_matchcount() const { return m_candidates.size(); }
+    /// How many items matched the last search (by label only, when `of_pathcounted` is false).
+    [[nodiscard]] qsizetype of_matchcount() const
+    {
+        return static_cast<qsizetype>(m_labelmatches.size() + (m_pathexact ? m_pathmatches.size() : 0));
+    }
+    /// False when the label matches alone filled the list and matches by path were not counted.
+    [[nodiscard]] bool of_pathcounted() const { return m_pathexact; }
     /// The matcher of the last search.
     [[nodiscard]] const fuzzymatcher& of_matcher() const { return m_matcher; }
     /// Whether the last search looked only at the previous one's matches.
@@ -86,6 +92,7 @@ private:
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] int throughlen(int item) const;
     int consumedthrough(int item);
+    void prefetchlabel(int item) const;
 
     QPointer<const treemodel> m_model;
     QString m_marker = QStringLiteral(" (*)");
@@ -93,7 +100,11 @@ private:
     std::vector<entry> m_entries;     // by item; entry 0 is the invisible root
     std::vector<int> m_rank;          // by item: position in tree order
     std::vector<std::uint16_t> m_consumed; // by item, during a search: query characters taken down to it
-    std::vector<int> m_candidates;    // items that matched the last query, ascending
+    std::vector<int> m_labelmatches;  // items whose label matched the last query, ascending
+    std::vector<int> m_pathmatches;   // items that matched it by their path only (or an earlier query's), ascending
+    bool m_pathknown = false;         // m_pathmatches holds every path match (else: any item may be one)
+    bool m_pathexact = true;          // m_pathmatches is exactly the last query's path matches
+    bool m_consumedvalid = false;     // m_consumed belongs to the last query or one it extends
     fuzzymatcher m_matcher;
     bool m_lastnarrowed = false;
 };

@@ -71,13 +71,18 @@ quickopenpopup::quickopenpopup(u_svc_tv* tree, QWidget* parent) : QFrame(parent)
         if (isVisible())
             refresh();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focuschanged(now); });
+    m_focuswatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focuschanged(now); });
     m_edit->installEventFilter(this);
     if (parent)
         parent->installEventFilter(this);
 }
 
-quickopenpopup::~quickopenpopup() = default;
+quickopenpopup::~quickopenpopup()
+{
+    // The children's destruction moves the focus; this is no palette by then.
+    disconnect(m_focuswatch);
+}
 
 void quickopenpopup::changeEvent(QEvent* event)
 {
@@ -206,6 +211,8 @@ void quickopenpopup::refresh()
         const qsizetype count = m_index->of_matchcount();
         if (count == 0)
             setmessage(tr("No matching modules"));
+        else if (!m_index->of_pathcounted())
+            setmessage(tr("%1 matches by name").arg(QLocale().toString(count))); // more by path, not counted
         else if (count == 1)
             setmessage(tr("1 match"));
         else

@@ -78,6 +78,7 @@ private:
     QPointer<QWidget> m_returnfocus;
     std::function<std::vector<int>()> m_recent;
     std::function<QString()> m_refusal;
+    QMetaObject::Connection m_focuswatch;
     bool m_choosing = false;
 };
 

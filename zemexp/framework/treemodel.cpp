@@ -8,28 +8,6 @@
 
 namespace zemexp {
 
-namespace {
-
-// Qt hashes a QModelIndex as (row << 4) + column + internalId; sequential ids make those hashes
-// collide badly for large expanded trees, so ids are item numbers multiplied by an odd constant,
-// which is invertible modulo 2^64.
-constexpr quint64 idmixer = 0x9E3779B97F4A7C15ULL;
-
-constexpr quint64 inverse(quint64 k)
-{
-    quint64 x = k;
-    for (int i = 0; i < 6; ++i)
-        x *= 2 - k * x;
-    return x;
-}
-constexpr quint64 idunmixer = inverse(idmixer);
-static_assert(idmixer * idunmixer == 1, "the id mixer must be invertible");
-
-constexpr quintptr mixid(int node) { return static_cast<quintptr>(static_cast<quint64>(node) * idmixer); }
-constexpr int unmixid(quintptr id) { return static_cast<int>(static_cast<quint64>(id) * idunmixer); }
-
-} // namespace
-
 treemodel::treemodel(QObject* parent) : QAbstractItemModel(parent)
 {
     of_fill(treenodes{});
@@ -88,26 +66,6 @@ QModelIndex treemodel::of_index(int node) const
     return createIndex(m_row[static_cast<size_t>(node)], 0, mixid(node));
 }
 
-int treemodel::of_node(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.model() != this)
-        return 0;
-    const int node = unmixid(index.internalId());
-    return (node >= 1 && node <= of_count()) ? node : 0;
-}
-
-int treemodel::of_childcount(int node) const
-{
-    return m_kidoffset[static_cast<size_t>(node) + 1] - m_kidoffset[static_cast<size_t>(node)];
-}
-
-int treemodel::of_child(int node, int row) const
-{
-    if (row < 0 || row >= of_childcount(node))
-        return 0;
-    return m_kids[static_cast<size_t>(m_kidoffset[static_cast<size_t>(node)]) + static_cast<size_t>(row)];
-}
-
 int treemodel::of_level(int node) const
 {
     int level = 0;
@@ -150,13 +108,17 @@ void treemodel::of_setimagelist(const n_imagelist* list)
 
 QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0)
+    // Called for every row a view lays out: no more than the bounds checks.
+    int p = 0;
+    if (parent.isValid() && (p = of_node(parent)) == 0)
         return {};
-    const int p = parent.isValid() ? of_node(parent) : 0;
-    if (parent.isValid() && p == 0)
+    if (column != 0 || row < 0)
         return {};
-    const int child = of_child(p, row);
-    return child ? createIndex(row, 0, mixid(child)) : QModelIndex();
+    const auto pi = static_cast<size_t>(p);
+    const int begin = m_kidoffset[pi];
+    if (row >= m_kidoffset[pi + 1] - begin)
+        return {};
+    return createIndex(row, 0, mixid(m_kids[static_cast<size_t>(begin + row)]));
 }
 
 QModelIndex treemodel::parent(const QModelIndex& child) const

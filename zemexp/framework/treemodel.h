@@ -25,11 +25,25 @@ public:
     [[nodiscard]] int of_count() const { return static_cast<int>(m_label.size()) - 1; }
 
     [[nodiscard]] QModelIndex of_index(int node) const;
-    [[nodiscard]] int of_node(const QModelIndex& index) const;
+    [[nodiscard]] int of_node(const QModelIndex& index) const
+    {
+        if (!index.isValid() || index.model() != this)
+            return 0;
+        const int node = unmixid(index.internalId());
+        return (node >= 1 && node <= of_count()) ? node : 0;
+    }
 
     [[nodiscard]] int of_parent(int node) const { return m_parent[static_cast<size_t>(node)]; }
-    [[nodiscard]] int of_childcount(int node) const;
-    [[nodiscard]] int of_child(int node, int row) const;
+    [[nodiscard]] int of_childcount(int node) const
+    {
+        return m_kidoffset[static_cast<size_t>(node) + 1] - m_kidoffset[static_cast<size_t>(node)];
+    }
+    [[nodiscard]] int of_child(int node, int row) const
+    {
+        if (row < 0 || row >= of_childcount(node))
+            return 0;
+        return m_kids[static_cast<size_t>(m_kidoffset[static_cast<size_t>(node)]) + static_cast<size_t>(row)];
+    }
     [[nodiscard]] int of_row(int node) const { return m_row[static_cast<size_t>(node)]; }
     [[nodiscard]] int of_level(int node) const;
 
@@ -58,6 +72,15 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // Qt hashes a QModelIndex as (row << 4) + column + internalId; sequential ids make those hashes
+    // collide badly for large expanded trees, so ids are item numbers multiplied by an odd constant,
+    // which is invertible modulo 2^64.
+    static constexpr quint64 idmixer = 0x9E3779B97F4A7C15ULL;
+    static constexpr quint64 idunmixer = 0xF1DE83E19937733DULL; // idmixer's inverse modulo 2^64
+    static_assert(idmixer * idunmixer == 1, "the id mixer must be invertible");
+    static constexpr quintptr mixid(int node) { return static_cast<quintptr>(static_cast<quint64>(node) * idmixer); }
+    static constexpr int unmixid(quintptr id) { return static_cast<int>(static_cast<quint64>(id) * idunmixer); }
+
     static constexpr std::uint8_t flagcut = 1;
     static constexpr std::uint8_t flagexpanded = 2;
 

@@ -1,5 +1,6 @@
 #include "u_sheets.h"
 
+#include <zemexp/framework/modulecall.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_menu.h>
@@ -121,11 +122,18 @@ void u_sheets::filltablist()
 
 u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex)
 {
+    return of_opentab(as_tabtext, as_classname, al_pictureindex, {});
+}
+
+u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex,
+                                       const std::function<void(u_base_container*)>& beforepostopen)
+{
     if (of_gettabcount() >= m_maxtabs) {
         ke_maxtabsreached();
         return nullptr;
     }
-    u_base_container* w = moduleregistry::of_create(as_classname, this);
+    QPointer<u_base_container> w = modulecall::of_askas<u_base_container*>(
+        as_classname.toUtf8(), -1, "its constructor", nullptr, [&] { return moduleregistry::of_create(as_classname, this); });
     if (!w)
         return nullptr;
     const QIcon icon = m_imagelist ? m_imagelist->of_geticon(al_pictureindex) : QIcon();
@@ -134,8 +142,13 @@ u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString&
         sheeteventsuspension quiet(this);
         addTab(w, icon, as_tabtext);
     }
-    w->ke_postopen();
-    return w;
+    if (beforepostopen)
+        beforepostopen(w);
+    const bool ran = modulecall::of_run(w, -1, "ke_postopen", [&] { w->ke_postopen(); });
+    if (w && !ran && !w->of_isclosed())
+        of_closetab(of_getindex(w));
+    // Gone, closed or crashed while opening: nothing was opened.
+    return (w && ran && !w->of_isclosed()) ? w.data() : nullptr;
 }
 
 int u_sheets::of_closetab(int ai_index)
@@ -158,9 +171,11 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
         return 1;
     {
         sheeteventsuspension quiet(this);
+        const bool was = std::exchange(m_removing, true);
         const int now = indexOf(w);
         if (now >= 0)
             removeTab(now);
+        m_removing = was;
     }
     w->hide();
     w->deleteLater(); // its own code may still be on the stack
@@ -173,7 +188,9 @@ int u_sheets::of_closealltabs()
     sheeteventsuspension quiet(this);
     while (count() > 0) {
         auto* w = qobject_cast<u_base_container*>(widget(count() - 1));
+        const bool was = std::exchange(m_removing, true);
         removeTab(count() - 1);
+        m_removing = was;
         if (w) {
             w->m_closed = true;
             w->hide();
@@ -191,14 +208,17 @@ int u_sheets::of_selecttab(int ai_index)
     const int current = of_getselectedindex();
     if (ai_index == current)
         return 1;
+    // The owner's answer may run code that closes tabs: the tab asked for is followed by its page.
+    const QPointer<QWidget> target = widget(ai_index - 1);
     if (!m_eventssuspended && vetofromstrip(ke_selectionchanging(current, ai_index)) == veto::refuse)
+        return -1;
+    if (!target || indexOf(target) < 0)
         return -1;
     {
         sheeteventsuspension quiet(this);
-        if (ai_index <= of_gettabcount())
-            setCurrentIndex(ai_index - 1);
+        setCurrentWidget(target);
     }
-    return of_getselectedindex() == ai_index ? 1 : -1;
+    return currentWidget() == target ? 1 : -1;
 }
 
 int u_sheets::of_selecttab(const u_base_container* auo)
@@ -305,6 +325,15 @@ void u_sheets::ke_menuclicked() {}
 void u_sheets::ke_tabclosed(u_base_container* /*auo*/) {}
 
 void u_sheets::ke_maxtabsreached() {}
+
+void u_sheets::ke_tabvanished() {}
+
+void u_sheets::tabRemoved(int index)
+{
+    QTabWidget::tabRemoved(index);
+    if (!m_removing)
+        ke_tabvanished();
+}
 
 bool u_sheets::ke_canclosetab(int /*ai_index*/)
 {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <functional>
 
 class QToolButton;
 
@@ -44,7 +45,14 @@ public:
 
     /// Creates a container of class `as_classname` in a new last tab (not selected) and raises its
     /// `ke_postopen`. nullptr when the class is unknown or the strip holds `maxtabs` tabs already.
+    /// A container whose constructor or `ke_postopen` throws, or that deletes or closes itself in
+    /// `ke_postopen`, is not opened (nullptr; the exception is reported).
     u_base_container* of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex);
+    /// The same, running `beforepostopen` on the new container right after its tab was added and
+    /// before its `ke_postopen`: an owner records the container there, so that the container's own
+    /// code already finds it recorded.
+    u_base_container* of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex,
+                                 const std::function<void(u_base_container*)>& beforepostopen);
     /// Closes tab `ai_index` and ends its container. 1, or −1 for no such tab.
     int of_closetab(int ai_index);
     int of_closetab(int ai_index, bool ab_flag);
@@ -102,6 +110,9 @@ public:
     virtual bool ke_canclosetab(int ai_index);
     /// A tab was closed; its container is already detached and will be deleted. Base: nothing.
     virtual void ke_tabclosed(u_base_container* auo);
+    /// A container was deleted by somebody else than the strip (its own code, the host); its tab is
+    /// gone already. Base: nothing.
+    virtual void ke_tabvanished();
     /// A middle click on a tab: the same as its close button, when tabs may be closed.
     virtual void of_middleclicked(int ai_index);
     /// The user asked to close tab `ai_index` from the strip (close button, middle click). The base
@@ -112,6 +123,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void tabRemoved(int index) override;
 
 private:
 
@@ -128,6 +140,7 @@ private:
     bool m_drawsuspended = false;
     bool m_eventssuspended = false;
     bool m_locked = false;
+    bool m_removing = false; // the strip removes a tab itself
     bool m_showmodified = true;
 };
 

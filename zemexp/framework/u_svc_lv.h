@@ -3,18 +3,20 @@
 #include <zemexp/framework/listviewitem.h>
 #include <zemexp/zemexp_export.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QStringList>
 
 #include <vector>
 
 namespace zemexp {
 
+class listviewmodel;
 class n_imagelist;
 
-/// The framework's list view, in its large-icon view. `itemactivate` is raised for a double-click
-/// or Enter on an item, `key` for every key pressed while it has the focus.
-class ZEMEXP_EXPORT u_svc_lv : public QListWidget {
+/// The framework's list view, in its large-icon view, over a model of its own (`listviewmodel`):
+/// filling it with many items is one model reset. `itemactivate` is raised for a double-click or
+/// Enter on an item, `key` for every key pressed while it has the focus.
+class ZEMEXP_EXPORT u_svc_lv : public QListView {
     Q_OBJECT
 public:
     explicit u_svc_lv(QWidget* parent = nullptr);
@@ -22,11 +24,12 @@ public:
 
     /// Appends an item and returns its number (1-based).
     int additem(const listviewitem& item);
-    /// Replaces every item by `items` in one insertion (far cheaper than one `additem` per item).
-    void of_setitems(const std::vector<listviewitem>& items);
+    /// Replaces every item by `items` in one model reset (far cheaper than one `additem` per item).
+    void of_setitems(std::vector<listviewitem> items);
     /// Removes every item.
     void deleteitems();
-    [[nodiscard]] int totalitems() const { return count(); }
+    /// Number of items.
+    [[nodiscard]] int totalitems() const;
     /// Fills `item` with the fields of item `ai_index` (1-based). 1, or −1 for no such item.
     int getitem(int ai_index, listviewitem& item) const;
     /// Adds a column of the report view; returns the number of columns.
@@ -45,6 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    listviewmodel* m_model;
     n_imagelist* m_large;
     n_imagelist* m_small;
     QStringList m_columns;

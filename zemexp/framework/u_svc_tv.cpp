@@ -131,21 +131,43 @@ bool u_svc_tv::of_attemptselect(int node)
     if (base != m_handlebase || node > of_count())
         return false;
     const QModelIndex idx = m_model->of_index(node);
-    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
-        expand(p);
+    // isExpanded is a set lookup; expand() and scrollTo() first search the item among the shown rows.
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent()) {
+        if (!isExpanded(p))
+            expand(p);
+    }
     m_selected = node;
     m_model->of_setselected(node);
     m_selection->of_apply(idx);
-    scrollTo(idx);
+    if (!of_isshown(idx))
+        scrollTo(idx);
     selectionchanged(handleof(old), handleof(node));
     return true;
+}
+
+bool u_svc_tv::of_isshown(const QModelIndex& index) const
+{
+    // Rows have one height, so indexAt is a direct lookup: one screenful costs a few dozen of them
+    // (rowHeight and visualRect would search the item among all shown rows first). A step taller
+    // than a row only answers "not shown", and the caller scrolls.
+    if (!indexAt(QPoint(0, 0)).isValid())
+        return false;
+    const int step = qMax(1, sizeHintForRow(0));
+    const int height = viewport()->height();
+    for (int y = 0; y + step <= height; y += step) {
+        const QModelIndex at = indexAt(QPoint(0, y));
+        if (!at.isValid())
+            return false;
+        if (at == index)
+            return true;
+    }
+    return false;
 }
 
 void u_svc_tv::of_showselected(int al_handle)
 {
     const int node = nodeof(al_handle);
     m_selected = node;
-    m_refused = 0;
     m_model->of_setselected(node);
     const QModelIndex idx = m_model->of_index(node);
     m_selection->of_setpassthrough(true);
@@ -158,6 +180,13 @@ void u_svc_tv::of_showselected(int al_handle)
         m_selection->clear();
     }
     m_selection->of_setpassthrough(false);
+}
+
+void u_svc_tv::of_revertselection(int al_handle)
+{
+    const int failed = m_selected;
+    of_showselected(al_handle);
+    m_refused = failed;
 }
 
 qint64 u_svc_tv::of_getdata(int al_handle) const

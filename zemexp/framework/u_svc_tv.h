@@ -45,6 +45,9 @@ public:
     /// Shows the item as the selected one without asking or notifying anybody (0 shows none): for an
     /// owner putting back a selection it already agreed to.
     void of_showselected(int al_handle);
+    /// Puts the selection back on `al_handle` (0: none) quietly when the owner could not complete
+    /// the change to the selected item; that item is not tried again within the same input gesture.
+    void of_revertselection(int al_handle);
     /// The item's data; 0 for a handle the tree does not hold.
     [[nodiscard]] qint64 of_getdata(int al_handle) const;
     /// The items with children whose expanded state differs from the state they were built with.
@@ -92,6 +95,8 @@ private:
     [[nodiscard]] int nodeof(int handle) const;
     [[nodiscard]] int handleof(int node) const { return node > 0 ? m_handlebase + node : 0; }
     void applyexpansion();
+    /// The item's row is wholly inside the viewport.
+    [[nodiscard]] bool of_isshown(const QModelIndex& index) const;
 
     treemodel* m_model;
     treeselectionmodel* m_selection;

@@ -104,12 +104,12 @@ void u_explorer_folders::ke_explorer_activate()
             ltv->getitem(child, ltvi);
             listviewitem llvi;
             llvi.PictureIndex = ltvi.PictureIndex;
-            llvi.Label = ltvi.Label;
+            llvi.Label = std::move(ltvi.Label); // one share of the text per child, not two
             llvi.Data = ltvi.ItemHandle;
             items.push_back(std::move(llvi));
         }
     }
-    lv_1->of_setitems(items); // emptied and refilled in one go
+    lv_1->of_setitems(std::move(items)); // emptied and refilled in one go
     st_label->setbringtotop(lv_1->totalitems() < 1);
     lv_1->setFocus();
 }

@@ -56,6 +56,13 @@ void u_sheets_explorer::ke_tabclosed(u_base_container* auo)
         inv_explorer->of_moduleclosed(qobject_cast<u_explorer*>(auo));
 }
 
+void u_sheets_explorer::ke_tabvanished()
+{
+    u_sheets::ke_tabvanished();
+    if (inv_explorer)
+        inv_explorer->of_modulevanished();
+}
+
 u_explorer* u_sheets_explorer::knownmodule(int ai_index) const
 {
     auto* m = qobject_cast<u_explorer*>(of_getobject(ai_index));

@@ -21,6 +21,7 @@ public:
     void ke_maxtabsreached() override;
     bool ke_canclosetab(int ai_index) override;
     void ke_tabclosed(u_base_container* auo) override;
+    void ke_tabvanished() override;
 
     /// True (the default): a tab's close button and a middle click close its module through the
     /// controller's close protocol, which asks the module; false: the strip closes the tab itself

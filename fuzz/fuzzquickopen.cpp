@@ -1,0 +1,155 @@
+// The quick-open matcher and index against a plain model of what they promise.
+
+#include "fuzzlogic.h"
+
+#include <zemexp/framework/fuzzymatcher.h>
+#include <zemexp/framework/quickopenindex.h>
+#include <zemexp/framework/treemodel.h>
+
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace zemexp::fuzz {
+
+namespace {
+
+constexpr int maxitems = 300;
+constexpr int limit = 8;
+
+QString q(const char* text) { return QString::fromLatin1(text); }
+
+// Whether `query` (already normalised) is a subsequence of the folded text.
+bool subsequence(const std::u16string& query, const std::u16string& text)
+{
+    size_t k = 0;
+    for (const char16_t c : text) {
+        if (k < query.size() && fuzzymatcher::of_fold(c) == query[k])
+            ++k;
+    }
+    return k == query.size();
+}
+
+std::u16string units(QStringView s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+struct tree {
+    treemodel model;
+    std::vector<int> parent; // by item, 0 for the top level
+};
+
+} // namespace
+
+QString checkquickopen(const QByteArray& bytes)
+{
+    const auto n = static_cast<qsizetype>(bytes.size() / 2);
+    const QString text(reinterpret_cast<const QChar*>(bytes.constData()), n);
+    QStringList lines = text.split(QChar(u'\n'));
+    const QString query = lines.takeFirst();
+
+    // Depth from the first unit: 0 top level, d a child of the latest item at depth d - 1.
+    tree t;
+    treenodes nodes;
+    std::vector<int> latest; // item index per depth
+    for (const QString& line : lines) {
+        if (nodes.size() >= maxitems)
+            break;
+        const int depth = line.isEmpty() ? 0 : std::min<int>(line[0].unicode() % 4, static_cast<int>(latest.size()));
+        const int parent = depth == 0 ? -1 : latest[static_cast<size_t>(depth - 1)];
+        latest.resize(static_cast<size_t>(depth));
+        latest.push_back(nodes.size());
+        nodes.append(parent, line.mid(1), 0, 0, 0, true);
+    }
+    t.model.of_fill(std::move(nodes));
+    const int count = t.model.of_count();
+
+    quickopenindex typed(&t.model);
+    for (qsizetype k = 1; k < query.size(); ++k)
+        (void)typed.of_search(QStringView(query).left(k), limit);
+    const std::vector<quickopenmatch> got = typed.of_search(query, limit);
+    quickopenindex fresh(&t.model);
+    const std::vector<quickopenmatch> once = fresh.of_search(query, limit);
+
+    // The plain model: label only, or path (ancestors, outermost first) and label.
+    const fuzzymatcher& mt = fresh.of_matcher();
+    const std::u16string& qn = mt.of_query();
+    std::vector<char> bylabel(static_cast<size_t>(count) + 1, 0), bypath(static_cast<size_t>(count) + 1, 0);
+    qsizetype labelcount = 0, pathcount = 0;
+    for (int item = 1; item <= count && !qn.empty(); ++item) {
+        std::u16string all;
+        for (const QString& part : fresh.of_pathparts(item))
+            all += units(part);
+        const std::u16string own = units(fresh.of_label(item).left(fuzzymatcher::maxlabel));
+        bylabel[static_cast<size_t>(item)] = subsequence(qn, own);
+        bypath[static_cast<size_t>(item)] = !bylabel[static_cast<size_t>(item)] && subsequence(qn, all + own);
+        labelcount += bylabel[static_cast<size_t>(item)];
+        pathcount += bypath[static_cast<size_t>(item)];
+    }
+
+    if (got.size() != once.size())
+        return q("typed key by key: %1 results, at once: %2").arg(got.size()).arg(once.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].item != once[i].item || got[i].score != once[i].score)
+            return q("result %1 differs: item %2 typed, %3 at once").arg(i).arg(got[i].item).arg(once[i].item);
+    }
+    if (typed.of_matchcount() != fresh.of_matchcount())
+        return q("typed key by key: %1 matches, at once: %2").arg(typed.of_matchcount()).arg(fresh.of_matchcount());
+    const qsizetype expected = labelcount + (fresh.of_pathcounted() ? pathcount : 0);
+    if (fresh.of_matchcount() != expected)
+        return q("%1 matches counted, the plain test finds %2 by label and %3 by path")
+            .arg(fresh.of_matchcount()).arg(labelcount).arg(pathcount);
+    if (!fresh.of_pathcounted() && labelcount < limit)
+        return q("path matches were not counted although the labels leave room");
+    if (static_cast<qsizetype>(once.size()) != std::min<qsizetype>(limit, labelcount + pathcount))
+        return q("%1 results of %2 matches").arg(once.size()).arg(labelcount + pathcount);
+
+    bool pathseen = false;
+    for (size_t i = 0; i < once.size(); ++i) {
+        const quickopenmatch& r = once[i];
+        if (r.item < 1 || r.item > count)
+            return q("result %1 names item %2 of %3").arg(i).arg(r.item).arg(count);
+        if (r.inlabel ? !bylabel[static_cast<size_t>(r.item)] : !bypath[static_cast<size_t>(r.item)])
+            return q("item %1 is no %2 match").arg(r.item).arg(r.inlabel ? q("label") : q("path"));
+        if (r.inlabel && pathseen)
+            return q("a label match ranks after a path match");
+        pathseen = pathseen || !r.inlabel;
+        if (i > 0) {
+            const quickopenmatch& p = once[i - 1];
+            if (p.inlabel == r.inlabel &&
+                (p.score < r.score || (p.score == r.score && (p.pathlen > r.pathlen ||
+                                                             (p.pathlen == r.pathlen && p.rank >= r.rank)))))
+                return q("results %1 and %2 are out of order").arg(i - 1).arg(i);
+        }
+        const QStringView label = fresh.of_label(r.item);
+        const int from = r.inlabel ? 0 : r.pathconsumed;
+        const std::vector<int> at = fresh.of_highlight(r);
+        if (static_cast<int>(at.size()) != mt.of_length() - from)
+            return q("item %1: %2 highlighted characters for %3 query characters")
+                .arg(r.item).arg(at.size()).arg(mt.of_length() - from);
+        for (size_t k = 0; k < at.size(); ++k) {
+            if (at[k] < 0 || at[k] >= label.size() || (k > 0 && at[k] <= at[k - 1]))
+                return q("item %1: highlight position %2 is out of place").arg(r.item).arg(at[k]);
+            if (fuzzymatcher::of_fold(label[at[k]].unicode()) != qn[static_cast<size_t>(from) + k])
+                return q("item %1: the highlighted character at %2 is not the query's").arg(r.item).arg(at[k]);
+        }
+        const char16_t first = label.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(label[0].unicode());
+        if (r.score > mt.of_bound(first, from))
+            return q("item %1 scores %2 above its bound %3").arg(r.item).arg(r.score).arg(mt.of_bound(first, from));
+    }
+    // Any label match left out ranks no better than the last one shown.
+    if (!once.empty() && once.back().inlabel) {
+        for (int item = 1; item <= count; ++item) {
+            if (!bylabel[static_cast<size_t>(item)] ||
+                std::any_of(once.begin(), once.end(), [item](const quickopenmatch& r) { return r.item == item; }))
+                continue;
+            if (mt.of_score(fresh.of_label(item), 0) > once.back().score)
+                return q("item %1 scores above the last result but is left out").arg(item);
+        }
+    }
+    return {};
+}
+
+} // namespace zemexp::fuzz

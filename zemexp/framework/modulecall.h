@@ -1,0 +1,68 @@
+#pragma once
+
+#include <zemexp/zemexp_export.h>
+
+#include <QByteArray>
+#include <QObject>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace zemexp {
+
+/// The one boundary where the shell runs module code (the host's): nothing the code throws reaches
+/// the shell or Qt's event loop. An exception is reported once with qCritical, naming the module's
+/// class, its node and the event, and the call gives the caller's fallback answer.
+class ZEMEXP_EXPORT modulecall {
+public:
+    /// Runs `code` and returns its answer, or `fallback` when it threw. `node` −1: not known yet.
+    template <class R, class F>
+    static R of_ask(const QObject* module, int node, const char* event, R fallback, F&& code)
+    {
+        // Read first: the code may delete the module.
+        const char* classname = classof(module);
+        return of_askas(QByteArray::fromRawData(classname, qstrlen(classname)), node, event, std::move(fallback), std::forward<F>(code));
+    }
+
+    /// The same for code that has no module object yet (a factory), named by its class.
+    template <class R, class F>
+    static R of_askas(const QByteArray& classname, int node, const char* event, R fallback, F&& code)
+    {
+        const scope running;
+        try {
+            return std::forward<F>(code)();
+        } catch (const std::exception& e) {
+            report(classname, node, event, e.what());
+        } catch (...) {
+            report(classname, node, event, "an exception that is not a std::exception");
+        }
+        return fallback;
+    }
+
+    /// Runs `code`; false when it threw.
+    template <class F>
+    static bool of_run(const QObject* module, int node, const char* event, F&& code)
+    {
+        return of_ask(module, node, event, false, [&] {
+            std::forward<F>(code)();
+            return true;
+        });
+    }
+
+    /// True while module code runs through this boundary (on any level).
+    [[nodiscard]] static bool of_isrunning();
+
+private:
+    class ZEMEXP_EXPORT scope {
+    public:
+        scope();
+        ~scope();
+        scope(const scope&) = delete;
+        scope& operator=(const scope&) = delete;
+    };
+    static const char* classof(const QObject* module);
+    static void report(const QByteArray& classname, int node, const char* event, const char* what);
+};
+
+} // namespace zemexp
