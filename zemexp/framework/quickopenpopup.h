@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
 
 #include <QFrame>
