@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -55,6 +56,38 @@ QString fingerprint()
         return q.lastError().text();
     return q.value(0).toString();
 }
+
+#ifdef ZEMEXP_DEMO_BINARY
+struct demorun {
+    int exitcode = -1;
+    QStringList errlines;
+};
+
+// The demo, offscreen, with `password` for the server in its environment (never on its command line).
+demorun rundemo(const QStringList& arguments, const QString& password)
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("PGPASSWORD"), password);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZEMEXP_DEMO_BINARY), arguments);
+    demorun r;
+    if (!process.waitForStarted() || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return r;
+    }
+    r.exitcode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("This plugin does not support")))
+            r.errlines << line;
+    }
+    return r;
+}
+#endif
 
 } // namespace
 
@@ -252,6 +285,89 @@ private Q_SLOTS:
         QTRY_COMPARE(watcher.of_reloadcount(), count + 2);
         watcher.of_stop();
     }
+
+    // scripts/make-modules-db loads the demo's table, roles and trigger into a database of the server.
+    void demoTableLoadsIntoTheServer()
+    {
+        QVERIFY2(cluster->psql({QStringLiteral("CREATE DATABASE demo")}).isEmpty(), "no database");
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), pgcluster::password());
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=demo user=%3")
+                                     .arg(cluster->socketdir()).arg(pgcluster::port()).arg(pgcluster::user());
+        const QString bin = pgcluster::bindir();
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral(ZEMEXP_SOURCE_DIR "/scripts/make-modules-db"), {QStringLiteral("--postgres"), conninfo});
+        QVERIFY(script.waitForFinished(30000));
+        QVERIFY2(script.exitCode() == 0, script.readAll().constData());
+
+        QVERIFY(cluster->connect(QStringLiteral("demo"), QStringLiteral("demo")).isEmpty());
+        moduletable fromjson;
+        QString why;
+        QVERIFY2(fromjson.ds.of_importjsonfile(QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.json"), &why) == 1,
+                 qPrintable(why));
+        moduletable fromserver;
+        QVERIFY2(fromserver.ds.of_importsqlquery(connection(QStringLiteral("demo")), rolequery, {QStringLiteral("admin")},
+                                                 &why) == 1, qPrintable(why));
+        QCOMPARE(fromserver.ds.rowcount(), fromjson.ds.rowcount());
+        sqlmodulewatcher watcher;
+        watcher.of_setreloader([] { return QString(); });
+        QVERIFY(watcher.of_listen(connection(QStringLiteral("demo")), QStringLiteral("zemexp_modules"), &why) == 1);
+        QSqlQuery q(connection(QStringLiteral("demo")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE modules SET displaytext = displaytext")));
+        QTRY_COMPARE(watcher.of_reloadcount(), 1);
+    }
+
+#ifdef ZEMEXP_DEMO_BINARY
+    void demoFromTheServer_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %s: the socket directory
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: the demo shows its window
+        const QString options = QStringLiteral("host=%s port=5432 dbname=app user=zemexp");
+        QTest::newRow("whole table") << QStringList{"--modules-sql", "QPSQL", options} << pgcluster::password() << "";
+        QTest::newRow("a role's rows") << QStringList{"--modules-sql", "QPSQL", options, "--role", "clerk"}
+                                       << pgcluster::password() << "";
+        QTest::newRow("wrong password") << QStringList{"--modules-sql", "QPSQL", options} << "wrong-secret"
+                                        << "cannot connect: .*password authentication failed";
+        QTest::newRow("unknown database")
+            << QStringList{"--modules-sql", "QPSQL", "host=%s port=5432 dbname=nosuch user=zemexp"}
+            << pgcluster::password() << "database 'nosuch' .*cannot connect: .*nosuch.* does not exist";
+        QTest::newRow("server not running")
+            << QStringList{"--modules-sql", "QPSQL", "host=%s/elsewhere port=5432 dbname=app user=zemexp"}
+            << pgcluster::password() << "cannot connect: .*(No such file|could not connect)";
+        QTest::newRow("password on the command line")
+            << QStringList{"--modules-sql", "QPSQL", "host=%s dbname=app password=shown"} << ""
+            << "a password on the command line can be read by every user";
+        QTest::newRow("unknown driver") << QStringList{"--modules-sql", "QNOSUCH", options} << "" << "no Qt SQL driver";
+        QTest::newRow("no options") << QStringList{"--modules-sql", "QPSQL"} << "" << "needs the connection options";
+        QTest::newRow("role without a server") << QStringList{"--role", "clerk"} << "" << "--role only applies";
+    }
+    void demoFromTheServer()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%s"), cluster->socketdir());
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r = rundemo(arguments + QStringList{QStringLiteral("--screenshot"), shot}, password);
+        if (message.isEmpty()) {
+            QVERIFY2(r.exitcode == 0, qPrintable(r.errlines.join(QLatin1Char('\n'))));
+            QVERIFY(QFile::exists(shot));
+            return;
+        }
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.errlines.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^zemexp-demo: .*") + message).match(r.errlines[0]).hasMatch(),
+                 qPrintable(r.errlines[0]));
+        QVERIFY(!r.errlines[0].contains(QLatin1String("secret")) && !r.errlines[0].contains(QLatin1String("shown")));
+    }
+#endif
 
 private:
     std::unique_ptr<pgcluster> cluster;
