@@ -1,4 +1,5 @@
 #include "capture.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "serverconnection.h"
 #include "tour.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -68,6 +70,10 @@ int main(int argc, char** argv)
                                             QStringLiteral("Read the module table from the table \"modules\" of "
                                                            "the SQLite database <file>."),
                                             QStringLiteral("file"));
+    const QCommandLineOption langoption(QStringLiteral("lang"),
+                                        QStringLiteral("Show the texts in <language> (e.g. de); by default "
+                                                       "the one LANG names."),
+                                        QStringLiteral("language"));
     const QCommandLineOption freshoption(QStringLiteral("fresh"),
                                          QStringLiteral("Start without restoring the last session."));
     // Not "--session": the toolkit takes that argument for the desktop's session manager.
@@ -84,11 +90,13 @@ int main(int argc, char** argv)
                                         QStringLiteral("With --modules-sql: only the modules <role> may see "
                                                        "(table \"module_roles\")."),
                                         QStringLiteral("role"));
-    parser.addOptions({modulesoption, databaseoption, serveroption, roleoption, screenshotoption, touroption});
+    parser.addOptions({modulesoption, databaseoption, serveroption, roleoption, screenshotoption, touroption,
+                       langoption});
     parser.addPositionalArgument(QStringLiteral("options"), QStringLiteral("With --modules-sql: the connection options."),
                                  QStringLiteral("[options]"));
     parser.addOptions({freshoption, sessionoption});
     parser.process(app);
+    of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());
     if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
         complain(QStringLiteral("--screenshot and --tour cannot be combined"));
         return 2;

@@ -1,6 +1,7 @@
 #include "tour.h"
 
 #include "capture.h"
+#include "language.h"
 #include "mainwindow.h"
 #include "modules/u_home.h"
 #include "modules/u_orders.h"
@@ -91,7 +92,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && gomenu() && restarted() && quickopen() && finish();
+                    smallwindow() && gomenu() && restarted() && quickopen() && german() && finish();
     return ok ? 0 : 1;
 }
 
@@ -481,6 +482,41 @@ bool demotour::quickopen()
     of_settle();
     if (popup->isVisible())
         return fail(QStringLiteral("Esc did not close the palette"));
+    return written;
+}
+
+bool demotour::german()
+{
+    m_step = QStringLiteral("13-german");
+    // A second window, built after the German translations were installed, on the same table.
+    const zemexp::n_svc_ds* table = m_window.explorer()->of_getmoduletable();
+    if (!table)
+        return fail(QStringLiteral("the window has no module table"));
+    of_installdemotranslations(QLocale(QLocale::German, QLocale::Germany));
+    bool written = false;
+    {
+        mainwindow german(*table);
+        german.resize(1200, 800);
+        german.show();
+        of_settle(300);
+        zemexp::u_tv_explorer* tree = german.explorer()->of_getexplorertreeview();
+        for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
+            zemexp::treeviewitem item;
+            if (tree->getitem(h, item) == 1 && item.Label == QStringLiteral("Orders"))
+                sendclick(tree->viewport(), tree->visualRect(tree->of_index(h)).center());
+        }
+        of_settle();
+        zemexp::u_explorer* front = german.explorer()->of_getcurrentmodule();
+        const QString status = front ? front->ke_getstatustext() : QString();
+        if (status.contains(QStringLiteral("Aufträge")))
+            written = write(QStringLiteral("13-german.png"), {}, &german);
+        else
+            fail(QStringLiteral("the German window's status bar says \"%1\"").arg(status));
+        german.explorer()->of_forceclose();
+        german.close();
+        of_settle();
+    }
+    of_removedemotranslations();
     return written;
 }
 

@@ -37,7 +37,7 @@ int handleof(const u_tv_explorer* tree, const QString& label)
 
 QString writefile(const QTemporaryDir& dir, const char* name, const QByteArray& content)
 {
-    const QString path = dir.filePath(QString::fromLatin1(name));
+    QString path = dir.filePath(QString::fromLatin1(name));
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(content);

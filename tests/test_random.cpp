@@ -262,12 +262,16 @@ private:
             return false;
         case 15:
         case 16:
-            if (auto* f = qobject_cast<u_explorer_folders*>(w.explorer->of_getcurrentmodule())) {
+            // Guarded: a closed module waiting for deletion goes during processEvents.
+            if (QPointer<u_explorer_folders> f = qobject_cast<u_explorer_folders*>(w.explorer->of_getcurrentmodule());
+                f && n_explorer::of_islive(f)) {
                 if (kind == 15 || f->lv_1->totalitems() == 0) {
                     note(QStringLiteral("Backspace in folder"));
                     QTest::keyClick(f->lv_1, Qt::Key_Backspace);
                 } else {
                     QCoreApplication::processEvents();
+                    if (!f)
+                        return false;
                     const int i = pick(f->lv_1->totalitems());
                     note(QStringLiteral("double-click icon %1").arg(i + 1));
                     doubleclick(f->lv_1->viewport(), f->lv_1->visualRect(f->lv_1->model()->index(i, 0)).center());

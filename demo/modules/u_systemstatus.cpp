@@ -26,9 +26,9 @@ u_systemstatus::u_systemstatus(QWidget* parent) : u_explorer(parent)
         bool running;
         const char* since;
     } rows[] = {
-        {"Order service", true, "2024-12-14 06:00"},  {"Mail relay", true, "2024-12-14 06:00"},
-        {"Report builder", true, "2024-12-16 22:15"}, {"Nightly backup", false, "—"},
-        {"Search index", true, "2024-12-15 03:30"},
+        {QT_TR_NOOP("Order service"), true, "2024-12-14 06:00"},  {QT_TR_NOOP("Mail relay"), true, "2024-12-14 06:00"},
+        {QT_TR_NOOP("Report builder"), true, "2024-12-16 22:15"}, {QT_TR_NOOP("Nightly backup"), false, "—"},
+        {QT_TR_NOOP("Search index"), true, "2024-12-15 03:30"},
     };
     for (const auto& r : rows) {
         auto* item = new QTreeWidgetItem(services, {tr(r.name), r.running ? tr("Running") : tr("Stopped"),

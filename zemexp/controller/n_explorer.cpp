@@ -469,7 +469,7 @@ u_explorer* n_explorer::opentab(openrequest& r, bool& ab_known)
     std::optional<QString> previousstatus;
     if (iuo_statusbar) {
         previousstatus = iuo_statusbar->of_gettext(1);
-        iuo_statusbar->of_settext(1, tr("Opening module ") + r.tabtext + QStringLiteral("..."));
+        iuo_statusbar->of_settext(1, tr("Opening module %1...").arg(r.tabtext));
     }
     // The slot is recorded before the module's own code runs, so that code already finds it.
     u_base_container* opened = iuo_sheets->of_opentab(
@@ -557,7 +557,7 @@ void n_explorer::ke_maxtabsreached()
 {
     messageboxrequest r;
     r.title = tr("Warning");
-    r.text = tr("There are too many open modules. ") + tr("To conserve on memory, please close active modules.");
+    r.text = tr("There are too many open modules. To conserve on memory, please close active modules.");
     r.icon = QMessageBox::Warning;
     r.buttons = QMessageBox::Ok;
     messagebox::of_show(itv, r); // a box parented to a pane is centred on its window

@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
+#include <zemexp/framework/u_svc_tv.h>
 
 #include <QFrame>
 #include <QPointer>
@@ -17,7 +18,6 @@ namespace zemexp {
 
 class quickopenindex;
 class quickopenmodel;
-class u_svc_tv;
 
 /// The quick-open palette: a small frame over its parent widget with a line edit and the best
 /// matches among a tree's items. Up/Down/PageUp/PageDown move, Enter or a click selects the item

@@ -4,6 +4,7 @@
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_ds.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 
@@ -96,10 +97,13 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
             QToolButton* button = b.dropdown ? new dropdownbutton(dw_1) : new QToolButton(dw_1);
             button->setAutoRaise(true);
             button->setIcon(n_imagelist::of_resolveicon(b.image));
-            button->setText(b.text.isEmpty() ? b.tooltip : b.text);
+            // The table keeps the source texts (they reach ke_buttonclicked); the user reads them translated.
+            const QString text = shown(b.text);
+            const QString tooltip = shown(b.tooltip);
+            button->setText(text.isEmpty() ? tooltip : text);
             button->setToolButtonStyle(b.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-            button->setToolTip(b.tooltip);
-            button->setAccessibleName(b.tooltip.isEmpty() ? b.text : b.tooltip);
+            button->setToolTip(tooltip);
+            button->setAccessibleName(tooltip.isEmpty() ? text : tooltip);
             button->setObjectName(QStringLiteral("button_") + b.id);
             button->setEnabled(ads.getitemnumber(r, cdisabled).value_or(0) == 0);
             connect(button, &QToolButton::clicked, this, [this, index] { onclicked(index); });
@@ -115,6 +119,13 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
         if (!b.divider)
             Q_EMIT buttonstatechanged(b.id);
     }
+}
+
+QString u_dwtoolbar::shown(const QString& as_text)
+{
+    if (as_text.isEmpty())
+        return as_text;
+    return QCoreApplication::translate("zemexp::toolbar_explorer", as_text.toUtf8().constData());
 }
 
 void u_dwtoolbar::of_setshortcuthint(const QString& as_id, const QString& as_hint)
@@ -133,7 +144,8 @@ void u_dwtoolbar::applyhint(str_dwtoolbarbutton& b)
         return;
     const auto it = m_hints.find(b.id);
     const QString hint = it == m_hints.end() ? QString() : it->second;
-    b.button->setToolTip(hint.isEmpty() ? b.tooltip : b.tooltip + QStringLiteral(" (") + hint + QLatin1Char(')'));
+    const QString tooltip = shown(b.tooltip);
+    b.button->setToolTip(hint.isEmpty() ? tooltip : tr("%1 (%2)").arg(tooltip, hint));
     b.button->setAccessibleDescription(b.button->toolTip());
 }
 

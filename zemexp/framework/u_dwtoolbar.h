@@ -73,6 +73,9 @@ protected:
     std::vector<str_dwtoolbarbutton> istr_buttons;
 
 private:
+    /// A button-table text as the user reads it: translated where the application has a translation.
+    static QString shown(const QString& as_text);
+
     void applyhint(str_dwtoolbarbutton& b);
     void onclicked(int index);
     void onarrow(int index);

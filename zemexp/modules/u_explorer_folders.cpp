@@ -123,7 +123,7 @@ bool u_explorer_folders::ke_canclose()
 QString u_explorer_folders::ke_getstatustext()
 {
     u_explorer::ke_getstatustext();
-    return QString::number(lv_1->totalitems()) + tr(" Item(s)");
+    return tr("%n Item(s)", nullptr, lv_1->totalitems());
 }
 
 long u_explorer_folders::lv_itemactivate(int index)

@@ -23,6 +23,7 @@ u_explorer_invalid::u_explorer_invalid(QWidget* parent)
       uo_1(new u_icon(this)), m_grid(new QGridLayout(this))
 {
     uo_1->setimagename(QStringLiteral("STOP"));
+    uo_1->setAccessibleName(tr("Stop"));
     st_1->setText(tr("Module not found"));
     st_1->setWordWrap(true);
     st_2->setText(tr("Classname:"));

@@ -2,6 +2,8 @@
 
 #include <zemexp/framework/dataobjectregistry.h>
 
+#include <QCoreApplication>
+
 namespace zemexp {
 
 namespace {
@@ -16,22 +18,23 @@ std::vector<columndef> buttoncolumns()
 }
 
 QVariant s(const char* v) { return QString::fromLatin1(v); }
+// Captions and tooltips stay in the table as they are; the toolbar shows them translated.
 QVariant n(double v) { return v; }
 const QVariant null;
 
 std::vector<std::vector<QVariant>> buttonrows(bool withfolders)
 {
     std::vector<std::vector<QVariant>> rows;
-    rows.push_back({s("1"), s("Back"), s("Back"), s("ARROW_LEFT"), n(0), n(1), n(1), n(0), null, n(1), null});
-    rows.push_back({s("2"), null, s("Forward"), s("ARROW_RIGHT"), n(0), n(1), n(1), n(0), null, n(2), null});
-    rows.push_back({s("3"), null, s("Up"), s("ARROW_GREEN_UP"), n(0), n(0), n(0), n(0), null, n(3), null});
+    rows.push_back({s("1"), s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Back")), s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Back")), s("ARROW_LEFT"), n(0), n(1), n(1), n(0), null, n(1), null});
+    rows.push_back({s("2"), null, s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Forward")), s("ARROW_RIGHT"), n(0), n(1), n(1), n(0), null, n(2), null});
+    rows.push_back({s("3"), null, s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Up")), s("ARROW_GREEN_UP"), n(0), n(0), n(0), n(0), null, n(3), null});
     rows.push_back({s("4"), null, null, null, n(1), null, null, null, null, n(4), null});
     if (withfolders) {
-        rows.push_back({s("5"), s("Folders"), s("Show/Hide Folder Pane"), s("FOLDERS"), n(0), n(0), n(0), n(0), null,
+        rows.push_back({s("5"), s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Folders")), s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Show/Hide Folder Pane")), s("FOLDERS"), n(0), n(0), n(0), n(0), null,
                         n(5), null});
         rows.push_back({s("6"), null, null, null, n(1), n(0), n(0), n(0), null, n(6), null});
     }
-    rows.push_back({s("7"), null, s("Close Module"), s("WINDOW_REMOVE"), n(0), n(1), n(1), n(0), null, n(7), null});
+    rows.push_back({s("7"), null, s(QT_TRANSLATE_NOOP("zemexp::toolbar_explorer", "Close Module")), s("WINDOW_REMOVE"), n(0), n(1), n(1), n(0), null, n(7), null});
     return rows;
 }
 
