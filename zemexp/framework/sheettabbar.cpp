@@ -98,8 +98,8 @@ bool sheettabbar::ismodified(int index0) const
 QRect sheettabbar::modifiedmarkrect(int index0) const
 {
     const QRect tab = tabRect(index0);
-    const int d = qMax(6, fontMetrics().height() / 3);
-    const int inset = qMax(3, d / 2);
+    const int d = qMax(7, fontMetrics().height() / 2);
+    const int inset = qMax(2, d / 4);
     // In the tab's leading top corner, over the edge of its icon.
     const int x = layoutDirection() == Qt::RightToLeft ? tab.right() - inset - d + 1 : tab.left() + inset;
     return {x, tab.top() + inset, d, d};
