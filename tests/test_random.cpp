@@ -7,6 +7,7 @@
 
 #include "explorerfixture.h"
 
+#include <zemexp/controller/explorerstate.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>
@@ -148,7 +149,7 @@ private:
 
     bool act()
     {
-        const int kind = pick(23);
+        const int kind = pick(24);
         const bool treevisible = w.tree->isVisible();
         switch (kind) {
         case 0:
@@ -307,6 +308,10 @@ private:
             if (recordingmodule* m = randomrecording())
                 arm(m);
             return false;
+        case 22:
+            if (chance(15))
+                return restart();
+            return false;
         default: {
             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
                 {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
@@ -370,6 +375,56 @@ private:
         };
     }
 
+    // Save, destroy, restore: the state goes through its bytes, the window and its modules go
+    // unasked (as in a crash), and a new window must show the same tabs, front module and history.
+    bool restart()
+    {
+        note(QStringLiteral("save, destroy, restore"));
+        // Modes are the modules' own state, which these modules do not save: labels without markers.
+        const auto labels = [this](const std::vector<int>& handles) {
+            QStringList out;
+            for (const int h : handles)
+                out << w.label(h).remove(n_explorer::marker);
+            return out;
+        };
+        const auto tabs = [this] {
+            QStringList out;
+            for (int i = 0; i < w.sheets->count(); ++i)
+                out << w.sheets->tabText(i);
+            return out;
+        };
+        const n_explorer_navigator* nav = w.explorer->of_getnavigator();
+        const QStringList tabsbefore = tabs();
+        const QStringList backbefore = labels(nav->of_getbacklist());
+        const QStringList forwardbefore = labels(nav->of_getforwardlist());
+        const int frontbefore = w.sheets->of_getselectedindex();
+        const QByteArray bytes = w.explorer->of_getstate().of_encode();
+        for (const moduleview& m : snapshot())
+            m_selfclosed.insert(m.serial); // gone with the window, not closed by the shell
+        w.rebuild();
+        w.registerall();
+        moduletable t;
+        filltable(t);
+        w.populate(t);
+        // What differs is reported by the check after this action.
+        const std::optional<explorerstate> state = explorerstate::of_decode(bytes);
+        nav = w.explorer->of_getnavigator();
+        if (!state)
+            m_broken = QStringLiteral("the saved state could not be read back");
+        else if (w.explorer->of_restorestate(*state) != 1)
+            m_broken = QStringLiteral("the saved state was not fully restored");
+        else if (!tabsbefore.isEmpty() && tabs() != tabsbefore) // an empty window keeps its first module
+            m_broken = QStringLiteral("restored tabs %1, saved %2").arg(tabs().join(QLatin1Char(',')), tabsbefore.join(QLatin1Char(',')));
+        else if (!tabsbefore.isEmpty() && w.sheets->of_getselectedindex() != frontbefore)
+            m_broken = QStringLiteral("restored front tab %1, saved %2").arg(w.sheets->of_getselectedindex()).arg(frontbefore);
+        else if (labels(nav->of_getbacklist()) != backbefore || labels(nav->of_getforwardlist()) != forwardbefore)
+            m_broken = QStringLiteral("restored history %1 | %2, saved %3 | %4")
+                           .arg(labels(nav->of_getbacklist()).join(QLatin1Char(',')),
+                                labels(nav->of_getforwardlist()).join(QLatin1Char(',')), backbefore.join(QLatin1Char(',')),
+                                forwardbefore.join(QLatin1Char(',')));
+        return false;
+    }
+
     bool fail(const QString& why)
     {
         QStringList tail = m_log.mid(std::max<qsizetype>(0, m_log.size() - 25));
@@ -382,6 +437,8 @@ private:
 
     bool check(const std::vector<moduleview>& before, bool ordinaryselection)
     {
+        if (!m_broken.isEmpty())
+            return fail(m_broken);
         if (QTest::currentTestFailed())
             return fail(QStringLiteral("a widget driver failed"));
         // Nothing may be closed behind the protocol's back.
@@ -452,6 +509,7 @@ private:
     QStringList m_log;
     int m_throws = 0;
     std::set<int> m_selfclosed; // modules that deleted or closed themselves: the shell did not
+    QString m_broken;           // what an action found wrong, for the check after it
 
 public:
     explorerwindow w;
