@@ -14,6 +14,7 @@
 #include <zemexp/modules/u_explorer_folders.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <map>
@@ -81,9 +82,8 @@ public:
     explicit walker(quint32 seed) : m_rng(seed), m_seed(seed)
     {
         w.registerall();
-        moduletable t;
-        filltable(t);
-        w.populate(t);
+        filltable(m_table);
+        w.populate(m_table);
         w.tree->expandAll();
     }
 
@@ -149,7 +149,7 @@ private:
 
     bool act()
     {
-        const int kind = pick(24);
+        const int kind = pick(25);
         const bool treevisible = w.tree->isVisible();
         switch (kind) {
         case 0:
@@ -309,6 +309,9 @@ private:
                 arm(m);
             return false;
         case 22:
+            changetable();
+            return false;
+        case 23:
             if (chance(15))
                 return restart();
             return false;
@@ -334,6 +337,40 @@ private:
                 live.push_back(r);
         }
         return live.empty() ? nullptr : live[static_cast<size_t>(const_cast<walker*>(this)->pick(static_cast<int>(live.size())))];
+    }
+
+    // The administrator changes the table: a row is added, removed, relabelled or moved, and the
+    // window refreshes.
+    void changetable()
+    {
+        n_svc_ds& ds = m_table.ds;
+        const int row = 1 + pick(ds.rowcount());
+        const double parent = chance(30) ? 0.0 : ds.getitemnumber(1 + pick(ds.rowcount()), QStringLiteral("node")).value_or(0.0);
+        switch (pick(4)) {
+        case 0:
+            if (ds.rowcount() > 6) {
+                note(QStringLiteral("table: row '%1' removed").arg(ds.getitemstring(row, QStringLiteral("displaytext"))));
+                ds.deleterow(row);
+                break;
+            }
+            [[fallthrough]];
+        case 1:
+            note(QStringLiteral("table: row %1 added").arg(m_nextnode));
+            m_table.add(static_cast<int>(parent), m_nextnode, QStringLiteral("New %1").arg(m_nextnode),
+                        chance(20) ? QStringLiteral("u_explorer_folders") : QStringLiteral("u_rec"), double(m_nextnode));
+            ++m_nextnode;
+            break;
+        case 2:
+            note(QStringLiteral("table: row '%1' relabelled").arg(ds.getitemstring(row, QStringLiteral("displaytext"))));
+            ds.setitem(row, QStringLiteral("displaytext"), ds.getitemstring(row, QStringLiteral("displaytext")) + QLatin1Char('\''));
+            break;
+        default:
+            note(QStringLiteral("table: row '%1' moved under %2").arg(ds.getitemstring(row, QStringLiteral("displaytext"))).arg(parent));
+            ds.setitem(row, QStringLiteral("parentnode"), parent);
+            break;
+        }
+        w.explorer->of_setmodules(ds);
+        w.explorer->of_refreshmodules();
     }
 
     // The module misbehaves once in one of its events, as host code might.
@@ -376,53 +413,79 @@ private:
     }
 
     // Save, destroy, restore: the state goes through its bytes, the window and its modules go
-    // unasked (as in a crash), and a new window must show the same tabs, front module and history.
+    // unasked (as in a crash), and the new window's own state must be the saved one, less the
+    // modules whose node or class the table no longer has.
     bool restart()
     {
         note(QStringLiteral("save, destroy, restore"));
-        // Modes are the modules' own state, which these modules do not save: labels without markers.
-        const auto labels = [this](const std::vector<int>& handles) {
-            QStringList out;
-            for (const int h : handles)
-                out << w.label(h).remove(n_explorer::marker);
+        const explorerstate saved = w.explorer->of_getstate();
+        const QByteArray bytes = saved.of_encode();
+        using entry = std::pair<int, QString>;
+        const auto entries = [](const explorerstate& st) {
+            std::vector<entry> out;
+            for (const explorerstate::module& m : st.modules)
+                out.emplace_back(m.node, m.classname);
             return out;
         };
-        const auto tabs = [this] {
-            QStringList out;
-            for (int i = 0; i < w.sheets->count(); ++i)
-                out << w.sheets->tabText(i);
-            return out;
-        };
-        const n_explorer_navigator* nav = w.explorer->of_getnavigator();
-        const QStringList tabsbefore = tabs();
-        const QStringList backbefore = labels(nav->of_getbacklist());
-        const QStringList forwardbefore = labels(nav->of_getforwardlist());
-        const int frontbefore = w.sheets->of_getselectedindex();
-        const QByteArray bytes = w.explorer->of_getstate().of_encode();
+        std::vector<entry> expected;
+        for (const entry& e : entries(saved)) {
+            const int item = w.explorer->of_getitemofnode(e.first);
+            if (item > 0 && w.explorer->of_getclassofitem(item) == e.second)
+                expected.push_back(e);
+        }
+        const bool whole = expected.size() == saved.modules.size();
         for (const moduleview& m : snapshot())
             m_selfclosed.insert(m.serial); // gone with the window, not closed by the shell
         w.rebuild();
         w.registerall();
-        moduletable t;
-        filltable(t);
-        w.populate(t);
+        w.populate(m_table);
         // What differs is reported by the check after this action.
         const std::optional<explorerstate> state = explorerstate::of_decode(bytes);
-        nav = w.explorer->of_getnavigator();
-        if (!state)
-            m_broken = QStringLiteral("the saved state could not be read back");
-        else if (w.explorer->of_restorestate(*state) != 1)
-            m_broken = QStringLiteral("the saved state was not fully restored");
-        else if (!tabsbefore.isEmpty() && tabs() != tabsbefore) // an empty window keeps its first module
-            m_broken = QStringLiteral("restored tabs %1, saved %2").arg(tabs().join(QLatin1Char(',')), tabsbefore.join(QLatin1Char(',')));
-        else if (!tabsbefore.isEmpty() && w.sheets->of_getselectedindex() != frontbefore)
-            m_broken = QStringLiteral("restored front tab %1, saved %2").arg(w.sheets->of_getselectedindex()).arg(frontbefore);
-        else if (labels(nav->of_getbacklist()) != backbefore || labels(nav->of_getforwardlist()) != forwardbefore)
-            m_broken = QStringLiteral("restored history %1 | %2, saved %3 | %4")
-                           .arg(labels(nav->of_getbacklist()).join(QLatin1Char(',')),
-                                labels(nav->of_getforwardlist()).join(QLatin1Char(',')), backbefore.join(QLatin1Char(',')),
-                                forwardbefore.join(QLatin1Char(',')));
+        if (!state || !(*state == saved)) {
+            m_broken = QStringLiteral("the saved state reads back differently");
+            return false;
+        }
+        if (!whole)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied")));
+        const int result = w.explorer->of_restorestate(*state);
+        const explorerstate now = w.explorer->of_getstate();
+        if (result != (whole ? 1 : 0))
+            m_broken = QStringLiteral("restoring answered %1").arg(result);
+        else if (!expected.empty() && !sameopen(now, expected))
+        {
+            const auto text = [](const std::vector<entry>& v) {
+                QStringList out;
+                for (const entry& e : v)
+                    out << QStringLiteral("%1:%2").arg(e.first).arg(e.second);
+                return out.join(QLatin1Char(','));
+            };
+            m_broken = QStringLiteral("restored modules %1, expected %2").arg(text(entries(now)), text(expected));
+        }
+        else if (whole && !expected.empty() && now.selected != saved.selected)
+            m_broken = QStringLiteral("restored selection %1, saved %2").arg(now.selected).arg(saved.selected);
+        else if (whole && (now.back != saved.back || now.forward != saved.forward))
+            m_broken = QStringLiteral("restored history differs from the saved one");
         return false;
+    }
+
+    // The expected modules in tab order: a single-instance module may serve under another of its
+    // nodes; one module opened before that could not close unasked may follow them.
+    bool sameopen(const explorerstate& now, const std::vector<std::pair<int, QString>>& expected) const
+    {
+        const size_t n = now.modules.size();
+        if (n != expected.size() && n != expected.size() + 1)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            auto* m = qobject_cast<u_explorer*>(w.sheets->of_getobject(static_cast<int>(i) + 1));
+            if (!m)
+                return false;
+            if (i == expected.size())
+                return !m->ke_canclose();
+            if (now.modules[i].classname != expected[i].second ||
+                (now.modules[i].node != expected[i].first && !m->staticclass))
+                return false;
+        }
+        return true;
     }
 
     bool fail(const QString& why)
@@ -508,6 +571,8 @@ private:
     quint32 m_seed;
     QStringList m_log;
     int m_throws = 0;
+    moduletable m_table;
+    int m_nextnode = 100;
     std::set<int> m_selfclosed; // modules that deleted or closed themselves: the shell did not
     QString m_broken;           // what an action found wrong, for the check after it
 

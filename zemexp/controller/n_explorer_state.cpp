@@ -252,6 +252,8 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
         itv->of_selecteditem() != target) {
         const scopedvalue fromtab(ib_fromtabselection, true);
         itv->selectitem(target); // the module in front may refuse
+    } else if (target > 0 && served && itv->of_selecteditem() == target) {
+        of_openmodule(target); // selected already: a single-instance module takes this item back as its own
     }
     if (of_islive(iuo_current_explorer)) {
         const sheeteventsuspension quiet(iuo_sheets);
