@@ -52,6 +52,7 @@ void dropcaches()
 {
     dropquickopencache();
     dropmoduleshells();
+    dropsessionshells();
     currentdata.reset();
     settle();
     malloc_trim(0);

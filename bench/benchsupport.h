@@ -107,6 +107,9 @@ void setusermintime(bool given);
 /// The cases that run once per table size, registered in run order for one size.
 void registertreecases(int n);
 void registermodulecases(int n);
+/// Restoring 20 modules against opening them through the tree, and writing the state (N <= 100k).
+void registersessioncases(int n);
+void dropsessionshells();
 /// The folder listing of a node with `children` children.
 void registerfoldercases(int children);
 /// Class name by node on a table of `rows` rows.

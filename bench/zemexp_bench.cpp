@@ -92,6 +92,8 @@ int main(int argc, char** argv)
             zxbench::registertreecases(n);
             if (n <= largestmodulecase)
                 zxbench::registermodulecases(n);
+            if (n <= 100000)
+                zxbench::registersessioncases(n);
         }
         if (n <= largestmodulecase)
             classrows = std::max(classrows, n);

@@ -20,6 +20,11 @@ QString checktreedata(const QByteArray& bytes);
 /// through `find` and through the parser directly. Empty when every invariant held.
 QString checkfind(const QByteArray& bytes);
 
+/// Decodes `bytes` as a saved explorer state; what is accepted must read back the same once
+/// written, and restore onto a small explorer (and reopen its closed modules) leaving a consistent
+/// window. Empty when every invariant held (fuzzstate.cpp).
+QString checkstate(const QByteArray& bytes);
+
 } // namespace zemexp::fuzz
 
 namespace zemexp::fuzz {

@@ -24,6 +24,8 @@ QString check(const QString& target, const QByteArray& bytes, bool* known)
         return zemexp::fuzz::checkfind(bytes);
     if (target == QLatin1String("fuzz_quickopen"))
         return zemexp::fuzz::checkquickopen(bytes);
+    if (target == QLatin1String("fuzz_state"))
+        return zemexp::fuzz::checkstate(bytes);
     *known = false;
     return {};
 }
@@ -36,7 +38,7 @@ private Q_SLOTS:
     void everyTargetHasSeeds()
     {
         // Guards against a wrong ZEMEXP_FUZZ_DIR, which would otherwise replay nothing and pass.
-        for (const char* target : {"fuzz_importjson", "fuzz_treedata", "fuzz_find", "fuzz_quickopen"}) {
+        for (const char* target : {"fuzz_importjson", "fuzz_treedata", "fuzz_find", "fuzz_quickopen", "fuzz_state"}) {
             const QDir dir(fuzzdir + QStringLiteral("/corpus/") + QLatin1String(target));
             QVERIFY2(!dir.entryList(QDir::Files).isEmpty(), qPrintable(dir.path() + QStringLiteral(" has no seeds")));
         }

@@ -12,12 +12,29 @@
 
 namespace zemexp {
 
+namespace {
+
+// Replaces the file atomically; the reason when it could not.
+QString writefile(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return explorersession::tr("cannot create the folder %1").arg(info.absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace
+
 explorersession::explorersession(n_explorer* explorer, QString path, QObject* parent)
     : QObject(parent), m_explorer(explorer), m_path(std::move(path))
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(interval);
-    connect(&m_timer, &QTimer::timeout, this, [this] { of_save(); });
+    m_writer.setMaxThreadCount(1);
+    connect(&m_timer, &QTimer::timeout, this, [this] { of_savebackground(); });
     if (!m_explorer)
         return;
     connect(m_explorer, &n_explorer::statechanged, this, &explorersession::schedule);
@@ -29,7 +46,10 @@ explorersession::explorersession(n_explorer* explorer, QString path, QObject* pa
         connect(splitter, &QSplitter::splitterMoved, this, &explorersession::schedule);
 }
 
-explorersession::~explorersession() = default;
+explorersession::~explorersession()
+{
+    m_writer.waitForDone(); // a write in flight finishes; its report is dropped with this object
+}
 
 void explorersession::of_setenabled(bool ab_enabled)
 {
@@ -84,24 +104,39 @@ int explorersession::of_save()
     m_timer.stop();
     if (!m_enabled || !m_explorer)
         return -1;
-    const QByteArray bytes = m_explorer->of_getstate().of_encode();
-    QString error;
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        error = tr("cannot create the folder %1").arg(info.absolutePath());
-    } else {
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            error = file.errorString();
-    }
-    if (!error.isEmpty()) {
-        if (!m_writefailed)
-            warn(tr("The session could not be saved to %1: %2").arg(m_path, error), false);
-        m_writefailed = true;
+    of_flush(); // an older state must not land after this one
+    const QString error = writefile(m_path, m_explorer->of_getstate().of_encode());
+    written(error);
+    return error.isEmpty() ? 1 : -1;
+}
+
+int explorersession::of_savebackground()
+{
+    m_timer.stop();
+    if (!m_enabled || !m_explorer)
         return -1;
-    }
-    m_writefailed = false;
+    m_writer.start([this, path = m_path, bytes = m_explorer->of_getstate().of_encode()] {
+        const QString error = writefile(path, bytes);
+        // Delivered on the window's thread, or dropped if this object is gone by then.
+        QMetaObject::invokeMethod(this, [this, error] { written(error); }, Qt::QueuedConnection);
+    });
     return 1;
+}
+
+void explorersession::of_flush()
+{
+    m_writer.waitForDone();
+}
+
+void explorersession::written(const QString& error)
+{
+    if (error.isEmpty()) {
+        m_writefailed = false;
+        return;
+    }
+    if (!m_writefailed)
+        warn(tr("The session could not be saved to %1: %2").arg(m_path, error), false);
+    m_writefailed = true;
 }
 
 int explorersession::of_close()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace zemexp {
@@ -13,8 +14,8 @@ class n_explorer;
 
 /// Keeps one explorer's state in a file, so that the window comes back as the user left it, also
 /// after a crash. It writes shortly after each change (from a timer, at most once a second, never
-/// inside the change itself) and when asked; every write replaces the file atomically. Create it
-/// after the panes are registered.
+/// inside the change itself; the window's thread only gathers the state, a worker writes it) and
+/// when asked; every write replaces the file atomically. Create it after the panes are registered.
 ///
 ///     m_session = new zemexp::explorersession(&m_explorer, path, this);
 ///     m_session->of_restore();                       // after of_populatemodules
@@ -38,9 +39,14 @@ public:
     /// Restores the saved state. 1 applied, 0 partly applied, −1 nothing applied (no file, switched
     /// off, or a file that cannot be used: one warning).
     int of_restore();
-    /// Writes the state now. 1, or −1 when the file cannot be written (one warning until a write
-    /// succeeds again; the application goes on).
+    /// Writes the state now and waits for it. 1, or −1 when the file cannot be written (one warning
+    /// until a write succeeds again; the application goes on).
     int of_save();
+    /// Gathers the state now and has a worker thread write it (what the timer does). 1 handed over,
+    /// −1 switched off; a failed write warns when it is over.
+    int of_savebackground();
+    /// Waits until the writes handed to the worker are done.
+    void of_flush();
     /// For the window's close event, before `of_cleanup`: writes now and stops following, so the
     /// modules closing on the way out are not saved as the session. 1 written, −1 not.
     int of_close();
@@ -54,6 +60,7 @@ Q_SIGNALS:
 private:
     void schedule();
     void warn(const QString& text, bool logged);
+    void written(const QString& error);
 
     QPointer<n_explorer> m_explorer;
     QString m_path;
@@ -61,6 +68,7 @@ private:
     bool m_enabled = true;
     bool m_following = true;
     bool m_writefailed = false;
+    QThreadPool m_writer; // one thread: writes land in the order they were gathered
 };
 
 } // namespace zemexp

@@ -181,6 +181,7 @@ void n_explorer::of_register(u_tv_explorer* atv, u_sheets_explorer* auo_sheets, 
 void n_explorer::of_registertreeview(u_tv_explorer* atv)
 {
     itv = atv;
+    trackexpansion();
     if (!itv)
         return;
     itv->of_setexplorer(this);

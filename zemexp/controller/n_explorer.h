@@ -5,6 +5,8 @@
 #include <zemexp/framework/n_svc_base.h>
 #include <zemexp/framework/veto.h>
 
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -269,7 +271,13 @@ private:
     bool m_restoring = false;
     void rememberclosed(u_explorer* auo);
     void restorependingstate(u_explorer* auo, int al_node);
+    void trackexpansion();
+    // Items whose expansion differs from the table's, as the tree reported it: a saved state
+    // reads them here instead of asking the view about every item.
+    QHash<int, bool> m_expansionchanges;
+    std::vector<QMetaObject::Connection> m_treeconnections;
     [[nodiscard]] int nodeofitem(int al_handle) const; // 0 for none
+    [[nodiscard]] QHash<int, int> itemsofnodes(QSet<int> nodes) const; // node -> first item
     int applystate(const explorerstate& state, QStringList notes, QString* problem);
 
 private:

@@ -106,18 +106,11 @@ explorerstate n_explorer::of_getstate()
     }
 
     // Only what the user changed: new nodes and untouched ones keep following the table.
-    if (const auto* model = qobject_cast<const treemodel*>(itv->model())) {
-        const int count = model->of_count();
-        const int base = itv->of_firsthandle() - 1;
-        for (int item = 1; item <= count; ++item) {
-            if (model->of_childcount(item) == 0)
-                continue;
-            const bool now = itv->isExpanded(model->of_index(item));
-            if (now == model->of_initiallyexpanded(item))
-                continue;
-            if (const int node = nodeofitem(base + item))
-                (now ? st.expanded : st.collapsed).push_back(node);
-        }
+    QList<int> changed = m_expansionchanges.keys();
+    std::sort(changed.begin(), changed.end()); // tree order of a fill, so equal windows save equal states
+    for (const int h : changed) {
+        if (const int node = nodeofitem(h))
+            (m_expansionchanges.value(h) ? st.expanded : st.collapsed).push_back(node);
     }
 
     if (iuo_splitter) {
@@ -176,11 +169,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
         wanted.insert(m.node);
     for (const std::vector<int>* list : {&state.back, &state.forward, &state.expanded, &state.collapsed})
         wanted.unite(QSet<int>(list->begin(), list->end()));
-    QHash<int, int> handles;
-    for (const int node : wanted) {
-        if (const int h = of_getitemofnode(node))
-            handles.insert(node, h);
-    }
+    const QHash<int, int> handles = itemsofnodes(wanted);
 
     // What can be opened: the node is there, still names the same class, and the class exists.
     std::vector<const explorerstate::module*> plan;
@@ -307,6 +296,56 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     if (m_closed.size() > static_cast<size_t>(maxclosed))
         m_closed.resize(static_cast<size_t>(maxclosed));
     return finish(1);
+}
+
+void n_explorer::trackexpansion()
+{
+    for (const QMetaObject::Connection& c : m_treeconnections)
+        disconnect(c);
+    m_treeconnections.clear();
+    m_expansionchanges.clear();
+    const auto* model = itv ? qobject_cast<const treemodel*>(itv->model()) : nullptr;
+    if (!model)
+        return;
+    const auto track = [this, model](const QModelIndex& index, bool expanded) {
+        const int h = itv ? itv->of_handle(index) : 0;
+        if (h == 0)
+            return;
+        if (expanded == model->of_initiallyexpanded(model->of_node(index)))
+            m_expansionchanges.remove(h);
+        else
+            m_expansionchanges.insert(h, expanded);
+    };
+    m_treeconnections.push_back(
+        connect(itv, &QTreeView::expanded, this, [track](const QModelIndex& i) { track(i, true); }));
+    m_treeconnections.push_back(
+        connect(itv, &QTreeView::collapsed, this, [track](const QModelIndex& i) { track(i, false); }));
+    // A refill starts from the table's expansion again, under new handles.
+    m_treeconnections.push_back(connect(model, &QAbstractItemModel::modelReset, this, [this] { m_expansionchanges.clear(); }));
+}
+
+QHash<int, int> n_explorer::itemsofnodes(QSet<int> nodes) const
+{
+    // Two passes without building an index, which would cost more than a restore opens: the first
+    // row of each node, then the first item of each of those rows.
+    QHash<int, int> out;
+    const n_svc_ds* table = treetable();
+    if (!itv || !table)
+        return out;
+    const int column = table->columnindex(QStringLiteral("node"));
+    QHash<qint64, int> wanted; // row id -> node
+    for (int row = 1; row <= table->rowcount() && !nodes.isEmpty(); ++row) {
+        const std::optional<double> value = table->getitemnumber(row, column);
+        if (value && *value == n_svc_ds::of_towhole<int>(value) && nodes.remove(static_cast<int>(*value)))
+            wanted.insert(table->getrowidfromrow(row), static_cast<int>(*value));
+    }
+    const int first = itv->of_firsthandle();
+    for (int h = first; h < first + itv->of_count() && out.size() < wanted.size(); ++h) {
+        const auto it = wanted.constFind(itv->of_getdata(h));
+        if (it != wanted.constEnd() && !out.contains(*it))
+            out.insert(*it, h);
+    }
+    return out;
 }
 
 int n_explorer::nodeofitem(int al_handle) const
