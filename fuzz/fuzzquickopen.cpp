@@ -17,6 +17,7 @@ namespace {
 
 constexpr int maxitems = 300;
 constexpr int limit = 8;
+constexpr qsizetype maxtyped = 64; // keys typed one by one before the rest of the query at once
 
 QString q(const char* text) { return QString::fromLatin1(text); }
 
@@ -67,7 +68,7 @@ QString checkquickopen(const QByteArray& bytes)
     const int count = t.model.of_count();
 
     quickopenindex typed(&t.model);
-    for (qsizetype k = 1; k < query.size(); ++k)
+    for (qsizetype k = 1; k < std::min(query.size(), maxtyped); ++k)
         (void)typed.of_search(QStringView(query).left(k), limit);
     const std::vector<quickopenmatch> got = typed.of_search(query, limit);
     quickopenindex fresh(&t.model);

@@ -1,5 +1,6 @@
 #include "explorerfixture.h"
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/framework/quickopenindex.h>
 #include <zemexp/framework/quickopenmodel.h>
@@ -9,6 +10,7 @@
 #include <zemexp/modules/cmode.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -427,6 +429,23 @@ private Q_SLOTS:
         QVERIFY(s.w.sheets->rect().contains(r));
         QVERIFY(qAbs(r.center().x() - s.w.sheets->rect().center().x()) <= 1);
         QVERIFY(!s.popup()->grab().isNull());
+        s.popup()->of_close(false);
+    }
+
+    void theActionTableOpensIt()
+    {
+        shop s;
+        QAction* action = s.w.explorer->of_getaction(exploreractions::quickopen);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+        action->trigger();
+        QVERIFY(s.open());
+        QCOMPARE(QApplication::focusWidget(), s.popup()->of_edit());
+        // Ctrl+K again while open keeps it open and selects the query, to type a new one.
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("sa"));
+        action->trigger();
+        QVERIFY(s.open());
+        QCOMPARE(s.popup()->of_edit()->selectedText(), QStringLiteral("sa"));
         s.popup()->of_close(false);
     }
 };

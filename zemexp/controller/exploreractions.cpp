@@ -68,7 +68,7 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          [](n_explorer& e, bool) { clickbutton(e, n_explorer::up_button); }},
         {"nexttab", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Next Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, menu::go,
-         enabling::always, false, [](n_explorer& e, bool) { steptab(e, 1); }},
+         enabling::always, false, [](n_explorer& e, bool) { steptab(e, 1); }, true},
         {"previoustab", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Previous Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
           QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
@@ -78,11 +78,12 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          [](n_explorer& e, bool) {
              if (explorerquickopen* palette = e.of_getquickopen())
                  palette->of_open();
-         }},
+         },
+         true},
         {"folders", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Folders"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
          menu::view, enabling::button, true, togglefolders},
         {"focusnext", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next &Pane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},
-         menu::view, enabling::always, false, [](n_explorer& e, bool) { e.of_cyclefocus(true); }},
+         menu::view, enabling::always, false, [](n_explorer& e, bool) { e.of_cyclefocus(true); }, true},
         {"focusprevious", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous P&ane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous Pane"), QString(), nullptr,
          {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, menu::view, enabling::always, false,
          [](n_explorer& e, bool) { e.of_cyclefocus(false); }},
@@ -93,7 +94,7 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          {}, menu::file, enabling::module, false, [](n_explorer& e, bool) { e.ke_closeallmodules(); }},
         {"reopenclosed", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Reopen Closed Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Reopen Closed Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, menu::file, enabling::always, false,
-         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }},
+         [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }, true},
     };
     return table;
 }
@@ -117,6 +118,12 @@ exploreractions::exploreractions(n_explorer* explorer) : m_explorer(explorer)
                 run(*m_explorer, checked); // the controller may be gone while a host menu still shows us
         });
         m_actions.push_back(a);
+        QAction* separator = nullptr;
+        if (c.newgroup) {
+            separator = new QAction(this);
+            separator->setSeparator(true);
+        }
+        m_separators.push_back(separator);
         applyshortcuts(row);
     }
     of_refresh();
@@ -143,8 +150,11 @@ QList<QAction*> exploreractions::of_menuactions(menu am_menu) const
     QList<QAction*> list;
     const std::vector<command>& table = of_commands();
     for (size_t row = 0; row < table.size(); ++row) {
-        if (table[row].inmenu == am_menu)
-            list.push_back(m_actions[row]);
+        if (table[row].inmenu != am_menu)
+            continue;
+        if (m_separators[row] && !list.isEmpty())
+            list.push_back(m_separators[row]);
+        list.push_back(m_actions[row]);
     }
     return list;
 }

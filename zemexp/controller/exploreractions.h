@@ -48,6 +48,7 @@ public:
         enabling enabled;
         bool checkable;
         void (*run)(n_explorer& explorer, bool checked); ///< what triggering the action does
+        bool newgroup = false; ///< a separator before it in its menu
     };
 
     static inline const QString back = QStringLiteral("back");
@@ -74,7 +75,7 @@ public:
     [[nodiscard]] QAction* of_action(const QString& as_name) const;
     /// Every action, in table order.
     [[nodiscard]] QList<QAction*> of_actions() const;
-    /// The actions that belong to `menu`, in table order.
+    /// The actions that belong to `menu`, in table order, with separators between groups.
     [[nodiscard]] QList<QAction*> of_menuactions(menu am_menu) const;
 
     /// Makes the shortcuts work anywhere in `anchor`'s window (a pane that stays visible).
@@ -99,6 +100,7 @@ private:
     QPointer<QWidget> m_anchor;
     QPointer<u_dwtoolbar> m_toolbar;
     std::vector<QAction*> m_actions; // children of this object, in table order
+    std::vector<QAction*> m_separators; // per row: the separator before it in a menu, or nullptr
     bool m_enabled = true;
     bool m_filtering = false;
 };

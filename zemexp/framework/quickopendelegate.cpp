@@ -76,6 +76,8 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QTextOption textoption;
     textoption.setTextDirection(opt.direction);
     textoption.setWrapMode(QTextOption::NoWrap);
+    // Against the row's reading edge, whatever the label's own script.
+    textoption.setAlignment(QStyle::visualAlignment(opt.direction, Qt::AlignLeft));
     layout.setTextOption(textoption);
     layout.setFormats(highlightruns(index.data(quickopenmodel::highlightrole).value<QList<int>>(),
                                     static_cast<int>(label.size()), matched));
@@ -89,7 +91,7 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int y = area.top() + (area.height() - lineheight) / 2;
     painter->setPen(textcolor);
     if (line.isValid())
-        layout.draw(painter, QPointF(area.left(), y)); // a right-to-left line aligns itself to the right
+        layout.draw(painter, QPointF(area.left(), y));
 
     // The path, dimmer, in the space the label leaves.
     const QString path = index.data(quickopenmodel::pathrole).toString();

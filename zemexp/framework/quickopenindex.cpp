@@ -18,7 +18,7 @@ namespace {
 // `fullnow` when it took all of the query being searched.
 constexpr std::uint16_t full = 0x7FFF;
 constexpr std::uint16_t fullnow = 0xFFFF;
-constexpr size_t prefetchahead = 16;
+constexpr size_t prefetchahead = 32;
 
 std::uint16_t saturate(qsizetype n)
 {
@@ -130,6 +130,8 @@ void quickopenindex::of_build()
     std::vector<std::uint16_t> through(total, 0); // path length down to and including the item
     // A parent is always an earlier item, so one pass in item order sees every parent first.
     for (int item = 1; item <= n; ++item) {
+        if (item + static_cast<int>(prefetchahead) <= n)
+            __builtin_prefetch(m_model->of_label(item + static_cast<int>(prefetchahead)).constData());
         const QStringView s = label(item);
         entry& e = m_entries[static_cast<size_t>(item)];
         e.mask = fuzzymatcher::of_labelmask(s);
@@ -184,9 +186,17 @@ void quickopenindex::labelchanged(int item)
     }
 }
 
-void quickopenindex::prefetchlabel(int item) const
+void quickopenindex::prefetchlabel(const std::vector<int>& items, size_t i) const
 {
-    __builtin_prefetch(m_model->of_label(item).constData());
+    // Two steps: the label's record in the model (far ahead), then its text (nearer), so that
+    // neither load waits for the other.
+    if (i + 2 * prefetchahead < items.size()) {
+        const int item = std::abs(items[i + 2 * prefetchahead]);
+        __builtin_prefetch(&m_model->of_label(item));
+        __builtin_prefetch(&m_entries[static_cast<size_t>(item)]);
+    }
+    if (i + prefetchahead < items.size())
+        __builtin_prefetch(m_model->of_label(std::abs(items[i + prefetchahead])).constData());
 }
 
 int quickopenindex::consumedthrough(int item)
@@ -299,8 +309,7 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
         const size_t count = m_labelmatches.size();
         for (size_t i = 0; i < count; ++i) {
             // The labels lie anywhere in memory: ask for the ones a few matches ahead early.
-            if (i + prefetchahead < count)
-                prefetchlabel(m_labelmatches[i + prefetchahead]);
+            prefetchlabel(m_labelmatches, i);
             const int item = m_labelmatches[i];
             if (inlabel(item)) {
                 if (oneletter)
@@ -314,6 +323,8 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     } else {
         m_labelmatches.clear();
         for (int item = 1; item <= n; ++item) {
+            if (!oneletter && item + static_cast<int>(prefetchahead) <= n) // one letter needs no text
+                __builtin_prefetch(m_model->of_label(item + static_cast<int>(prefetchahead)).constData());
             if (inlabel(item)) {
                 if (oneletter)
                     rank(item, true, 0, {});
@@ -351,8 +362,7 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
             std::merge(m_pathmatches.begin(), m_pathmatches.end(), demoted.begin(), demoted.end(), candidates.begin());
             m_pathmatches.clear();
             for (size_t i = 0; i < candidates.size(); ++i) {
-                if (i + prefetchahead < candidates.size())
-                    prefetchlabel(candidates[i + prefetchahead]);
+                prefetchlabel(candidates, i);
                 const int item = candidates[i];
                 const int cparent = consumedthrough(m_model->of_parent(item));
                 const int c = step(item, cparent);

@@ -92,7 +92,7 @@ private:
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] int throughlen(int item) const;
     int consumedthrough(int item);
-    void prefetchlabel(int item) const;
+    void prefetchlabel(const std::vector<int>& items, size_t i) const;
 
     QPointer<const treemodel> m_model;
     QString m_marker = QStringLiteral(" (*)");

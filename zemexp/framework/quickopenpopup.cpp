@@ -84,6 +84,11 @@ quickopenpopup::~quickopenpopup()
     disconnect(m_focuswatch);
 }
 
+u_svc_tv* quickopenpopup::of_tree() const
+{
+    return m_tree;
+}
+
 void quickopenpopup::changeEvent(QEvent* event)
 {
     if (!event || event->type() == QEvent::LanguageChange) {

@@ -48,7 +48,7 @@ public:
     int of_choose(int ai_row);
 
     /// The tree the palette searches.
-    [[nodiscard]] u_svc_tv* of_tree() const { return m_tree; }
+    [[nodiscard]] u_svc_tv* of_tree() const;
     [[nodiscard]] QLineEdit* of_edit() const { return m_edit; }
     [[nodiscard]] QListView* of_list() const { return m_list; }
     [[nodiscard]] QLabel* of_message() const { return m_message; }
