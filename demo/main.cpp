@@ -1,6 +1,7 @@
 #include "capture.h"
 #include "language.h"
 #include "mainwindow.h"
+#include "serverconnection.h"
 #include "tour.h"
 
 #include <zemexp/controller/n_explorer.h>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -78,7 +80,20 @@ int main(int argc, char** argv)
     const QCommandLineOption sessionoption(QStringLiteral("session-file"),
                                            QStringLiteral("Keep the session in <file> (also with --tour or --screenshot)."),
                                            QStringLiteral("file"));
-    parser.addOptions({modulesoption, databaseoption, screenshotoption, touroption, langoption});
+    const QCommandLineOption serveroption(
+        QStringLiteral("modules-sql"),
+        QStringLiteral("Read the module table \"modules\" from a database server through the Qt SQL <driver> "
+                       "(e.g. QPSQL), with the connection options given as the next argument "
+                       "(\"host=... dbname=... user=...\"; the password through PGPASSWORD or ~/.pgpass)."),
+        QStringLiteral("driver"));
+    const QCommandLineOption roleoption(QStringLiteral("role"),
+                                        QStringLiteral("With --modules-sql: only the modules <role> may see "
+                                                       "(table \"module_roles\")."),
+                                        QStringLiteral("role"));
+    parser.addOptions({modulesoption, databaseoption, serveroption, roleoption, screenshotoption, touroption,
+                       langoption});
+    parser.addPositionalArgument(QStringLiteral("options"), QStringLiteral("With --modules-sql: the connection options."),
+                                 QStringLiteral("[options]"));
     parser.addOptions({freshoption, sessionoption});
     parser.process(app);
     of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());
@@ -88,8 +103,20 @@ int main(int argc, char** argv)
     }
 
     // Two sources of the table would leave one silently unused.
-    if (parser.isSet(modulesoption) && parser.isSet(databaseoption)) {
-        complain(QStringLiteral("--modules and --modules-db cannot be combined: give one source of the module table"));
+    if (int(parser.isSet(modulesoption)) + int(parser.isSet(databaseoption)) + int(parser.isSet(serveroption)) > 1) {
+        complain(QStringLiteral("--modules, --modules-db and --modules-sql cannot be combined: give one source of "
+                                "the module table"));
+        return 2;
+    }
+    if (parser.isSet(serveroption) != (parser.positionalArguments().size() == 1) ||
+        parser.positionalArguments().size() > 1) {
+        complain(parser.isSet(serveroption) ? QStringLiteral("--modules-sql needs the connection options as one argument")
+                                            : QStringLiteral("unexpected argument '%1'")
+                                                  .arg(parser.positionalArguments().value(0)));
+        return 2;
+    }
+    if (parser.isSet(roleoption) && !parser.isSet(serveroption)) {
+        complain(QStringLiteral("--role only applies to --modules-sql"));
         return 2;
     }
     for (const QCommandLineOption* option : {&modulesoption, &databaseoption}) {
@@ -106,7 +133,11 @@ int main(int argc, char** argv)
         complain(QStringLiteral("the library has no explorer_tree table definition"));
         return 2;
     }
-    const int loaded = parser.isSet(databaseoption)
+    std::unique_ptr<serverconnection> server;
+    if (parser.isSet(serveroption))
+        server = std::make_unique<serverconnection>(parser.value(serveroption), parser.positionalArguments().constFirst());
+    const int loaded = server ? server->load(modules, parser.isSet(roleoption) ? parser.value(roleoption) : QString(), &error)
+                       : parser.isSet(databaseoption)
                            ? modules.of_importsqlite(parser.value(databaseoption), QStringLiteral("modules"), &error)
                            : modules.of_importjsonfile(path, &error);
     if (loaded != 1) {

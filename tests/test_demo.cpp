@@ -300,8 +300,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments"); // %d: a temporary directory, %db: the shipped database
         QTest::addColumn<QString>("message");
         QTest::newRow("two sources") << QStringList{"--modules", "%d/bad.json", "--modules-db", "%db"}
-                                     << "--modules and --modules-db cannot be combined: give one source of the "
-                                        "module table";
+                                     << "--modules, --modules-db and --modules-sql cannot be combined: give one "
+                                        "source of the module table";
+        QTest::newRow("file and server") << QStringList{"--modules-db", "%db", "--modules-sql", "QPSQL", "dbname=x"}
+                                         << "--modules, --modules-db and --modules-sql cannot be combined: give one "
+                                            "source of the module table";
+        QTest::newRow("stray argument") << QStringList{"--modules-db", "%db", "extra"} << "unexpected argument 'extra'";
         QTest::newRow("empty --modules") << QStringList{"--modules", ""} << "--modules needs a file name";
         QTest::newRow("empty --modules-db") << QStringList{"--modules-db", ""} << "--modules-db needs a file name";
         QTest::newRow("FIFO as --modules") << QStringList{"--modules", "%d/fifo"}

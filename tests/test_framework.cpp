@@ -184,6 +184,41 @@ private Q_SLOTS:
         QVERIFY(t.ds.getrowidfromrow(added) > idc); // never reused
     }
 
+    // Text cells live in one buffer per column: null and empty stay apart, equal neighbours and a
+    // changed cell read back right, in the store and in a tree built from it.
+    void textCellsKeepNullEmptyAndChangesApart()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Same"));
+        t.add(0, 2, QStringLiteral("Same"));
+        t.add(0, 3, QString());
+        t.add(0, 4, QStringLiteral(""));
+        const int col = t.ds.columnindex(QStringLiteral("displaytext"));
+        QCOMPARE(t.ds.setitem(1, col, QStringLiteral("First")), 1);
+        QCOMPARE(t.ds.getitemstring(1, col), QStringLiteral("First"));
+        QCOMPARE(t.ds.getitemstring(2, col), QStringLiteral("Same"));
+        QVERIFY(t.ds.getitemstring(3, col).isNull());
+        QVERIFY(!t.ds.getitem(3, col).isValid());
+        QVERIFY(!t.ds.getitemstring(4, col).isNull());
+        QVERIFY(t.ds.getitemstring(4, col).isEmpty());
+        QCOMPARE(t.ds.getitem(4, col).toString(), QString());
+        QVERIFY(t.ds.getitem(4, col).isValid());
+        QCOMPARE(t.ds.find(QStringLiteral("displaytext='Same'"), 1, 99), 2);
+        u_svc_tv tree;
+        QCOMPARE(convert(t.ds, tree), 4);
+        QCOMPARE(::shape(tree), QStringLiteral("First,Same,,"));
+        treeviewitem item;
+        tree.getitem(3, item);
+        QVERIFY(item.Label.isNull());
+        tree.getitem(4, item);
+        QVERIFY(!item.Label.isNull());
+        item.Label = QStringLiteral("Renamed");
+        QCOMPARE(tree.setitem(4, item), 1);
+        tree.getitem(4, item);
+        QCOMPARE(item.Label, QStringLiteral("Renamed"));
+        QCOMPARE(tree.model()->data(tree.of_index(4), Qt::DisplayRole).toString(), QStringLiteral("Renamed"));
+    }
+
     // Clones share their rows until one side changes them: whichever side changes, with whatever
     // change, the other keeps its rows, row ids, answers of find and the texts it handed out.
     void clonesShareRowsUntilEitherChanges_data()
@@ -222,7 +257,7 @@ private Q_SLOTS:
         };
         const QString before = snapshot(kept);
         const int labelcol = kept.columnindex(QStringLiteral("displaytext"));
-        const std::span<const QString> labels = kept.of_texts(labelcol);
+        const QStringView label = kept.of_textat(1, labelcol);
         QCOMPARE(kept.find(QStringLiteral("node=3"), 1, 99), 3);
         switch (change) {
         case 0: QCOMPARE(changed.setitem(1, labelcol, QStringLiteral("changed")), 1); break;
@@ -235,8 +270,7 @@ private Q_SLOTS:
         }
         QVERIFY(snapshot(changed) != before);
         QCOMPARE(snapshot(kept), before);
-        QCOMPARE(labels.size(), size_t(3)); // what it handed out still reads the same
-        QCOMPARE(labels[0], QStringLiteral("A"));
+        QCOMPARE(label.toString(), QStringLiteral("A")); // what it handed out still reads the same
         QCOMPARE(kept.find(QStringLiteral("node=3"), 1, 99), 3);
         QCOMPARE(kept.of_findfirst(kept.columnindex(QStringLiteral("node")), 3), 3);
         QCOMPARE(kept.getrowfromrowid(kept.getrowidfromrow(3)), 3);

@@ -119,7 +119,7 @@ int n_svc_ds::insertrow(int al_before)
             d.number.insert(d.number.begin() + static_cast<std::ptrdiff_t>(pos), v);
         } else {
             const QString v = def.initial.isNull() ? QString() : def.initial.toString();
-            d.text.insert(d.text.begin() + static_cast<std::ptrdiff_t>(pos), v);
+            d.text.insert(d.text.begin() + static_cast<std::ptrdiff_t>(pos), d.arena.add(v));
         }
     }
     const qint64 id = m_nextrowid++;
@@ -182,14 +182,18 @@ int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
         d.number[r] = v;
     } else {
         if (value.isNull()) {
-            d.text[r] = QString();
+            d.text[r] = textarena::cell{};
         } else {
             if (value.typeId() != QMetaType::QString)
                 return -1;
             QString v = value.toString();
             if (def->maxlength > 0 && v.size() > def->maxlength)
                 return -1;
-            d.text[r] = std::move(v);
+            bool full = false;
+            const textarena::cell c = d.arena.add(v, &full);
+            if (full)
+                return -1;
+            d.text[r] = c;
         }
     }
     clearindexes(ai_column - 1);
@@ -210,7 +214,7 @@ QVariant n_svc_ds::getitem(int al_row, int ai_column) const
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::number)
         return std::isnan(d.number[r]) ? QVariant() : QVariant(d.number[r]);
-    return d.text[r].isNull() ? QVariant() : QVariant(d.text[r]);
+    return d.text[r].isnull() ? QVariant() : QVariant(d.arena.text(d.text[r]));
 }
 
 QString n_svc_ds::getitemstring(int al_row, int ai_column) const
@@ -221,7 +225,7 @@ QString n_svc_ds::getitemstring(int al_row, int ai_column) const
     const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::string)
-        return d.text[r];
+        return d.arena.text(d.text[r]);
     return std::isnan(d.number[r]) ? QString() : QString::number(d.number[r], 'g', 17);
 }
 
@@ -254,12 +258,22 @@ std::span<const double> n_svc_ds::of_numbers(int ai_column) const
     return data()[static_cast<size_t>(ai_column - 1)].number;
 }
 
-std::span<const QString> n_svc_ds::of_texts(int ai_column) const
+QStringView n_svc_ds::of_textat(int al_row, int ai_column) const
+{
+    const columndef* def = column(ai_column);
+    if (!def || def->type != columntype::string || !validrow(al_row))
+        return {};
+    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
+    return d.arena.view(d.text[static_cast<size_t>(al_row - 1)]);
+}
+
+std::optional<n_svc_ds::textcolumn> n_svc_ds::of_textcolumn(int ai_column) const
 {
     const columndef* def = column(ai_column);
     if (!def || def->type != columntype::string)
-        return {};
-    return data()[static_cast<size_t>(ai_column - 1)].text;
+        return std::nullopt;
+    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
+    return textcolumn(&d.text, &d.arena);
 }
 
 qint64 n_svc_ds::getrowidfromrow(int al_row) const
@@ -297,8 +311,8 @@ const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
         } else {
             slot->texts.reserve(d.text.size());
             for (size_t r = 0; r < d.text.size(); ++r) {
-                if (!d.text[r].isNull())
-                    slot->texts.emplace_back(d.text[r], static_cast<int>(r));
+                if (!d.text[r].isnull())
+                    slot->texts.emplace_back(d.arena.text(d.text[r]), static_cast<int>(r));
             }
             std::sort(slot->texts.begin(), slot->texts.end());
         }

@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/n_svc_base.h>
 #include <zemexp/framework/tabledefinition.h>
+#include <zemexp/framework/textarena.h>
 
 #include <QString>
 #include <QVariant>
@@ -130,9 +131,27 @@ public:
     /// A number column's values by 0-based row, NaN for null; empty for a string column or a bad
     /// column number. For reading many cells at once; valid until the store changes.
     [[nodiscard]] std::span<const double> of_numbers(int ai_column) const;
-    /// A string column's values by 0-based row, a null QString for null; empty for a number column
-    /// or a bad column number. Valid until the store changes.
-    [[nodiscard]] std::span<const QString> of_texts(int ai_column) const;
+    /// A string column's text without a copy; a null view for null, a bad row or column, or a number
+    /// column. Valid until the store changes.
+    [[nodiscard]] QStringView of_textat(int al_row, int ai_column) const;
+
+    /// One string column's texts for reading many at once, without copies or per-cell checks.
+    class textcolumn {
+    public:
+        /// The text of a 0-based row (the caller keeps it in range); null for null.
+        [[nodiscard]] QStringView at(int row0) const { return m_arena->view((*m_cells)[static_cast<size_t>(row0)]); }
+        /// Characters the column stores.
+        [[nodiscard]] size_t chars() const { return m_arena->size(); }
+
+    private:
+        friend class n_svc_ds;
+        textcolumn(const std::vector<textarena::cell>* cells, const textarena* arena) : m_cells(cells), m_arena(arena) {}
+        const std::vector<textarena::cell>* m_cells;
+        const textarena* m_arena;
+    };
+    /// The column's texts; nullopt for a number column or a bad column number. Valid until the
+    /// store changes.
+    [[nodiscard]] std::optional<textcolumn> of_textcolumn(int ai_column) const;
 
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
@@ -153,7 +172,8 @@ public:
 
 private:
     struct columndata {
-        std::vector<QString> text;  // string columns; a null QString is null
+        std::vector<textarena::cell> text; // string columns, characters in `arena`
+        textarena arena;
         std::vector<double> number; // number columns; NaN is null
     };
     struct equalityindex;

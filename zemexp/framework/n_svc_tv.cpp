@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace zemexp {
@@ -48,23 +47,28 @@ std::optional<resolvedcolumns> resolvecolumns(const n_svc_ds& ds, const treecolu
     return c;
 }
 
-// A column's cells as text, read straight from a string column's storage; a number column's
-// cells are written out as getitemstring does.
+// A column's cells as text: a string column's characters in place, a number column's cells
+// written out as getitemstring does (into `scratch`, which the view then points at).
 class textcells {
 public:
-    textcells(const n_svc_ds& ds, int column) : m_ds(ds), m_column(column), m_texts(ds.of_texts(column)) {}
+    textcells(const n_svc_ds& ds, int column) : m_ds(ds), m_column(column), m_texts(ds.of_textcolumn(column)) {}
     [[nodiscard]] bool present() const { return m_column > 0; }
-    [[nodiscard]] QString at(int row0) const
+    [[nodiscard]] size_t chars() const { return m_texts ? m_texts->chars() : 0; }
+    [[nodiscard]] QStringView at(int row0) const
     {
-        if (!m_texts.empty())
-            return m_texts[static_cast<size_t>(row0)];
-        return m_column > 0 ? m_ds.getitemstring(row0 + 1, m_column) : QString();
+        if (m_texts)
+            return m_texts->at(row0);
+        if (m_column < 1)
+            return {};
+        m_scratch = m_ds.getitemstring(row0 + 1, m_column);
+        return m_scratch;
     }
 
 private:
     const n_svc_ds& m_ds;
     int m_column;
-    std::span<const QString> m_texts;
+    std::optional<n_svc_ds::textcolumn> m_texts;
+    mutable QString m_scratch;
 };
 
 // A number column's cells; a string column (or none) reads as null everywhere.
@@ -174,31 +178,39 @@ siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const 
     return g;
 }
 
-// Picture column values repeat a lot; each distinct text is resolved once.
+// Picture column values repeat a lot; each distinct text is resolved once, a run of equal ones
+// without a lookup.
 class pictureresolver {
 public:
     explicit pictureresolver(const n_imagelist* list) : m_list(list) {}
-    int operator()(const QString& value)
+    int operator()(QStringView value)
     {
         if (!m_list || value.isEmpty())
             return 0;
-        const auto it = m_cache.constFind(value);
+        if (m_haslast && value == QStringView(m_last))
+            return m_lastindex;
+        m_last = value.toString();
+        m_haslast = true;
+        const auto it = m_cache.constFind(m_last);
         if (it != m_cache.constEnd())
-            return *it;
-        const int idx = m_list->of_resolve(value);
-        m_cache.insert(value, idx);
-        return idx;
+            return m_lastindex = *it;
+        m_lastindex = m_list->of_resolve(m_last);
+        m_cache.insert(m_last, m_lastindex);
+        return m_lastindex;
     }
 
 private:
     const n_imagelist* m_list;
     QHash<QString, int> m_cache;
+    QString m_last;
+    bool m_haslast = false;
+    int m_lastindex = 0;
 };
 
 // The items in insertion order: a pre-order walk without recursion (a 10,000-deep chain must not
 // exhaust the stack), parents before their children. The walk only places the rows; the cells are
 // then read in row order, one column after the other, because reading them in tree order means a
-// cache miss per cell on large tables (and labels, shared with the table, touch their own blocks).
+// cache miss per cell on large tables.
 treenodes buildnodes(const n_svc_ds& ds, const resolvedcolumns& c, const siblinggroups& g, const n_imagelist* images)
 {
     const size_t n = g.order.size();
@@ -231,8 +243,9 @@ treenodes buildnodes(const n_svc_ds& ds, const resolvedcolumns& c, const sibling
     nodes.expanded.resize(n);
     const auto item = [&itemofrow](size_t r) { return static_cast<size_t>(itemofrow[r]); };
     const textcells labels(ds, c.label);
+    nodes.labeltext.reserve(labels.chars());
     for (size_t r = 0; r < n; ++r)
-        nodes.label[item(r)] = labels.at(static_cast<int>(r));
+        nodes.label[item(r)] = nodes.labeltext.add(labels.at(static_cast<int>(r)));
     const numbercells data(ds, c.data);
     for (size_t r = 0; r < n; ++r) {
         nodes.data[item(r)] = c.datarowid ? ds.getrowidfromrow(static_cast<int>(r) + 1)

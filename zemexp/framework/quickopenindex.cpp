@@ -192,7 +192,7 @@ void quickopenindex::prefetchlabel(const std::vector<int>& items, size_t i) cons
     // neither load waits for the other.
     if (i + 2 * prefetchahead < items.size()) {
         const int item = std::abs(items[i + 2 * prefetchahead]);
-        __builtin_prefetch(&m_model->of_label(item));
+        __builtin_prefetch(m_model->of_labelrecord(item));
         __builtin_prefetch(&m_entries[static_cast<size_t>(item)]);
     }
     if (i + prefetchahead < items.size())

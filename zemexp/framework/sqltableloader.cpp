@@ -9,6 +9,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
+#include <memory>
+
 namespace zemexp {
 
 namespace {
@@ -26,6 +30,53 @@ bool quotesstandard(const QSqlDatabase& db)
 {
     const QString driver = db.driverName();
     return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL");
+}
+
+PGconn* pghandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver declares the handle's type by libpq's struct name.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
+// The query with Qt's `?` placeholders written as PostgreSQL's $1, $2, ... (outside literals).
+QByteArray numberedplaceholders(const QString& query)
+{
+    QString out;
+    int n = 0;
+    QChar quote;
+    for (const QChar c : query) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// Qt's driver sends "PREPARE name AS <query>" as a simple query, which runs every statement in the
+// text: a COMMIT in it would end the read-only transaction. The server's extended protocol prepares
+// exactly one statement, so it says whether the text holds more than one.
+QString pgsinglestatement(PGconn* conn, const QString& query)
+{
+    struct clearer {
+        void operator()(PGresult* r) const { PQclear(r); }
+    };
+    const std::unique_ptr<PGresult, clearer> r(PQprepare(conn, "", numberedplaceholders(query).constData(), 0, nullptr));
+    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+        return {};
+    QString why = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)).trimmed();
+    if (why.contains(QLatin1String("multiple commands")))
+        return QStringLiteral("the query holds more than one statement; only one may run");
+    return why.isEmpty() ? QStringLiteral("the server refused the query") : why;
 }
 
 } // namespace
@@ -68,7 +119,7 @@ QString sqltableloader::of_tablequery(const QSqlDatabase& db, const QString& as_
 }
 
 QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
-                                const QVariantList& bindings)
+                                const QVariantList& bindings, const std::function<void()>& onfault)
 {
     if (store.m_columns.empty())
         return QStringLiteral("the data store has no table definition");
@@ -77,13 +128,19 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
     const std::unique_ptr<n_svc_ds> staged = store.stagingcopy();
     {
         QSqlQuery query(db);
+        // Runs while the query still exists; empty answers pass through.
+        const auto fault = [&onfault](const QString& why) {
+            if (onfault)
+                onfault();
+            return why;
+        };
         query.setForwardOnly(true);
         if (!query.prepare(as_query))
-            return of_errortext(query.lastError());
+            return fault(of_errortext(query.lastError()));
         for (const QVariant& b : bindings)
             query.addBindValue(b);
         if (!query.exec())
-            return of_errortext(query.lastError());
+            return fault(of_errortext(query.lastError()));
         const QSqlRecord record = query.record();
         const auto& columns = store.m_columns;
         std::vector<int> source(columns.size(), -1);
@@ -93,7 +150,7 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
                     source[c] = f;
             }
             if (source[c] < 0)
-                return QStringLiteral("missing column '%1'").arg(columns[c].name);
+                return fault(QStringLiteral("missing column '%1'").arg(columns[c].name));
         }
         int row = 0;
         while (query.next()) {
@@ -102,11 +159,11 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
             for (size_t c = 0; c < columns.size(); ++c) {
                 const QString why = staged->stagevalue(r, static_cast<int>(c) + 1, query.value(source[c]), row);
                 if (!why.isEmpty())
-                    return why;
+                    return fault(why);
             }
         }
         if (query.lastError().isValid())
-            return of_errortext(query.lastError());
+            return fault(of_errortext(query.lastError()));
     }
     store.adoptrows(*staged);
     return {};
@@ -155,9 +212,23 @@ QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, 
             !setup.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(std::max(1, ai_timeout))))
             why = of_errortext(setup.lastError());
     }
+    if (why.isEmpty()) {
+        if (PGconn* conn = pghandle(connection))
+            why = pgsinglestatement(conn, as_query);
+        else
+            why = QStringLiteral("the PostgreSQL driver gives no native handle, so the query cannot be checked");
+    }
+    // Nothing was written; the rollback ends the transaction either way, before the driver frees its
+    // statement (which an aborted transaction would refuse).
+    bool ended = false;
+    const auto end = [&connection, &ended] {
+        if (!ended)
+            connection.rollback();
+        ended = true;
+    };
     if (why.isEmpty())
-        why = of_load(store, connection, as_query, bindings);
-    connection.rollback(); // nothing was written; this ends the transaction either way
+        why = of_load(store, connection, as_query, bindings, end);
+    end();
     return why;
 }
 

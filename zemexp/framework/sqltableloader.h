@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class QSqlDatabase;
 class QSqlError;
 
@@ -17,8 +19,9 @@ class sqltableloader {
 public:
     /// Runs `as_query` on `db` with `bindings` bound to its placeholders and replaces the rows of
     /// `store` by the result (columns matched by name, case-insensitive). Empty on success, else why.
+    /// `onfault` runs on a fault while the query still exists (to end a transaction before it is freed).
     static QString of_load(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
-                           const QVariantList& bindings);
+                           const QVariantList& bindings, const std::function<void()>& onfault = {});
     /// Sets `query` to read every row of the table or view `as_table`, which must be one the database
     /// reports by exactly that name (then quoted as an identifier). Empty on success, else why.
     static QString of_tablequery(const QSqlDatabase& db, const QString& as_table, QString* query);

@@ -43,9 +43,9 @@ void treemodel::of_fill(treenodes&& nodes)
         m_row[item] = pos - m_kidoffset[p];
     }
 
-    m_label.resize(total);
-    m_label[0] = QString();
-    std::move(nodes.label.begin(), nodes.label.end(), m_label.begin() + 1);
+    m_label.assign(total, textarena::cell{});
+    std::copy(nodes.label.begin(), nodes.label.end(), m_label.begin() + 1);
+    m_labeltext = std::move(nodes.labeltext);
     m_data.assign(total, 0);
     std::copy(nodes.data.begin(), nodes.data.end(), m_data.begin() + 1);
     m_picture.assign(total, 0);
@@ -79,7 +79,7 @@ void treemodel::of_setitem(int node, const QString& label, qint64 data, int pict
     if (node < 1 || node > of_count())
         return;
     const auto i = static_cast<size_t>(node);
-    m_label[i] = label;
+    m_label[i] = m_labeltext.add(label);
     m_data[i] = data;
     m_picture[i] = static_cast<qint16>(picture);
     m_selpicture[i] = static_cast<qint16>(selectedpicture);
@@ -158,7 +158,7 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return m_label[i];
+        return m_labeltext.text(m_label[i]);
     case Qt::DecorationRole: {
         if (!m_imagelist)
             return {};

@@ -47,7 +47,12 @@ public:
     [[nodiscard]] int of_row(int node) const { return m_row[static_cast<size_t>(node)]; }
     [[nodiscard]] int of_level(int node) const;
 
-    [[nodiscard]] const QString& of_label(int node) const { return m_label[static_cast<size_t>(node)]; }
+    /// The item's label without a copy; valid until the model changes.
+    [[nodiscard]] QStringView of_label(int node) const { return m_labeltext.view(m_label[static_cast<size_t>(node)]); }
+    /// Where the item's label is recorded (its place in the label arena), for prefetching.
+    [[nodiscard]] const void* of_labelrecord(int node) const { return &m_label[static_cast<size_t>(node)]; }
+    /// The item's label as a text of its own (null stays null).
+    [[nodiscard]] QString of_labelstring(int node) const { return m_labeltext.text(m_label[static_cast<size_t>(node)]); }
     [[nodiscard]] qint64 of_data(int node) const { return m_data[static_cast<size_t>(node)]; }
     [[nodiscard]] int of_picture(int node) const { return m_picture[static_cast<size_t>(node)]; }
     [[nodiscard]] int of_selectedpicture(int node) const { return m_selpicture[static_cast<size_t>(node)]; }
@@ -88,7 +93,8 @@ private:
     std::vector<int> m_row;         // item -> position among its siblings
     std::vector<int> m_kidoffset;   // item -> start of its children in m_kids; one extra entry at the end
     std::vector<int> m_kids;        // children, grouped by parent
-    std::vector<QString> m_label;
+    std::vector<textarena::cell> m_label;
+    textarena m_labeltext;
     std::vector<qint64> m_data;
     std::vector<qint16> m_picture;
     std::vector<qint16> m_selpicture;

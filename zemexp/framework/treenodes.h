@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zemexp/framework/textarena.h>
+
 #include <QString>
 
 #include <cstdint>
@@ -8,10 +10,12 @@
 namespace zemexp {
 
 /// The items of a tree in insertion order, as one batch. Item i's parent is an earlier item
-/// (parent[i] < i) or -1 for the top level; siblings keep their insertion order.
+/// (parent[i] < i) or -1 for the top level; siblings keep their insertion order. Labels are kept
+/// back to back in one arena (`labeltext` holds their characters, `label` their cells).
 struct treenodes {
     std::vector<int> parent;
-    std::vector<QString> label;
+    std::vector<textarena::cell> label;
+    textarena labeltext;
     std::vector<qint64> data;
     std::vector<qint16> picture;
     std::vector<qint16> selectedpicture;
@@ -27,10 +31,10 @@ struct treenodes {
         selectedpicture.reserve(n);
         expanded.reserve(n);
     }
-    void append(int aparent, QString alabel, qint64 adata, int apicture, int aselectedpicture, bool aexpanded)
+    void append(int aparent, QStringView alabel, qint64 adata, int apicture, int aselectedpicture, bool aexpanded)
     {
         parent.push_back(aparent);
-        label.push_back(std::move(alabel));
+        label.push_back(labeltext.add(alabel));
         data.push_back(adata);
         picture.push_back(static_cast<qint16>(apicture));
         selectedpicture.push_back(static_cast<qint16>(aselectedpicture));

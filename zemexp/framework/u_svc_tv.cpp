@@ -82,7 +82,7 @@ int u_svc_tv::getitem(int al_handle, treeviewitem& item) const
     if (node == 0)
         return -1;
     item.ItemHandle = al_handle;
-    item.Label = m_model->of_label(node);
+    item.Label = m_model->of_labelstring(node);
     item.Data = m_model->of_data(node);
     item.PictureIndex = m_model->of_picture(node);
     item.SelectedPictureIndex = m_model->of_selectedpicture(node);

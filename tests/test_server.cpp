@@ -1,0 +1,377 @@
+// Module tables on a database server: a PostgreSQL cluster of the test's own (started here, stopped
+// and removed at the end, also when a test fails), loaded through the Qt driver.
+
+#include "explorerfixture.h"
+#include "server/pgcluster.h"
+
+#include <zemexp/framework/sqlmodulewatcher.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+const QStringList schema{
+    QStringLiteral("CREATE TABLE modules (id serial PRIMARY KEY, parentnode integer, node integer, displaytext text, "
+                   "tabtext text, classname text, staticclass integer, sortorder integer, pictureindex text, "
+                   "selectedpictureindex text, expanded integer)"),
+    QStringLiteral("INSERT INTO modules (parentnode, node, displaytext, classname, sortorder, expanded) VALUES "
+                   "(0, 1, 'Home', 'u_rec', 1, 1), (0, 2, 'Orders', 'u_rec', 2, 1), "
+                   "(2, 3, 'Open orders', 'u_rec', 1, 1)"),
+    QStringLiteral("CREATE TABLE module_roles (node integer, role text)"),
+    QStringLiteral("INSERT INTO module_roles VALUES (1, 'clerk'), (1, 'admin'), (2, 'admin'), (3, 'admin')"),
+    // The trigger the README shows: one notification per changing statement.
+    QStringLiteral("CREATE FUNCTION modules_changed() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN PERFORM pg_notify('zemexp_modules', TG_OP); RETURN NULL; END $$"),
+    QStringLiteral("CREATE TRIGGER modules_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON modules "
+                   "FOR EACH STATEMENT EXECUTE FUNCTION modules_changed()"),
+};
+
+const QString rolequery = QStringLiteral(
+    "SELECT m.* FROM modules m JOIN module_roles r ON r.node = m.node WHERE r.role = ? ORDER BY m.sortorder");
+
+QSqlDatabase connection(const QString& name)
+{
+    return QSqlDatabase::database(name, false);
+}
+
+// Row count and a digest of every row: equal before and after means the table was not touched.
+QString fingerprint()
+{
+    QSqlQuery q(connection(QStringLiteral("admin")));
+    if (!q.exec(QStringLiteral("SELECT count(*) || ':' || md5(coalesce(string_agg(m::text, '|' ORDER BY id), '')) "
+                               "FROM modules m")) ||
+        !q.next())
+        return q.lastError().text();
+    return q.value(0).toString();
+}
+
+#ifdef ZEMEXP_DEMO_BINARY
+struct demorun {
+    int exitcode = -1;
+    QStringList errlines;
+};
+
+// The demo, offscreen, with `password` for the server in its environment (never on its command line).
+demorun rundemo(const QStringList& arguments, const QString& password)
+{
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("PGPASSWORD"), password);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZEMEXP_DEMO_BINARY), arguments);
+    demorun r;
+    if (!process.waitForStarted() || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return r;
+    }
+    r.exitcode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1String("This plugin does not support")))
+            r.errlines << line;
+    }
+    return r;
+}
+#endif
+
+} // namespace
+
+class test_server : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        cluster = std::make_unique<pgcluster>();
+        QVERIFY2(cluster->error().isEmpty(), qPrintable(cluster->error()));
+        const QString made = cluster->psql({QStringLiteral("CREATE DATABASE app")});
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        QString why = cluster->connect(QStringLiteral("admin"), QStringLiteral("app"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QSqlQuery q(connection(QStringLiteral("admin")));
+        for (const QString& s : schema)
+            QVERIFY2(q.exec(s), qPrintable(s + QStringLiteral(": ") + q.lastError().text()));
+        why = cluster->connect(QStringLiteral("app"), QStringLiteral("app"));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    void cleanupTestCase()
+    {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        cluster.reset(); // stops the server and removes its directory
+    }
+    void init() { testinit(); }
+    void cleanup() { cleanupwindows(); }
+
+    void tableAndRolesFeedTheExplorer()
+    {
+        moduletable t;
+        QString why;
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1,
+                 qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 3);
+
+        // Two users of one database see different trees.
+        moduletable clerk;
+        moduletable admin;
+        QVERIFY2(clerk.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {QStringLiteral("clerk")}, &why)
+                     == 1, qPrintable(why));
+        QVERIFY2(admin.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {QStringLiteral("admin")}, &why)
+                     == 1, qPrintable(why));
+        explorerwindow a;
+        a.registerall();
+        QCOMPARE(a.populate(clerk), 1);
+        explorerwindow b;
+        b.registerall();
+        QCOMPARE(b.populate(admin), 1);
+        QVERIFY(a.handle(QStringLiteral("Home")) > 0);
+        QCOMPARE(a.handle(QStringLiteral("Orders")), 0);
+        QVERIFY(clickitem(b.tree, b.handle(QStringLiteral("Open orders"))));
+        QCOMPARE(b.title->of_getheadertext(), QStringLiteral("Open orders"));
+    }
+
+    // A role value or a table name that carries SQL is bound or refused; the table is untouched.
+    void sqlInNamesAndValues_data()
+    {
+        QTest::addColumn<QString>("table"); // empty: the role query with `role` bound
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("result");
+        QTest::newRow("role") << "" << "x'; DROP TABLE modules; --" << 1;
+        QTest::newRow("role matching everything") << "" << "' OR '1'='1" << 1;
+        QTest::newRow("table") << "modules; DROP TABLE modules; --" << "" << -1;
+        QTest::newRow("quoted table") << "modules\"; DROP TABLE modules; --" << "" << -1;
+    }
+    void sqlInNamesAndValues()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, role);
+        QFETCH(int, result);
+        const QString before = fingerprint();
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        QString why;
+        const int got = table.isEmpty()
+                            ? t.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {role}, &why)
+                            : t.ds.of_importsql(connection(QStringLiteral("app")), table, &why);
+        QCOMPARE(got, result);
+        if (result == 1)
+            QCOMPARE(t.ds.rowcount(), 0); // the text matched no role
+        else
+            QVERIFY2(why.contains(QLatin1String("no table or view")), qPrintable(why));
+        QCOMPARE(fingerprint(), before);
+    }
+
+    // The server runs the query in a read-only transaction: a write is refused by the server itself.
+    void writesAreRefused_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("DELETE") << "DELETE FROM modules RETURNING *" << "read-only transaction";
+        QTest::newRow("INSERT SELECT") << "INSERT INTO modules SELECT * FROM modules" << "read-only transaction";
+        QTest::newRow("data-modifying CTE") << "WITH d AS (DELETE FROM modules RETURNING *) SELECT * FROM d"
+                                            << "read-only transaction";
+        QTest::newRow("a write after a select") << "SELECT * FROM modules; DELETE FROM modules"
+                                                << "more than one statement";
+        // Would end the read-only transaction and delete in autocommit, were it sent as it is.
+        QTest::newRow("COMMIT, then a write") << "SELECT * FROM modules WHERE node = ?; COMMIT; DELETE FROM modules"
+                                              << "more than one statement";
+        QTest::newRow("empty") << "  " << "the query is empty";
+    }
+    void writesAreRefused()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, message);
+        const QString before = fingerprint();
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        QString why;
+        QCOMPARE(t.ds.of_importsqlquery(connection(QStringLiteral("app")), query, {}, &why), -1);
+        QVERIFY2(why.startsWith(QLatin1String("database 'app' (QPSQL, host ")) && why.contains(message), qPrintable(why));
+        QVERIFY(!why.contains(pgcluster::password()));
+        QCOMPARE(t.ds.rowcount(), 1);
+        QCOMPARE(fingerprint(), before);
+        // The connection is usable afterwards (the transaction was ended).
+        QCOMPARE(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why), 1);
+    }
+
+    void wrongColumnTypes()
+    {
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        QString why;
+        const QString query = QStringLiteral("SELECT parentnode, 'x' AS node, displaytext, tabtext, classname, staticclass, "
+                                             "sortorder, pictureindex, selectedpictureindex, expanded FROM modules");
+        QCOMPARE(t.ds.of_importsqlquery(connection(QStringLiteral("app")), query, {}, &why), -1);
+        QVERIFY2(why.endsWith(QLatin1String(": row 1, column 'node': expected a number")), qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 1);
+    }
+
+    // A query that takes too long is ended by the server after the loader's timeout.
+    void slowQueryTimesOut()
+    {
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        t.ds.of_setsqltimeout(200);
+        QString why;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(t.ds.of_importsqlquery(connection(QStringLiteral("app")),
+                                        QStringLiteral("SELECT m.*, pg_sleep(5) FROM modules m"), {}, &why),
+                 -1);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(why.contains(QLatin1String("statement timeout")), qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 1);
+    }
+
+    // A change in a second connection reaches a listener; bursts are coalesced and a notification
+    // with no change reloads the same table.
+    void liveUpdates()
+    {
+        QVERIFY2(cluster->connect(QStringLiteral("listen"), QStringLiteral("app")).isEmpty(), "no connection");
+        moduletable t;
+        QString why;
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("listen")), QStringLiteral("modules"), &why) == 1,
+                 qPrintable(why));
+        sqlmodulewatcher watcher;
+        watcher.of_setreloader([&] {
+            QString error;
+            return t.ds.of_importsql(connection(QStringLiteral("listen")), QStringLiteral("modules"), &error) == 1
+                       ? QString()
+                       : error;
+        });
+        QSignalSpy reloaded(&watcher, &sqlmodulewatcher::reloaded);
+        QSignalSpy failed(&watcher, &sqlmodulewatcher::reloadfailed);
+        QVERIFY2(watcher.of_listen(connection(QStringLiteral("listen")), QStringLiteral("zemexp_modules"), &why) == 1,
+                 qPrintable(why));
+
+        QSqlQuery admin(connection(QStringLiteral("admin")));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Start' WHERE node = 1")));
+        QTRY_COMPARE(reloaded.count(), 1);
+        QCOMPARE(t.ds.getitemstring(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("node")), 1),
+                                    QStringLiteral("displaytext")),
+                 QStringLiteral("Start"));
+
+        // Five changes in a row: fewer reloads, the last state loaded.
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET sortorder = %1 WHERE node = 2").arg(i)));
+        QTRY_COMPARE(t.ds.getitemnumber(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("node")), 2),
+                                        QStringLiteral("sortorder")),
+                     std::optional<double>(5));
+        QTest::qWait(200);
+        QVERIFY2(watcher.of_reloadcount() <= 3, qPrintable(QString::number(watcher.of_reloadcount())));
+
+        const int count = watcher.of_reloadcount();
+        QVERIFY(admin.exec(QStringLiteral("NOTIFY zemexp_modules")));
+        QTRY_COMPARE(watcher.of_reloadcount(), count + 1);
+        QCOMPARE(t.ds.rowcount(), 3);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Home' WHERE node = 1")));
+        QTRY_COMPARE(watcher.of_reloadcount(), count + 2);
+        watcher.of_stop();
+    }
+
+    // scripts/make-modules-db loads the demo's table, roles and trigger into a database of the server.
+    void demoTableLoadsIntoTheServer()
+    {
+        QVERIFY2(cluster->psql({QStringLiteral("CREATE DATABASE demo")}).isEmpty(), "no database");
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), pgcluster::password());
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=demo user=%3")
+                                     .arg(cluster->socketdir()).arg(pgcluster::port()).arg(pgcluster::user());
+        const QString bin = pgcluster::bindir();
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral(ZEMEXP_SOURCE_DIR "/scripts/make-modules-db"), {QStringLiteral("--postgres"), conninfo});
+        QVERIFY(script.waitForFinished(30000));
+        QVERIFY2(script.exitCode() == 0, script.readAll().constData());
+
+        QVERIFY(cluster->connect(QStringLiteral("demo"), QStringLiteral("demo")).isEmpty());
+        moduletable fromjson;
+        QString why;
+        QVERIFY2(fromjson.ds.of_importjsonfile(QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.json"), &why) == 1,
+                 qPrintable(why));
+        moduletable fromserver;
+        QVERIFY2(fromserver.ds.of_importsqlquery(connection(QStringLiteral("demo")), rolequery, {QStringLiteral("admin")},
+                                                 &why) == 1, qPrintable(why));
+        QCOMPARE(fromserver.ds.rowcount(), fromjson.ds.rowcount());
+        sqlmodulewatcher watcher;
+        watcher.of_setreloader([] { return QString(); });
+        QVERIFY(watcher.of_listen(connection(QStringLiteral("demo")), QStringLiteral("zemexp_modules"), &why) == 1);
+        QSqlQuery q(connection(QStringLiteral("demo")));
+        QVERIFY(q.exec(QStringLiteral("UPDATE modules SET displaytext = displaytext")));
+        QTRY_COMPARE(watcher.of_reloadcount(), 1);
+    }
+
+#ifdef ZEMEXP_DEMO_BINARY
+    void demoFromTheServer_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %s: the socket directory
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: the demo shows its window
+        const QString options = QStringLiteral("host=%s port=5432 dbname=app user=zemexp");
+        QTest::newRow("whole table") << QStringList{"--modules-sql", "QPSQL", options} << pgcluster::password() << "";
+        QTest::newRow("a role's rows") << QStringList{"--modules-sql", "QPSQL", options, "--role", "clerk"}
+                                       << pgcluster::password() << "";
+        QTest::newRow("wrong password") << QStringList{"--modules-sql", "QPSQL", options} << "wrong-secret"
+                                        << "cannot connect: .*password authentication failed";
+        QTest::newRow("unknown database")
+            << QStringList{"--modules-sql", "QPSQL", "host=%s port=5432 dbname=nosuch user=zemexp"}
+            << pgcluster::password() << "database 'nosuch' .*cannot connect: .*nosuch.* does not exist";
+        QTest::newRow("server not running")
+            << QStringList{"--modules-sql", "QPSQL", "host=%s/elsewhere port=5432 dbname=app user=zemexp"}
+            << pgcluster::password() << "cannot connect: .*(No such file|could not connect)";
+        QTest::newRow("password on the command line")
+            << QStringList{"--modules-sql", "QPSQL", "host=%s dbname=app password=shown"} << ""
+            << "a password on the command line can be read by every user";
+        QTest::newRow("unknown driver") << QStringList{"--modules-sql", "QNOSUCH", options} << "" << "no Qt SQL driver";
+        QTest::newRow("no options") << QStringList{"--modules-sql", "QPSQL"} << "" << "needs the connection options";
+        QTest::newRow("role without a server") << QStringList{"--role", "clerk"} << "" << "--role only applies";
+    }
+    void demoFromTheServer()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%s"), cluster->socketdir());
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        const demorun r = rundemo(arguments + QStringList{QStringLiteral("--screenshot"), shot}, password);
+        if (message.isEmpty()) {
+            QVERIFY2(r.exitcode == 0, qPrintable(r.errlines.join(QLatin1Char('\n'))));
+            QVERIFY(QFile::exists(shot));
+            return;
+        }
+        QCOMPARE(r.exitcode, 2);
+        QCOMPARE(r.errlines.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^zemexp-demo: .*") + message).match(r.errlines[0]).hasMatch(),
+                 qPrintable(r.errlines[0]));
+        QVERIFY(!r.errlines[0].contains(QLatin1String("secret")) && !r.errlines[0].contains(QLatin1String("shown")));
+    }
+#endif
+
+private:
+    std::unique_ptr<pgcluster> cluster;
+};
+
+ZEMEXP_TEST_MAIN(test_server)
+#include "test_server.moc"
