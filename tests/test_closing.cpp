@@ -96,14 +96,15 @@ private Q_SLOTS:
         QCOMPARE(eventlog().mid(mark), QStringList());
     }
 
-    void tabWhoseItemIsGoneIsRefused()
+    void tabsStayClickableWhenTheTreeIsRefilled()
     {
         openexplorer e({QStringLiteral("Orders")});
         QVERIFY(clicktab(e.w.sheets, 1));
-        e.w.explorer->of_populatemodules(); // new handles: the slots name items that no longer exist
+        e.w.explorer->of_populatemodules(); // new handles: the slots follow their nodes
         QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
         QVERIFY(clicktab(e.w.sheets, 2));
-        QCOMPARE(e.w.sheets->of_getselectedindex(), 1);
+        QCOMPARE(e.w.sheets->of_getselectedindex(), 2);
+        QCOMPARE(e.w.tree->of_selecteditem(), e.w.handle(QStringLiteral("Orders")));
     }
 
     // --- focus and locking ----------------------------------------------------------------------

@@ -80,9 +80,8 @@ public:
     explicit walker(quint32 seed) : m_rng(seed), m_seed(seed)
     {
         w.registerall();
-        moduletable t;
-        filltable(t);
-        w.populate(t);
+        filltable(m_table);
+        w.populate(m_table);
         w.tree->expandAll();
     }
 
@@ -148,7 +147,7 @@ private:
 
     bool act()
     {
-        const int kind = pick(23);
+        const int kind = pick(24);
         const bool treevisible = w.tree->isVisible();
         switch (kind) {
         case 0:
@@ -307,6 +306,9 @@ private:
             if (recordingmodule* m = randomrecording())
                 arm(m);
             return false;
+        case 22:
+            changetable();
+            return false;
         default: {
             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
                 {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
@@ -329,6 +331,40 @@ private:
                 live.push_back(r);
         }
         return live.empty() ? nullptr : live[static_cast<size_t>(const_cast<walker*>(this)->pick(static_cast<int>(live.size())))];
+    }
+
+    // The administrator changes the table: a row is added, removed, relabelled or moved, and the
+    // window refreshes.
+    void changetable()
+    {
+        n_svc_ds& ds = m_table.ds;
+        const int row = 1 + pick(ds.rowcount());
+        const double parent = chance(30) ? 0.0 : ds.getitemnumber(1 + pick(ds.rowcount()), QStringLiteral("node")).value_or(0.0);
+        switch (pick(4)) {
+        case 0:
+            if (ds.rowcount() > 6) {
+                note(QStringLiteral("table: row '%1' removed").arg(ds.getitemstring(row, QStringLiteral("displaytext"))));
+                ds.deleterow(row);
+                break;
+            }
+            [[fallthrough]];
+        case 1:
+            note(QStringLiteral("table: row %1 added").arg(m_nextnode));
+            m_table.add(static_cast<int>(parent), m_nextnode, QStringLiteral("New %1").arg(m_nextnode),
+                        chance(20) ? QStringLiteral("u_explorer_folders") : QStringLiteral("u_rec"), double(m_nextnode));
+            ++m_nextnode;
+            break;
+        case 2:
+            note(QStringLiteral("table: row '%1' relabelled").arg(ds.getitemstring(row, QStringLiteral("displaytext"))));
+            ds.setitem(row, QStringLiteral("displaytext"), ds.getitemstring(row, QStringLiteral("displaytext")) + QLatin1Char('\''));
+            break;
+        default:
+            note(QStringLiteral("table: row '%1' moved under %2").arg(ds.getitemstring(row, QStringLiteral("displaytext"))).arg(parent));
+            ds.setitem(row, QStringLiteral("parentnode"), parent);
+            break;
+        }
+        w.explorer->of_setmodules(ds);
+        w.explorer->of_refreshmodules();
     }
 
     // The module misbehaves once in one of its events, as host code might.
@@ -451,6 +487,8 @@ private:
     quint32 m_seed;
     QStringList m_log;
     int m_throws = 0;
+    moduletable m_table;
+    int m_nextnode = 100;
     std::set<int> m_selfclosed; // modules that deleted or closed themselves: the shell did not
 
 public:

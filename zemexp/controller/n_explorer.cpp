@@ -295,18 +295,9 @@ int n_explorer::of_populatemodules()
 {
     if (!ids_modules || !itv)
         return -1;
-    n_svc_mgr mgr;
-    n_svc_tv* tv = nullptr;
-    if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1) {
-        tv->of_convertdatastore(ids_modules.get(), itv); // the module table's own column names
-    }
-    m_treetable.reset();
-    m_treefilled = true;
-    m_itemofrowidvalid = false;
-    // The first item this call inserted: handles continue across refills and are never reused.
-    if (itv->of_count() > 0)
-        itv->selectitem(itv->of_firsthandle());
-    return 1;
+    // A filled tree is refreshed: the user keeps their place. The first fill selects the first item
+    // (handles continue across refills and are never reused).
+    return of_refreshmodules();
 }
 
 QString n_explorer::of_getclassnamefromnode(int nodeid) const
@@ -456,7 +447,9 @@ int n_explorer::findslot(const openrequest& r) const
     }
     for (int n = 1; n <= ll_count; ++n) {
         const str_module& s = slot(n);
-        if (of_islive(s.object) && sametext(s.classname, r.classname) && (lb_static || sametext(s.displayname, r.label)))
+        // An orphan (its item left the table) is reached only through its tab.
+        if (of_islive(s.object) && sametext(s.classname, r.classname) &&
+            (lb_static || (s.itemhandle != 0 && sametext(s.displayname, r.label))))
             return n;
     }
     return 0;
@@ -966,6 +959,8 @@ int n_explorer::ke_tabselectionchanging(int /*oldindex*/, int newindex)
     const int li_index = of_getobjectindex(iuo_sheets->of_getobject(newindex));
     if (li_index < 1)
         return 1;
+    if (slot(li_index).itemhandle == 0)
+        return stripanswer(showorphan(li_index));
     QPointer<u_explorer> target = slot(li_index).object;
     const scopedvalue fromtab(ib_fromtabselection, true);
     const bool selected = itv->selectitem(slot(li_index).itemhandle) == 1;

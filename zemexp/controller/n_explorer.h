@@ -85,8 +85,21 @@ public:
     void of_setmodules(const n_svc_ds& ads);
     /// Loads the module table from a registered table definition.
     void of_setmodules(const QString& ads);
-    /// Rebuilds the tree from the module table and selects its first item. 1, or −1 without a table.
+    /// Builds the tree from the module table and selects its first item; on a filled tree the same
+    /// as `of_refreshmodules`. 1, or −1 without a table.
     int of_populatemodules();
+    /// Rebuilds the tree from the current table (after `of_setmodules`) and keeps the user's place by
+    /// node id: open modules are bound to their node's new item (tab text and title follow a new
+    /// label, the edit marker moves along); the selected node stays selected without a new
+    /// activation, or, when it is gone, the first item is selected the usual way (the module in
+    /// front may refuse: then no item is selected); Back and Forward are mapped, entries whose node
+    /// is gone are dropped and neighbours left equal merged; expansion the user changed is kept.
+    /// A module whose node is gone or names another class now is an orphan: never closed behind the
+    /// user's back, it stays in its tab (whose tooltip says so), is reached only through that tab
+    /// (with no item selected) and is closed the usual ways. 1, or −1 without a table or tree.
+    int of_refreshmodules();
+    /// True when `auo` is an open module whose item left the module table at a refresh.
+    [[nodiscard]] bool of_isorphan(const u_explorer* auo) const;
     /// The class name of the first row whose node is `nodeid`; "" when none (or without a table).
     [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const;
 
@@ -301,6 +314,9 @@ private:
     /// Title bar, Back/Forward, Close Module and status bar for the current module.
     void showfront(const QString& as_label, int ai_picture);
     void updatehistorybuttons();
+    void buildtree();
+    void rebind(int ai_slot, int al_item);
+    veto showorphan(int ai_slot);
     /// No module is open: no item selected, and title bar, status bar and Close Module say so.
     void shownothingopen();
     /// The tab limit and the current module's answer, before the tree's selection changes.
