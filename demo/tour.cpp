@@ -232,24 +232,32 @@ bool demotour::placeholder()
     return write(QStringLiteral("04-placeholder.png"));
 }
 
-bool demotour::backmenu()
+QMenu* demotour::openbackmenu()
 {
-    m_step = QStringLiteral("05-back-menu");
-    zemexp::u_dwtb_explorer* toolbar = m_window.explorer()->of_getexplorertoolbar();
+    zemexp::u_dwtoolbar* toolbar = m_window.explorer()->of_getexplorertoolbar();
     auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
-    if (!back || !back->isEnabled())
-        return fail(QStringLiteral("the Back button is missing or disabled"));
-
+    if (!back || !back->isEnabled()) {
+        fail(QStringLiteral("the Back button is missing or disabled"));
+        return nullptr;
+    }
     // Only the press: its release belongs to the menu it opens.
     const QPoint at = back->of_arrowrect().center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(back, &press);
     of_settle();
-
     QMenu* menu = zemexp::n_svc_menu::of_lastmenu();
     if (!menu)
-        return fail(QStringLiteral("the Back arrow opened no menu"));
+        fail(QStringLiteral("the Back arrow opened no menu"));
+    return menu;
+}
+
+bool demotour::backmenu()
+{
+    m_step = QStringLiteral("05-back-menu");
+    QMenu* menu = openbackmenu();
+    if (!menu)
+        return false;
     QStringList entries;
     for (const QAction* a : menu->actions())
         entries << a->text();
@@ -389,18 +397,10 @@ bool demotour::righttoleft()
     m_window.setGeometry(screen);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     of_settle();
-    zemexp::u_dwtoolbar* toolbar = m_window.explorer()->of_getexplorertoolbar();
-    auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
-    if (!back || !back->isEnabled())
-        return fail(QStringLiteral("the Back button is missing or disabled"));
-    const QPoint at = back->of_arrowrect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(back, &press);
-    of_settle();
-    QMenu* menu = zemexp::n_svc_menu::of_lastmenu();
+    QMenu* menu = openbackmenu();
     if (!menu)
-        return fail(QStringLiteral("the Back arrow opened no menu"));
+        return false;
+    const QWidget* back = m_window.explorer()->of_getexplorertoolbar()->of_getbutton(zemexp::n_explorer::back_button);
     // Opened towards the reading direction (its right edge under the button's), inside the screen.
     const int wanted = qMin(back->mapToGlobal(QPoint(back->width(), 0)).x(), screen.right() + 1);
     if (menu->geometry().right() + 1 != wanted || !screen.contains(menu->geometry()))

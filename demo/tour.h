@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QMenu;
 class QWidget;
 class mainwindow;
 namespace zemexp {
@@ -41,6 +42,8 @@ private:
     bool finish();
 
     bool fail(const QString& why);
+    /// Presses the Back button's arrow; the menu it opened, or nullptr (and the reason reported).
+    QMenu* openbackmenu();
     /// Pictures `window` (the tour's own when null) with `popups` over it.
     bool write(const QString& name, const QList<QWidget*>& popups = {}, QWidget* window = nullptr);
     /// Clicks the tree item whose label is `label` (an edit marker may follow it).
