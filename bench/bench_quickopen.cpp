@@ -15,6 +15,7 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace zxbench {
@@ -155,8 +156,9 @@ void BM_Lib_QuickOpenKey4(benchmark::State& state) { libkey(state, QStringLitera
 void BM_Raw_QuickOpenKey4(benchmark::State& state) { rawkey(state, QStringLiteral("inv"), QStringLiteral("o")); }
 
 // The first Ctrl+K on a populated tree: a new palette builds its index, lists the empty query's
-// rows and paints them. Counters: the index's own bytes per node (after a one-letter query, when
-// it holds the most matches) and the heap that palette and index took, per node.
+// rows and paints them. Counters: the index's own bytes per node (the larger after a one-letter
+// query, when it holds the most matches, and after three letters, when it keeps their labels) and
+// the heap that palette and index took, per node.
 void BM_Lib_QuickOpenFirstOpen(benchmark::State& state)
 {
     quickopendata& d = quickopenfor(static_cast<int>(state.range(0)));
@@ -175,6 +177,9 @@ void BM_Lib_QuickOpenFirstOpen(benchmark::State& state)
             fail(state, QStringLiteral("the first opening listed %1 rows").arg(popup->of_model()->rowCount()));
         popup->of_edit()->setText(QStringLiteral("s"));
         indexbytes = static_cast<double>(popup->of_index()->of_memory()) / d.n;
+        // Typing on keeps the matches' folded labels side by side: the most the index holds then.
+        popup->of_edit()->setText(QStringLiteral("inv"));
+        indexbytes = std::max(indexbytes, static_cast<double>(popup->of_index()->of_memory()) / d.n);
         heapbytes = static_cast<double>(heapinuse() - heap0) / d.n;
         delete popup;
         settle();

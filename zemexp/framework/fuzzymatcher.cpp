@@ -124,6 +124,23 @@ int fuzzymatcher::of_consume(QStringView label, int from) const
     return k;
 }
 
+int fuzzymatcher::of_consumefolded(std::u16string_view folded, int from) const
+{
+    const int m = of_length();
+    int k = std::max(from, 0);
+    if (k >= m)
+        return m;
+    char16_t want = m_query[static_cast<size_t>(k)];
+    for (const char16_t c : folded) {
+        if (c == want) {
+            if (++k == m)
+                return m;
+            want = m_query[static_cast<size_t>(k)];
+        }
+    }
+    return k;
+}
+
 int fuzzymatcher::of_bound(char16_t first, int from) const
 {
     const int rest = of_length() - std::max(from, 0);
@@ -172,19 +189,36 @@ int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positi
     if (rest <= 0)
         return 0;
     const qsizetype n = cappedsize(label);
-    if (rest > n || of_consume(label, from) < m)
+    if (rest > n)
+        return -1;
+    // The label starts with the query: no alignment scores more (it reaches the bound).
+    qsizetype same = 0;
+    while (same < rest && of_fold(label[same].unicode()) == m_query[static_cast<size_t>(from + same)])
+        ++same;
+    if (same == rest) {
+        if (positions) {
+            for (int k = 0; k < rest; ++k)
+                positions->push_back(k);
+        }
+        return of_bound(m_query[static_cast<size_t>(from)], from);
+    }
+    if (of_consume(label, from) < m)
         return -1;
     if (n * rest > maxcells)
         return greedyscore(label, from, positions);
 
     const auto un = static_cast<size_t>(n);
-    std::vector<char16_t> folded(un);
-    std::vector<int> bonus(un);
+    // Reused between calls: a search scores many labels one after the other on the GUI thread.
+    thread_local std::vector<char16_t> folded;
+    thread_local std::vector<int> bonus, prev, cur;
+    folded.resize(un);
+    bonus.resize(un);
     for (size_t j = 0; j < un; ++j) {
         folded[j] = of_fold(label[static_cast<qsizetype>(j)].unicode());
         bonus[j] = j == 0 ? firstbonus : (of_startsword(label, static_cast<qsizetype>(j)) ? wordbonus : 0);
     }
-    std::vector<int> prev(un, minusinf), cur(un, minusinf);
+    prev.assign(un, minusinf);
+    cur.assign(un, minusinf);
     std::vector<int> pred; // previous character's position, per cell, to read the best match back
     if (positions)
         pred.assign(un * static_cast<size_t>(rest), -1);

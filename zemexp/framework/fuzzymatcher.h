@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zemexp {
@@ -48,6 +49,8 @@ public:
     /// taking each query character at its first occurrence (so: `of_length()` when the rest of the
     /// query is a subsequence of the label).
     [[nodiscard]] int of_consume(QStringView label, int from = 0) const;
+    /// The same for a label folded already.
+    [[nodiscard]] int of_consumefolded(std::u16string_view folded, int from = 0) const;
     /// The best score of the query from character `from` as a subsequence of `label`; −1 when it is
     /// not one. `positions`, when given, receives the label positions of the best match.
     [[nodiscard]] int of_score(QStringView label, int from = 0, std::vector<int>* positions = nullptr) const;

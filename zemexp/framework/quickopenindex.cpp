@@ -81,6 +81,9 @@ void quickopenindex::drop()
     std::vector<std::uint16_t>().swap(m_consumed);
     std::vector<int>().swap(m_labelmatches);
     std::vector<int>().swap(m_pathmatches);
+    std::u16string().swap(m_text);
+    std::vector<std::uint32_t>().swap(m_textends);
+    m_textvalid = false;
     m_pathknown = false;
     m_pathexact = true;
     m_consumedvalid = false;
@@ -165,6 +168,7 @@ void quickopenindex::labelchanged(int item)
         return;
     // A different label may match other queries: the next keystroke searches everything again.
     m_matcher = fuzzymatcher();
+    m_textvalid = false;
     const QStringView s = label(item);
     entry& e = m_entries[static_cast<size_t>(item)];
     e.mask = fuzzymatcher::of_labelmask(s);
@@ -241,6 +245,7 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
         m_pathmatches.clear();
         m_pathknown = false;
         m_pathexact = true;
+        m_textvalid = false;
         return {};
     }
     limit = std::max(limit, 0);
@@ -302,9 +307,51 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     };
 
     // Label matches first. Typing on keeps only the previous ones that still match; those that
-    // do not may still match by their path.
+    // do not may still match by their path. Their folded labels are kept side by side while they
+    // are few (see `keeptext`), so the next key reads them in order instead of all over memory.
     std::vector<int> demoted;
-    if (narrow) {
+    std::u16string text;            // the folded labels of the new label matches, one after the other
+    std::vector<std::uint32_t> ends; // where each ends in `text`
+    bool keeping = !oneletter;
+    const auto keeptext = [&](QStringView label) {
+        if (!keeping)
+            return;
+        const qsizetype len = std::min<qsizetype>(label.size(), fuzzymatcher::maxlabel);
+        // Bounded: at most two characters per node and one match in four nodes.
+        if (text.size() + static_cast<size_t>(len) > 2 * total || ends.size() + 1 > total / 4) {
+            keeping = false;
+            return;
+        }
+        for (qsizetype k = 0; k < len; ++k)
+            text.push_back(fuzzymatcher::of_fold(label[k].unicode()));
+        ends.push_back(static_cast<std::uint32_t>(text.size()));
+    };
+    const bool inplace = narrow && m_textvalid && m_textends.size() == m_labelmatches.size();
+    if (inplace) {
+        size_t kept = 0;
+        std::uint32_t start = 0;
+        for (size_t i = 0; i < m_labelmatches.size(); ++i) {
+            const int item = m_labelmatches[i];
+            const std::uint32_t end = m_textends[i];
+            const std::u16string_view folded(m_text.data() + start, end - start);
+            start = end;
+            if ((m_entries[static_cast<size_t>(item)].mask & qmask) == qmask && mt.of_consumefolded(folded) == m) {
+                rank(item, true, 0, {});
+                // In place: what is kept never lies after what is read.
+                m_labelmatches[kept] = item;
+                const std::uint32_t from = kept == 0 ? 0 : m_textends[kept - 1];
+                std::copy(folded.begin(), folded.end(), m_text.begin() + from);
+                m_textends[kept] = from + static_cast<std::uint32_t>(folded.size());
+                ++kept;
+            } else if (m_pathknown) {
+                demoted.push_back(item);
+            }
+        }
+        m_labelmatches.resize(kept);
+        m_textends.resize(kept);
+        m_text.resize(kept == 0 ? 0 : m_textends[kept - 1]);
+        keeping = false; // kept in place above
+    } else if (narrow) {
         size_t kept = 0;
         const size_t count = m_labelmatches.size();
         for (size_t i = 0; i < count; ++i) {
@@ -314,6 +361,8 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
             if (inlabel(item)) {
                 if (oneletter)
                     rank(item, true, 0, {});
+                else
+                    keeptext(label(item));
                 m_labelmatches[kept++] = item;
             } else if (m_pathknown) {
                 demoted.push_back(item);
@@ -328,10 +377,21 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
             if (inlabel(item)) {
                 if (oneletter)
                     rank(item, true, 0, {});
+                else
+                    keeptext(label(item));
                 m_labelmatches.push_back(item);
             }
         }
         m_consumedvalid = false; // the path counts below belonged to another query
+    }
+    if (keeping) {
+        m_text.swap(text);
+        m_textends.swap(ends);
+        m_textvalid = true;
+    } else if (!inplace) {
+        std::u16string().swap(m_text);
+        std::vector<std::uint32_t>().swap(m_textends);
+        m_textvalid = false;
     }
 
     // Path matches rank after every label match: while the label matches fill the list, they are
@@ -449,7 +509,8 @@ qsizetype quickopenindex::of_memory() const
 {
     return static_cast<qsizetype>(m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
                                   m_consumed.capacity() * sizeof(std::uint16_t) +
-                                  (m_labelmatches.capacity() + m_pathmatches.capacity()) * sizeof(int));
+                                  (m_labelmatches.capacity() + m_pathmatches.capacity()) * sizeof(int) +
+                                  m_text.capacity() * sizeof(char16_t) + m_textends.capacity() * sizeof(std::uint32_t));
 }
 
 } // namespace zemexp

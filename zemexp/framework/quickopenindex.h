@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zemexp {
@@ -27,8 +28,9 @@ struct quickopenmatch {
 /// A search index over a tree model's items for the quick-open palette: per item its label's
 /// character classes, folded first character, path length and tree position — 12 bytes beside the
 /// labels the model already holds — and, between keystrokes, the matches of the last query, so that
-/// typing one more character only looks at those. Matches by path rank after every label match, so
-/// they are only looked for while the label matches do not fill the list.
+/// typing one more character only looks at those (while they are few, with their folded labels side
+/// by side, at most about five bytes per node more). Matches by path rank after every label match,
+/// so they are only looked for while the label matches do not fill the list.
 ///
 /// An item matches when the query is a subsequence of its label (without the edit marker), or of
 /// its path followed by its label. Label matches come first; then higher score, shorter path, tree
@@ -105,6 +107,9 @@ private:
     bool m_pathknown = false;         // m_pathmatches holds every path match (else: any item may be one)
     bool m_pathexact = true;          // m_pathmatches is exactly the last query's path matches
     bool m_consumedvalid = false;     // m_consumed belongs to the last query or one it extends
+    std::u16string m_text;            // while valid: the label matches' folded labels, in their order
+    std::vector<std::uint32_t> m_textends; // where each of them ends in m_text
+    bool m_textvalid = false;
     fuzzymatcher m_matcher;
     bool m_lastnarrowed = false;
 };
