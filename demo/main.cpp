@@ -2,6 +2,7 @@
 #include "language.h"
 #include "mainwindow.h"
 #include "serverconnection.h"
+#include "tablewatcher.h"
 #include "tour.h"
 
 #include <zemexp/controller/n_explorer.h>
@@ -158,6 +159,15 @@ int main(int argc, char** argv)
         return demotour(window, parser.value(touroption)).run();
     if (parser.isSet(screenshotoption))
         return screenshot(window, parser.value(screenshotoption));
+    // An edited --modules file or --modules-db database refreshes the running window.
+    std::unique_ptr<tablewatcher> watcher;
+    if (!server) {
+        const bool db = parser.isSet(databaseoption);
+        const QString file = db ? parser.value(databaseoption) : path;
+        watcher = std::make_unique<tablewatcher>(window.explorer(), file, [db, file](zemexp::n_svc_ds& table, QString* why) {
+            return db ? table.of_importsqlite(file, QStringLiteral("modules"), why) : table.of_importjsonfile(file, why);
+        });
+    }
     window.show();
     return QApplication::exec();
 }

@@ -7,12 +7,14 @@
 #include "modules/u_orders.h"
 #include "modules/u_quarterlyreport.h"
 #include "modules/u_settings.h"
+#include "tablewatcher.h"
 
 #include <zemexp/controller/explorerquickopen.h>
 #include <zemexp/controller/explorersession.h>
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/n_svc_ds.h>
 #include <zemexp/framework/messagebox.h>
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/quickopenmodel.h>
@@ -24,10 +26,18 @@
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
+#include <functional>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,7 +102,7 @@ int demotour::run()
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && gomenu() && restarted() && quickopen() && german() && finish();
+                    smallwindow() && gomenu() && restarted() && quickopen() && tablechanged() && german() && finish();
     return ok ? 0 : 1;
 }
 
@@ -222,24 +232,32 @@ bool demotour::placeholder()
     return write(QStringLiteral("04-placeholder.png"));
 }
 
-bool demotour::backmenu()
+QMenu* demotour::openbackmenu()
 {
-    m_step = QStringLiteral("05-back-menu");
-    zemexp::u_dwtb_explorer* toolbar = m_window.explorer()->of_getexplorertoolbar();
+    zemexp::u_dwtoolbar* toolbar = m_window.explorer()->of_getexplorertoolbar();
     auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
-    if (!back || !back->isEnabled())
-        return fail(QStringLiteral("the Back button is missing or disabled"));
-
+    if (!back || !back->isEnabled()) {
+        fail(QStringLiteral("the Back button is missing or disabled"));
+        return nullptr;
+    }
     // Only the press: its release belongs to the menu it opens.
     const QPoint at = back->of_arrowrect().center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(back, &press);
     of_settle();
-
     QMenu* menu = zemexp::n_svc_menu::of_lastmenu();
     if (!menu)
-        return fail(QStringLiteral("the Back arrow opened no menu"));
+        fail(QStringLiteral("the Back arrow opened no menu"));
+    return menu;
+}
+
+bool demotour::backmenu()
+{
+    m_step = QStringLiteral("05-back-menu");
+    QMenu* menu = openbackmenu();
+    if (!menu)
+        return false;
     QStringList entries;
     for (const QAction* a : menu->actions())
         entries << a->text();
@@ -379,18 +397,10 @@ bool demotour::righttoleft()
     m_window.setGeometry(screen);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     of_settle();
-    zemexp::u_dwtoolbar* toolbar = m_window.explorer()->of_getexplorertoolbar();
-    auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
-    if (!back || !back->isEnabled())
-        return fail(QStringLiteral("the Back button is missing or disabled"));
-    const QPoint at = back->of_arrowrect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(back, &press);
-    of_settle();
-    QMenu* menu = zemexp::n_svc_menu::of_lastmenu();
+    QMenu* menu = openbackmenu();
     if (!menu)
-        return fail(QStringLiteral("the Back arrow opened no menu"));
+        return false;
+    const QWidget* back = m_window.explorer()->of_getexplorertoolbar()->of_getbutton(zemexp::n_explorer::back_button);
     // Opened towards the reading direction (its right edge under the button's), inside the screen.
     const int wanted = qMin(back->mapToGlobal(QPoint(back->width(), 0)).x(), screen.right() + 1);
     if (menu->geometry().right() + 1 != wanted || !screen.contains(menu->geometry()))
@@ -518,6 +528,83 @@ bool demotour::german()
     }
     of_removedemotranslations();
     return written;
+}
+
+namespace {
+bool writefile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Lets the event loop run until `done` holds, at most a few seconds.
+bool waitfor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000)
+        of_settle(50);
+    return done();
+}
+} // namespace
+
+bool demotour::tablechanged()
+{
+    m_step = QStringLiteral("14-table-changed");
+    // Orders still holds the edit of step 03; it is in front and marked when the table changes.
+    if (!click(QStringLiteral("Orders")))
+        return false;
+    QFile original(QStringLiteral(ZEMEXP_DEMO_MODULES));
+    if (!original.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(original.fileName()));
+    const QByteArray shipped = original.readAll();
+    // A copy the tour may edit, watched the way the demo watches its --modules file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("modules.json"));
+    if (!writefile(path, shipped))
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    tablewatcher watcher(m_window.explorer(), path, [path](zemexp::n_svc_ds& table, QString* why) {
+        return table.of_importjsonfile(path, why);
+    });
+    const int tabs = m_window.explorer()->of_getexplorersheets()->of_gettabcount();
+
+    // An administrator adds a module under Sales and renames the quarterly report.
+    QJsonArray rows = QJsonDocument::fromJson(shipped).array();
+    for (QJsonValueRef row : rows) {
+        QJsonObject o = row.toObject();
+        if (o.value(QStringLiteral("displaytext")).toString() == QStringLiteral("Quarterly report")) {
+            o.insert(QStringLiteral("displaytext"), QStringLiteral("Quarterly and yearly reports"));
+            row = o;
+        }
+    }
+    rows.append(QJsonObject{{QStringLiteral("parentnode"), 2}, {QStringLiteral("node"), 29},
+                            {QStringLiteral("displaytext"), QStringLiteral("Deliveries")},
+                            {QStringLiteral("classname"), QStringLiteral("u_deliveries_not_installed")},
+                            {QStringLiteral("sortorder"), 40}, {QStringLiteral("pictureindex"), QStringLiteral("DOCUMENT")},
+                            {QStringLiteral("selectedpictureindex"), QStringLiteral("DOCUMENT")}, {QStringLiteral("expanded"), 0}});
+    if (!writefile(path, QJsonDocument(rows).toJson()))
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    if (!waitfor([this] { return handle(QStringLiteral("Deliveries")) > 0; }))
+        return fail(QStringLiteral("the edited table did not reach the tree"));
+    if (!qobject_cast<u_orders*>(current()) || selectedlabel() != QStringLiteral("Orders") + zemexp::n_explorer::marker)
+        return fail(QStringLiteral("Orders is not in front with its edit marker after the refresh"));
+    if (m_window.explorer()->of_getexplorersheets()->of_gettabcount() != tabs || handle(QStringLiteral("Quarterly and yearly reports")) == 0)
+        return fail(QStringLiteral("the refresh did not keep the open modules or missed the new label"));
+    if (!write(QStringLiteral("14-table-changed.png")))
+        return false;
+
+    // A broken save leaves the running table as it is and says why in the status bar.
+    bool failed = false;
+    QObject::connect(&watcher, &tablewatcher::failed, [&] { failed = true; });
+    if (!writefile(path, QByteArrayLiteral("[ {\"node\": ")) || !waitfor([&] { return failed; }))
+        return fail(QStringLiteral("a broken table file was not reported"));
+    const QString status = m_window.explorer()->of_getexplorerstatusbar()->of_gettext(1);
+    if (!status.contains(watcher.of_lasterror()) || handle(QStringLiteral("Deliveries")) == 0)
+        return fail(QStringLiteral("a broken file changed the tree or said nothing (\"%1\")").arg(status));
+    // Back to the shipped table for the steps that follow.
+    if (!writefile(path, shipped) || !waitfor([this] { return handle(QStringLiteral("Deliveries")) == 0; }))
+        return fail(QStringLiteral("the shipped table did not come back"));
+    return true;
 }
 
 bool demotour::finish()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QMenu;
 class QWidget;
 class mainwindow;
 namespace zemexp {
@@ -11,7 +12,8 @@ class u_explorer;
 
 /// A scripted walk through the shell's behaviours on the real widgets, one picture per step:
 /// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu, 06-too-many, 07-dark-palette,
-/// 08-right-to-left, 09-800x600, 10-go-menu, 11-restarted, 12-quick-open and 13-german (.png).
+/// 08-right-to-left, 09-800x600, 10-go-menu, 11-restarted, 12-quick-open, 14-table-changed and
+/// 13-german (.png).
 /// Each step checks that the window shows what its picture claims. No message box waits for
 /// anybody: the tour answers them all itself.
 class demotour {
@@ -35,10 +37,13 @@ private:
     bool gomenu();
     bool restarted();
     bool quickopen();
+    bool tablechanged();
     bool german();
     bool finish();
 
     bool fail(const QString& why);
+    /// Presses the Back button's arrow; the menu it opened, or nullptr (and the reason reported).
+    QMenu* openbackmenu();
     /// Pictures `window` (the tour's own when null) with `popups` over it.
     bool write(const QString& name, const QList<QWidget*>& popups = {}, QWidget* window = nullptr);
     /// Clicks the tree item whose label is `label` (an edit marker may follow it).

@@ -190,7 +190,7 @@
         <translation>Gehe zu Modul</translation>
     </message>
     <message>
-        <source>Type part of a module's name or path</source>
+        <source>Type part of a module&apos;s name or path</source>
         <translation>Teil eines Modulnamens oder -pfads eingeben</translation>
     </message>
     <message>
@@ -333,7 +333,10 @@
     </message>
     <message numerus="yes">
         <source>%n Item(s)</source>
-        <translation><numerusform>%n Element</numerusform><numerusform>%n Elemente</numerusform></translation>
+        <translation>
+            <numerusform>%n Element</numerusform>
+            <numerusform>%n Elemente</numerusform>
+        </translation>
     </message>
 </context>
 <context>

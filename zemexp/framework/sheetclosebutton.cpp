@@ -14,7 +14,7 @@ sheetclosebutton::sheetclosebutton(QWidget* parent) : QAbstractButton(parent)
     setCursor(Qt::ArrowCursor);
     setToolTip(tr("Close Tab"));
     setAccessibleName(tr("Close Tab"));
-    resize(sizeHint());
+    resize(sheetclosebutton::sizeHint());
 }
 
 QSize sheetclosebutton::sizeHint() const
