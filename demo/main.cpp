@@ -7,11 +7,14 @@
 
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/sqlmodulewatcher.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/library/zemexp.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -167,6 +170,26 @@ int main(int argc, char** argv)
         watcher = std::make_unique<tablewatcher>(window.explorer(), file, [db, file](zemexp::n_svc_ds& table, QString* why) {
             return db ? table.of_importsqlite(file, QStringLiteral("modules"), why) : table.of_importjsonfile(file, why);
         });
+    }
+    // A table on a server that notifies its changes (see README) refreshes the running window.
+    zemexp::sqlmodulewatcher live;
+    if (server) {
+        const QString role = parser.isSet(roleoption) ? parser.value(roleoption) : QString();
+        live.of_setreloader([&window, &server, role] {
+            zemexp::n_svc_ds table;
+            table.of_setdataobject(QStringLiteral("explorer_tree"));
+            QString why;
+            if (server->load(table, role, &why) != 1)
+                return why;
+            window.explorer()->of_setmodules(table);
+            window.explorer()->of_refreshmodules();
+            return QString();
+        });
+        QObject::connect(&live, &zemexp::sqlmodulewatcher::reloadfailed, &window, [&window](const QString& why) {
+            if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())
+                status->of_settext(1, QCoreApplication::translate("main", "The module table was not reloaded: %1").arg(why));
+        });
+        live.of_listen(server->database(), QStringLiteral("zemexp_modules")); // a driver without notifications: no live updates
     }
     window.show();
     return QApplication::exec();

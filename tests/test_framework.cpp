@@ -759,6 +759,11 @@ private Q_SLOTS:
             ++last;
         QCOMPARE(tree.selectitem(last + 1), 1); // cut by the bottom edge
         QVERIFY(shown(last + 1));
+        QTest::keyClick(&tree, Qt::Key_End); // keys scroll too
+        QCOMPARE(tree.of_selecteditem(), 200);
+        QVERIFY(shown(200));
+        QTest::keyClick(&tree, Qt::Key_Home);
+        QVERIFY(shown(1));
     }
 
     void refillNeverReusesHandles()

@@ -7,6 +7,7 @@
 #include <zemexp/framework/sqlmodulewatcher.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -284,6 +285,42 @@ private Q_SLOTS:
         QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Home' WHERE node = 1")));
         QTRY_COMPARE(watcher.of_reloadcount(), count + 2);
         watcher.of_stop();
+    }
+
+    // An UPDATE in a second connection refreshes the open window: the module stays open and its
+    // item follows the new label.
+    void liveRefreshKeepsTheUsersPlace()
+    {
+        QVERIFY2(cluster->connect(QStringLiteral("window"), QStringLiteral("app")).isEmpty(), "no connection");
+        moduletable t;
+        QString why;
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("window")), QStringLiteral("modules"), &why) == 1,
+                 qPrintable(why));
+        explorerwindow w;
+        w.registerall();
+        QCOMPARE(w.populate(t), 1);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
+        const QPointer<recordingmodule> orders = w.module(QStringLiteral("Orders"));
+        QVERIFY(orders);
+
+        sqlmodulewatcher watcher;
+        watcher.of_setreloader([&] {
+            QString error;
+            if (t.ds.of_importsql(connection(QStringLiteral("window")), QStringLiteral("modules"), &error) != 1)
+                return error;
+            w.explorer->of_setmodules(t.ds);
+            w.explorer->of_refreshmodules();
+            return QString();
+        });
+        QVERIFY(watcher.of_listen(connection(QStringLiteral("window")), QStringLiteral("zemexp_modules"), &why) == 1);
+        QSqlQuery admin(connection(QStringLiteral("admin")));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Sales orders' WHERE node = 2")));
+        QTRY_VERIFY(w.handle(QStringLiteral("Sales orders")) > 0);
+        QCOMPARE(w.module(QStringLiteral("Sales orders")), orders.data());
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Sales orders"));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Orders' WHERE node = 2")));
+        QTRY_VERIFY(w.handle(QStringLiteral("Orders")) > 0);
+        QCOMPARE(w.module(QStringLiteral("Orders")), orders.data());
     }
 
     // scripts/make-modules-db loads the demo's table, roles and trigger into a database of the server.

@@ -1,11 +1,13 @@
 #include "n_imagelist.h"
 
 #include <zemexp/framework/drawniconengine.h>
+#include <zemexp/framework/lazyiconengine.h>
 
 #include <QApplication>
 #include <QHash>
 #include <QStyle>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -132,25 +134,37 @@ QIcon n_imagelist::of_geticon(const QString& as_imagename) const
     return of_geticon(of_getindex(as_imagename));
 }
 
+namespace {
+
+// The real icon of a known image: the theme's, else the drawn or the style's fallback.
+QIcon resolveknown(const knownimage& k)
+{
+    QIcon fallback;
+    if (k.drawn >= 0)
+        fallback = QIcon(new drawniconengine(static_cast<drawniconengine::shape>(k.drawn)));
+    else if (qApp)
+        fallback = QApplication::style()->standardIcon(k.fallback);
+    return QIcon::fromTheme(QString::fromLatin1(k.theme), fallback);
+}
+
+} // namespace
+
 QIcon n_imagelist::of_resolveicon(const QString& as_imagename)
 {
     static QHash<QString, QIcon> cache;
     if (const auto it = cache.constFind(as_imagename); it != cache.constEnd())
         return *it;
     QIcon icon;
-    for (const auto& k : knownimages) {
-        if (as_imagename == QLatin1String(k.name)) {
-            QIcon fallback;
-            if (k.drawn >= 0)
-                fallback = QIcon(new drawniconengine(static_cast<drawniconengine::shape>(k.drawn)));
-            else if (qApp)
-                fallback = QApplication::style()->standardIcon(k.fallback);
-            icon = QIcon::fromTheme(QString::fromLatin1(k.theme), fallback);
-            break;
-        }
-    }
-    if (icon.isNull() && !as_imagename.isEmpty())
+    const auto known = std::find_if(std::begin(knownimages), std::end(knownimages),
+                                    [&](const knownimage& k) { return as_imagename == QLatin1String(k.name); });
+    if (known != std::end(knownimages)) {
+        // A known image always has a picture (its fallback), so it can wait until drawn: a
+        // style's standard icon costs milliseconds to build.
+        const knownimage* k = &*known;
+        icon = QIcon(new lazyiconengine(as_imagename, [k] { return resolveknown(*k); }));
+    } else if (!as_imagename.isEmpty()) {
         icon = QIcon::fromTheme(as_imagename.toLower());
+    }
     if (qApp)
         cache.insert(as_imagename, icon);
     return icon;

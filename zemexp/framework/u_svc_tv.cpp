@@ -22,6 +22,9 @@ u_svc_tv::u_svc_tv(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+    // Every change of the current item, by mouse, keys or selectitem, scrolls in of_attemptselect,
+    // and only when the item is not on screen; the view's own scroll would search every shown row.
+    setAutoScroll(false);
     setimagelist(n_imagelist::of_getlist(QStringLiteral("imgcommon16")));
 }
 

@@ -1,0 +1,45 @@
+#include "lazyiconengine.h"
+
+#include <QPainter>
+
+namespace zemexp {
+
+lazyiconengine::lazyiconengine(QString name, std::function<QIcon()> resolve)
+    : m_state(std::make_shared<state>(state{std::move(name), std::move(resolve), {}, false}))
+{
+}
+
+const QIcon& lazyiconengine::real()
+{
+    state& s = *m_state;
+    if (!s.resolved) {
+        s.resolved = true;
+        if (s.resolve)
+            s.icon = s.resolve();
+        s.resolve = nullptr;
+    }
+    return s.icon;
+}
+
+void lazyiconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state)
+{
+    real().paint(painter, rect, Qt::AlignCenter, mode, state);
+}
+
+QSize lazyiconengine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state)
+{
+    return real().actualSize(size, mode, state);
+}
+
+QPixmap lazyiconengine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
+{
+    // `size` is in device pixels here: the icon applies the device pixel ratio itself.
+    return real().pixmap(size, 1.0, mode, state);
+}
+
+QList<QSize> lazyiconengine::availableSizes(QIcon::Mode mode, QIcon::State state)
+{
+    return real().availableSizes(mode, state);
+}
+
+} // namespace zemexp
