@@ -3,6 +3,7 @@
 #include <zemexp/framework/dataobjectregistry.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
+#include <zemexp/framework/u_dwtoolbar.h>
 #include <zemexp/framework/u_icon.h>
 #include <zemexp/framework/u_svc_st.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -795,6 +796,176 @@ private Q_SLOTS:
         QCOMPARE(w.status->of_gettext(1), QStringLiteral("Ready"));
         QCOMPARE(w.sheets->of_gettabcount(), 1);
         prompts().requests.clear();
+    }
+
+    // --- faults at the edges, each named after what broke ----------------------------------------
+
+    void labelEndingInBlanksKeepsItsModuleAfterEditMode()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Orders  "));
+        w.populate(t);
+        QVERIFY(clickitem(w.tree, 2));
+        recordingmodule* orders = w.current();
+        w.explorer->of_setmode(orders, cmode::edit);
+        w.explorer->of_setmode(orders, cmode::normal);
+        QCOMPARE(w.label(2), QStringLiteral("Orders  ")); // restored exactly
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clicktab(w.sheets, 2));
+        QCOMPARE(w.current(), orders);
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
+        QCOMPARE(w.current(), orders);
+        QCOMPARE(w.sheets->of_gettabcount(), 2); // no hidden copies
+    }
+
+    void nullClassNameFindsItsPlaceholderAgain()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Nothing"), QString());
+        w.populate(t);
+        QVERIFY(clickitem(w.tree, 2));
+        u_explorer* placeholder = w.explorer->of_getcurrentmodule();
+        QVERIFY(qobject_cast<u_explorer_invalid*>(placeholder));
+        QVERIFY(clickitem(w.tree, 1));
+        QVERIFY(clickitem(w.tree, 2));
+        QCOMPARE(w.explorer->of_getcurrentmodule(), placeholder);
+        QCOMPARE(w.sheets->of_gettabcount(), 2);
+    }
+
+    void placeholderNamesTheClassOfItsOwnRow()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Real"), QStringLiteral("u_rec"), 1.0);
+        const int r = t.add(0, 0, QStringLiteral("Fraction"), QStringLiteral("u_missing"), 2.0);
+        t.ds.setitem(r, QStringLiteral("node"), 1.5); // truncates to the node of the row above
+        w.populate(t);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Fraction"))));
+        auto* placeholder = qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule());
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->st_classname->text(), QStringLiteral("u_missing"));
+    }
+
+    void modeSetWhileStartingInAReusedSlotMarksItsOwnItem()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduleregistry::of_register(QStringLiteral("u_startsedited"), [](QWidget* parent) {
+            auto* m = new recordingmodule(parent);
+            m->misbehaveat = QStringLiteral("initialize");
+            m->misbehaviour = [m] { m->of_getexplorer()->of_setmode(m, cmode::edit); };
+            return m;
+        });
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Orders"));
+        t.add(0, 3, QStringLiteral("Draft"), QStringLiteral("u_startsedited"));
+        w.populate(t);
+        QVERIFY(clickitem(w.tree, 2));
+        w.explorer->of_setmode(w.current(), cmode::edit);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::close_button)); // slot 2 is free, its mode was edit
+        QVERIFY(clickitem(w.tree, 3));
+        QCOMPARE(w.explorer->of_getobjectindex(w.current()), 2);
+        QCOMPARE(w.label(2), QStringLiteral("Orders"));
+        QCOMPARE(w.label(3), QStringLiteral("Draft") + n_explorer::marker);
+    }
+
+    void closingTheLastModuleShowsNothingOpen()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        w.populate(t);
+        QVERIFY(clickbutton(w.toolbar, n_explorer::close_button));
+        QCOMPARE(w.sheets->of_gettabcount(), 0);
+        QCOMPARE(w.tree->of_selecteditem(), 0);
+        QCOMPARE(w.explorer->of_getcurrentmodule(), nullptr);
+        QCOMPARE(w.title->of_getheadertext(), QString());
+        QCOMPARE(w.status->of_gettext(1), QString());
+        QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button));
+        QVERIFY(clickitem(w.tree, 1)); // the item that was selected opens again
+        QCOMPARE(w.sheets->of_gettabcount(), 1);
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Home"));
+        QCOMPARE(inconsistency(w), QString());
+    }
+
+    void stripGivingNoModuleReturnsTheTreeAndBooksNothing()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduleregistry::of_register(QStringLiteral("u_notamodule"), [](QWidget* parent) { return new u_base_container(parent); });
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Broken"), QStringLiteral("u_notamodule"));
+        w.populate(t);
+        recordingmodule* home = w.current();
+        QVERIFY(clickitem(w.tree, 2));
+        QCOMPARE(w.tree->of_selecteditem(), 1);
+        QCOMPARE(w.current(), home);
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Home"));
+        QCOMPARE(w.explorer->of_getnavigator()->of_getbackcount(), 0);
+        QCOMPARE(w.sheets->of_gettabcount(), 1);
+    }
+
+    void selectionFromInsideAnActivationRunsAfterIt()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Orders"));
+        t.add(0, 3, QStringLiteral("Reports"));
+        w.populate(t);
+        QVERIFY(clickitem(w.tree, 2));
+        recordingmodule* orders = w.current();
+        QVERIFY(clickitem(w.tree, 1));
+        orders->onactivate = [&] { w.tree->selectitem(3); };
+        QVERIFY(clickitem(w.tree, 2));
+        QCOMPARE(w.current(), orders); // the first selection completes first
+        QCOMPARE(inconsistency(w), QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(w.tree->of_selecteditem(), 3);
+        QCOMPARE(w.current()->nodeid(), 3);
+        QCOMPARE(w.explorer->of_getnavigator()->of_getbacklist(), (std::vector<int>{2, 1, 2, 1})); // in order
+        QCOMPARE(inconsistency(w), QString());
+    }
+
+    void toolbarRebuiltFromItsOwnClickKeepsTheClickedButton()
+    {
+        // A toolbar whose click handler rebuilds the buttons, as a host's might.
+        class rebuilding : public u_dwtoolbar {
+        public:
+            void ke_buttonclicked(const QString&, const QString&, const QString&) override
+            {
+                n_svc_ds buttons;
+                buttons.of_setdataobject(QStringLiteral("toolbar_explorer"));
+                of_settoolbarbuttons(buttons);
+                ++rebuilt;
+            }
+            int rebuilt = 0;
+        };
+        rebuilding bar;
+        n_svc_ds buttons;
+        buttons.of_setdataobject(QStringLiteral("toolbar_explorer"));
+        bar.of_settoolbarbuttons(buttons);
+        bar.show();
+        QPointer<QToolButton> clicked = bar.of_getbutton(n_explorer::up_button);
+        QVERIFY(clicked);
+        QVERIFY(clickbutton(&bar, n_explorer::up_button));
+        QCOMPARE(bar.rebuilt, 1);
+        QVERIFY(clicked); // still there while its click is delivered
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!clicked);
+        QVERIFY(bar.of_getbutton(n_explorer::up_button));
     }
 
     void handlesBeyondSixteenBits()

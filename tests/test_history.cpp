@@ -287,19 +287,24 @@ private Q_SLOTS:
         QCOMPARE(f.forward(), QStringLiteral("CDEFGHIJKL"));
     }
 
-    void positionPastTheEndOfAShrunkListSelectsNothing()
+    void entryChosenAfterTheListsChangedSelectsTheItemItShowed()
     {
         fixture f;
         QVERIFY(f.select("ABCD"));
-        f.nav.of_popmenuback(0, 0);
+        f.nav.of_popmenuback(0, 0); // C, B, A
         QMenu* menu = openmenu();
         QCOMPARE(menu->actions().size(), 3);
         menu->close();
-        f.nav.ke_back(); // the Back list shrinks to two entries
-        f.nav.ke_menutrigger(QStringLiteral("3"));
-        QCOMPARE(f.current(), QStringLiteral("C"));
-        QCOMPARE(f.back(), QStringLiteral("BA"));
-        QCOMPARE(f.forward(), QStringLiteral("D"));
+        f.nav.ke_back(); // at C now: Back is B, A
+        f.nav.ke_menutrigger(QStringLiteral("2")); // the entry showed B, now first in the list
+        QCOMPARE(f.current(), QStringLiteral("B"));
+        QCOMPARE(f.back(), QStringLiteral("A"));
+        QCOMPARE(f.forward(), QStringLiteral("CD"));
+        f.nav.ke_menutrigger(QStringLiteral("1")); // showed C: no longer in the Back list
+        QCOMPARE(f.current(), QStringLiteral("B"));
+        QCOMPARE(f.nav.of_getnav(), QString());
+        f.nav.ke_menutrigger(QStringLiteral("9")); // no such entry
+        QCOMPARE(f.current(), QStringLiteral("B"));
         QCOMPARE(f.nav.of_getnav(), QString());
     }
 

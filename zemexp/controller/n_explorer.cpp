@@ -48,9 +48,12 @@ QString trimright(const QString& s)
     return s.left(n);
 }
 
-// The text before the edit marker (and anything after it), with trailing blanks removed.
+// The text without the edit marker. The marker the shell appended goes exactly, so a label's own
+// blanks stay; a marker with more text after it goes with that text and the blanks before it.
 QString cutmarker(const QString& s)
 {
+    if (s.endsWith(n_explorer::marker))
+        return s.chopped(n_explorer::marker.size());
     const qsizetype pos = s.indexOf(n_explorer::marker);
     return pos < 0 ? s : trimright(s.left(pos + 1));
 }
@@ -428,6 +431,8 @@ n_explorer::openrequest n_explorer::readitem(int al_itemhandle) const
     const int ll_row = table ? table->getrowfromrowid(r.item.Data) : 0;
     if (ll_row > 0) {
         r.classname = table->getitemstring(ll_row, QStringLiteral("classname"));
+        if (r.classname.isNull())
+            r.classname = QStringLiteral(""); // a null class opens the placeholder, as "" does, and finds it again
         r.tabtext = table->getitemstring(ll_row, QStringLiteral("tabtext"));
         r.nodevalue = table->getitemnumber(ll_row, QStringLiteral("node"));
         r.node = n_svc_ds::of_towhole<int>(r.nodevalue);
@@ -648,7 +653,8 @@ void n_explorer::activate(QPointer<u_explorer> auo, const QString& as_label, int
         showmark(slot(ll).itemhandle, slot(ll).mode != cmode::normal); // the recorded mode, applied again
     showfront(as_label, ai_picture);
     if (!of_islive(auo)) {
-        iuo_current_explorer = previous; // it went away on the way: the one before is still in charge
+        // It went away on the way: the one before is still in charge, if it is still there.
+        iuo_current_explorer = of_islive(previous) ? previous : QPointer<u_explorer>();
         return;
     }
     // Booked once the module is in front for good: one that went away on the way leaves no entry.
@@ -1096,14 +1102,12 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
     treeviewitem ltvi;
     if (itv->getitem(al_handle, ltvi) != 1)
         return;
-    ltvi.CutHighlighted = ab_marked;
     const bool hasmarker = ltvi.Label.contains(marker);
-    if (ab_marked) {
-        if (!hasmarker)
-            ltvi.Label += marker;
-    } else if (hasmarker) {
+    ltvi.CutHighlighted = ab_marked;
+    if (ab_marked && !hasmarker)
+        ltvi.Label += marker;
+    else if (!ab_marked && hasmarker)
         ltvi.Label = cutmarker(ltvi.Label);
-    }
     itv->setitem(al_handle, ltvi);
 }
 

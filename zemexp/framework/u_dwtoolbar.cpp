@@ -71,7 +71,10 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
     m_built = true;
     const QList<QAction*> old = dw_1->actions();
     dw_1->clear();
-    qDeleteAll(old); // a widget action deletes its button with it
+    // A widget action deletes its button with it; later, because the rebuild may come from that
+    // button's own click.
+    for (QAction* a : old)
+        a->deleteLater();
     istr_buttons.clear();
     const int cid = ads.columnindex(QStringLiteral("id"));
     const int ctext = ads.columnindex(QStringLiteral("text"));

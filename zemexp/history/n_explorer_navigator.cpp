@@ -148,6 +148,7 @@ void n_explorer_navigator::of_popmenu(const std::vector<int>& ai_items, int px, 
     std::vector<str_menuitem> entries;
     entries.reserve(items.size());
     const n_imagelist* pictures = itv ? itv->imagelist() : nullptr;
+    m_menuitems = items;
     for (size_t n = 0; n < items.size(); ++n) {
         // A fresh record per entry: an item the tree cannot find gets an empty caption, never the
         // caption of the entry before it.
@@ -171,14 +172,19 @@ void n_explorer_navigator::ke_menutrigger(const QString& as_data)
     nav = navstep::jump;
     const std::vector<int> items = jump_back ? ii_back : ii_forward;
     bool ok = false;
-    const int k = as_data.toInt(&ok);
-    // The list may have shrunk while the menu was open: a position past its end selects nothing.
-    if (!ok || k < 1 || k > static_cast<int>(items.size()) || !itv) {
+    const int entry = as_data.toInt(&ok);
+    // The entry stands for the item it showed; the lists may have changed while the menu was open,
+    // so its place is looked up again. An item no longer listed selects nothing.
+    const int shown = ok && entry >= 1 && entry <= static_cast<int>(m_menuitems.size())
+                          ? m_menuitems[static_cast<size_t>(entry - 1)]
+                          : 0;
+    const auto at = std::find(items.begin(), items.end(), shown);
+    if (shown == 0 || at == items.end() || !itv) {
         nav = navstep::none;
         return;
     }
-    ii_jumpindex = k;
-    itv->selectitem(items[static_cast<size_t>(k - 1)]);
+    ii_jumpindex = static_cast<int>(at - items.begin()) + 1;
+    itv->selectitem(shown);
     if (nav == navstep::jump)
         nav = navstep::none;
 }

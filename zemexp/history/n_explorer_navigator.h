@@ -68,6 +68,7 @@ protected:
     enum class navstep { none, back, forward, jump };
     navstep nav = navstep::none;
     bool jump_back = false;
+    std::vector<int> m_menuitems; // the items the open menu shows, entry by entry
 
 private:
     void step(navstep mark, const std::vector<int>& list);

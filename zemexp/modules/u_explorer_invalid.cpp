@@ -57,8 +57,12 @@ u_explorer_invalid::~u_explorer_invalid() = default;
 void u_explorer_invalid::ke_explorer_initialize()
 {
     u_explorer::ke_explorer_initialize();
-    if (inv_explorer)
-        st_classname->setText(inv_explorer->of_getclassnamefromnode(nodeid()));
+    // The class of its own row, as the controller recorded it before this code ran (node ids need
+    // not be whole numbers, so a lookup by node could find another row).
+    if (inv_explorer) {
+        const str_module* s = inv_explorer->of_getslot(inv_explorer->of_getobjectindex(this));
+        st_classname->setText(s ? s->classname : inv_explorer->of_getclassnamefromnode(nodeid()));
+    }
     arrange();
 }
 
