@@ -7,12 +7,14 @@
 
 #include "explorerfixture.h"
 
+#include <zemexp/controller/explorerstate.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer_folders.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <map>
@@ -147,7 +149,7 @@ private:
 
     bool act()
     {
-        const int kind = pick(24);
+        const int kind = pick(25);
         const bool treevisible = w.tree->isVisible();
         switch (kind) {
         case 0:
@@ -309,6 +311,10 @@ private:
         case 22:
             changetable();
             return false;
+        case 23:
+            if (chance(15))
+                return restart();
+            return false;
         default: {
             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
                 {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
@@ -406,6 +412,82 @@ private:
         };
     }
 
+    // Save, destroy, restore: the state goes through its bytes, the window and its modules go
+    // unasked (as in a crash), and the new window's own state must be the saved one, less the
+    // modules whose node or class the table no longer has.
+    bool restart()
+    {
+        note(QStringLiteral("save, destroy, restore"));
+        const explorerstate saved = w.explorer->of_getstate();
+        const QByteArray bytes = saved.of_encode();
+        using entry = std::pair<int, QString>;
+        const auto entries = [](const explorerstate& st) {
+            std::vector<entry> out;
+            for (const explorerstate::module& m : st.modules)
+                out.emplace_back(m.node, m.classname);
+            return out;
+        };
+        std::vector<entry> expected;
+        for (const entry& e : entries(saved)) {
+            const int item = w.explorer->of_getitemofnode(e.first);
+            if (item > 0 && w.explorer->of_getclassofitem(item) == e.second)
+                expected.push_back(e);
+        }
+        const bool whole = expected.size() == saved.modules.size();
+        for (const moduleview& m : snapshot())
+            m_selfclosed.insert(m.serial); // gone with the window, not closed by the shell
+        w.rebuild();
+        w.registerall();
+        w.populate(m_table);
+        // What differs is reported by the check after this action.
+        const std::optional<explorerstate> state = explorerstate::of_decode(bytes);
+        if (!state || !(*state == saved)) {
+            m_broken = QStringLiteral("the saved state reads back differently");
+            return false;
+        }
+        if (!whole)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied")));
+        const int result = w.explorer->of_restorestate(*state);
+        const explorerstate now = w.explorer->of_getstate();
+        if (result != (whole ? 1 : 0))
+            m_broken = QStringLiteral("restoring answered %1").arg(result);
+        else if (!expected.empty() && !sameopen(now, expected))
+        {
+            const auto text = [](const std::vector<entry>& v) {
+                QStringList out;
+                for (const entry& e : v)
+                    out << QStringLiteral("%1:%2").arg(e.first).arg(e.second);
+                return out.join(QLatin1Char(','));
+            };
+            m_broken = QStringLiteral("restored modules %1, expected %2").arg(text(entries(now)), text(expected));
+        }
+        else if (whole && !expected.empty() && now.selected != saved.selected)
+            m_broken = QStringLiteral("restored selection %1, saved %2").arg(now.selected).arg(saved.selected);
+        else if (whole && (now.back != saved.back || now.forward != saved.forward))
+            m_broken = QStringLiteral("restored history differs from the saved one");
+        return false;
+    }
+
+    // The expected modules in tab order: a single-instance module may serve under another of its
+    // nodes; one module opened before that could not close unasked may follow them.
+    bool sameopen(const explorerstate& now, const std::vector<std::pair<int, QString>>& expected) const
+    {
+        const size_t n = now.modules.size();
+        if (n != expected.size() && n != expected.size() + 1)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            auto* m = qobject_cast<u_explorer*>(w.sheets->of_getobject(static_cast<int>(i) + 1));
+            if (!m)
+                return false;
+            if (i == expected.size())
+                return !m->ke_canclose();
+            if (now.modules[i].classname != expected[i].second ||
+                (now.modules[i].node != expected[i].first && !m->staticclass))
+                return false;
+        }
+        return true;
+    }
+
     bool fail(const QString& why)
     {
         QStringList tail = m_log.mid(std::max<qsizetype>(0, m_log.size() - 25));
@@ -418,6 +500,8 @@ private:
 
     bool check(const std::vector<moduleview>& before, bool ordinaryselection)
     {
+        if (!m_broken.isEmpty())
+            return fail(m_broken);
         if (QTest::currentTestFailed())
             return fail(QStringLiteral("a widget driver failed"));
         // Nothing may be closed behind the protocol's back.
@@ -490,6 +574,7 @@ private:
     moduletable m_table;
     int m_nextnode = 100;
     std::set<int> m_selfclosed; // modules that deleted or closed themselves: the shell did not
+    QString m_broken;           // what an action found wrong, for the check after it
 
 public:
     explorerwindow w;

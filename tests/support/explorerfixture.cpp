@@ -43,10 +43,22 @@ void recordingexplorer::ke_moduleopened(const QString& as_classname, const QStri
 }
 
 explorerwindow::explorerwindow()
-    : window(std::make_unique<explorerview>(std::unique_ptr<n_explorer>{})),
-      explorer(std::make_unique<recordingexplorer>()), tree(window->treeview()), sheets(window->sheets()),
-      toolbar(window->toolbar()), splitter(window->splitter()), title(window->titlebar()), status(window->statusbar())
 {
+    rebuild();
+}
+
+void explorerwindow::rebuild()
+{
+    explorer.reset();
+    window.reset();
+    window = std::make_unique<explorerview>(std::unique_ptr<n_explorer>{});
+    explorer = std::make_unique<recordingexplorer>();
+    tree = window->treeview();
+    sheets = window->sheets();
+    toolbar = window->toolbar();
+    splitter = window->splitter();
+    title = window->titlebar();
+    status = window->statusbar();
     window->resize(1000, 700);
     window->show();
     window->activateWindow();

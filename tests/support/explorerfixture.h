@@ -56,6 +56,8 @@ class explorerwindow {
 public:
     explorerwindow();
     ~explorerwindow();
+    /// Destroys window and controller, unasked, and builds new ones as the constructor does.
+    void rebuild();
     explorerwindow(const explorerwindow&) = delete;
     explorerwindow& operator=(const explorerwindow&) = delete;
 

@@ -290,6 +290,7 @@ private:
     QHash<int, bool> m_expansionchanges;
     std::vector<QMetaObject::Connection> m_treeconnections;
     [[nodiscard]] int nodeofitem(int al_handle) const; // 0 for none
+    [[nodiscard]] int openingnode(int ai_slot) const;
     [[nodiscard]] QHash<int, int> itemsofnodes(QSet<int> nodes) const; // node -> first item
     int applystate(const explorerstate& state, QStringList notes, QString* problem);
 

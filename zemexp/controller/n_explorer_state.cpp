@@ -7,6 +7,7 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/scopedvalue.h>
 #include <zemexp/framework/sheeteventsuspension.h>
 #include <zemexp/framework/treemodel.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -73,23 +74,19 @@ explorerstate n_explorer::of_getstate()
     st.closed = m_closed;
     if (!itv || !iuo_sheets)
         return st;
-    const auto nodeofslot = [&](int n) {
-        const int node = nodeofitem(slot(n).itemhandle);
-        return node != 0 || !slot(n).object ? node : slot(n).object->nodeid();
-    };
 
     for (int tab = 1; tab <= iuo_sheets->of_gettabcount(); ++tab) {
         QPointer<u_explorer> m = qobject_cast<u_explorer*>(iuo_sheets->of_getobject(tab));
         const int n = of_getobjectindex(m);
         if (n < 1)
             continue;
-        explorerstate::module entry{nodeofslot(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {},
+        explorerstate::module entry{openingnode(n), slot(n).classname, iuo_sheets->tabText(tab - 1), {},
                                     !moduleregistry::of_contains(slot(n).classname)};
         entry.state = savemodulestate(m);
         st.modules.push_back(std::move(entry));
     }
     if (const int n = of_getobjectindex(iuo_current_explorer); n > 0)
-        st.front = nodeofslot(n);
+        st.front = openingnode(n);
     st.selected = nodeofitem(itv->of_selecteditem());
 
     if (inv_nav) {
@@ -196,7 +193,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     if (!plan.empty()) {
         for (int n = of_getslotcount(); n >= 1; --n) {
             QPointer<u_explorer> m = slot(n).object;
-            if (!of_islive(m) || plannednodes.contains(nodeofitem(slot(n).itemhandle)) || !m->ke_canclose())
+            if (!of_islive(m) || plannednodes.contains(openingnode(n)) || !m->ke_canclose())
                 continue;
             const sheeteventsuspension quiet(iuo_sheets);
             if (of_islive(m))
@@ -241,17 +238,22 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
         ++position;
     }
 
-    // The front module last, the way a click on its tab brings it (so a full strip does not warn).
+    // The selected item last, through a selection as a click on a tab makes it (so a full strip
+    // does not warn); only when a module is open for it, or a tab is free for one.
     const int target = handles.value(state.selected, handles.value(state.front));
-    QPointer<u_explorer> front;
+    bool served = false;
     for (int n = 1; n <= of_getslotcount() && target > 0; ++n) {
-        if (of_islive(slot(n).object) && slot(n).itemhandle == target)
-            front = slot(n).object;
+        const str_module& s = slot(n);
+        if (of_islive(s.object) &&
+            (s.itemhandle == target || (s.object->staticclass && s.classname == of_getclassofitem(target))))
+            served = true;
     }
-    if (front) {
-        const int tab = iuo_sheets->of_getindex(front);
-        if (front != iuo_current_explorer || itv->of_selecteditem() != target)
-            ke_tabselectionchanging(iuo_sheets->of_getselectedindex(), tab);
+    if (target > 0 && (served || iuo_sheets->of_gettabcount() < iuo_sheets->maxtabs()) &&
+        itv->of_selecteditem() != target) {
+        const scopedvalue fromtab(ib_fromtabselection, true);
+        itv->selectitem(target); // the module in front may refuse
+    } else if (target > 0 && served && itv->of_selecteditem() == target) {
+        of_openmodule(target); // selected already: a single-instance module takes this item back as its own
     }
     if (of_islive(iuo_current_explorer)) {
         const sheeteventsuspension quiet(iuo_sheets);
@@ -346,6 +348,17 @@ QHash<int, int> n_explorer::itemsofnodes(QSet<int> nodes) const
             out.insert(*it, h);
     }
     return out;
+}
+
+int n_explorer::openingnode(int ai_slot) const
+{
+    // The row the module was opened from names it; the item it was last reached through may be
+    // another node's (a single-instance module).
+    if (const int node = n_svc_ds::of_towhole<int>(slot(ai_slot).node))
+        return node;
+    if (const int node = nodeofitem(slot(ai_slot).itemhandle))
+        return node;
+    return slot(ai_slot).object ? slot(ai_slot).object->nodeid() : 0;
 }
 
 int n_explorer::nodeofitem(int al_handle) const
