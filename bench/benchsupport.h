@@ -107,6 +107,8 @@ void setusermintime(bool given);
 /// The cases that run once per table size, registered in run order for one size.
 void registertreecases(int n);
 void registermodulecases(int n);
+/// Refreshing the table with 20 modules open, against its raw twin (N <= 100k).
+void registerrefreshcases(int n);
 /// Restoring 20 modules against opening them through the tree, and writing the state (N <= 100k).
 void registersessioncases(int n);
 void dropsessionshells();

@@ -94,6 +94,8 @@ int main(int argc, char** argv)
                 zxbench::registermodulecases(n);
             if (n <= 100000)
                 zxbench::registersessioncases(n);
+            if (n <= 100000)
+                zxbench::registerrefreshcases(n);
         }
         if (n <= largestmodulecase)
             classrows = std::max(classrows, n);
