@@ -189,6 +189,11 @@ int main(int argc, char** argv)
             if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())
                 status->of_settext(1, QCoreApplication::translate("main", "The module table was not reloaded: %1").arg(why));
         });
+        QObject::connect(&live, &zemexp::sqlmodulewatcher::connectionlost, &window, [&window](const QString& why) {
+            if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())
+                status->of_settext(1, QCoreApplication::translate("main", "%1; working with the last module table "
+                                                                           "while reconnecting").arg(why));
+        });
         live.of_listen(server->database(), QStringLiteral("zemexp_modules")); // a driver without notifications: no live updates
     }
     window.show();

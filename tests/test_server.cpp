@@ -406,6 +406,48 @@ private Q_SLOTS:
     }
 #endif
 
+    // Last, as it restarts the server: a lost connection is said once, the last table stays, and
+    // after the reconnection a reload picks up what changed meanwhile.
+    void lostConnectionIsRegained()
+    {
+        QVERIFY2(cluster->connect(QStringLiteral("lossy"), QStringLiteral("app")).isEmpty(), "no connection");
+        moduletable t;
+        QString why;
+        QVERIFY(t.ds.of_importsql(connection(QStringLiteral("lossy")), QStringLiteral("modules"), &why) == 1);
+        sqlmodulewatcher watcher;
+        watcher.of_setchecks(50, 50);
+        watcher.of_setreloader([&] {
+            QString error;
+            return t.ds.of_importsql(connection(QStringLiteral("lossy")), QStringLiteral("modules"), &error) == 1
+                       ? QString()
+                       : error;
+        });
+        QSignalSpy lost(&watcher, &sqlmodulewatcher::connectionlost);
+        QSignalSpy back(&watcher, &sqlmodulewatcher::reconnected);
+        QVERIFY(watcher.of_listen(connection(QStringLiteral("lossy")), QStringLiteral("zemexp_modules"), &why) == 1);
+
+        QVERIFY(cluster->stop());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QSocketNotifier: Invalid socket")));
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY2(lost.at(0).at(0).toString().contains(QLatin1String("connection lost")), qPrintable(lost.at(0).at(0).toString()));
+        QVERIFY(!lost.at(0).at(0).toString().contains(pgcluster::password()));
+        QCOMPARE(t.ds.rowcount(), 3); // the last table stays
+        QTest::qWait(300);            // retries fail while the server is down, and are not said again
+        QCOMPARE(lost.count(), 1);
+
+        QVERIFY(cluster->start());
+        // A change while the watcher is not yet back.
+        QSqlDatabase::database(QStringLiteral("admin"), false).close();
+        QVERIFY(QSqlDatabase::database(QStringLiteral("admin"), false).open());
+        QSqlQuery admin(connection(QStringLiteral("admin")));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Meanwhile' WHERE node = 1")));
+        QTRY_COMPARE(back.count(), 1);
+        QTRY_COMPARE(t.ds.getitemstring(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("node")), 1),
+                                        QStringLiteral("displaytext")),
+                     QStringLiteral("Meanwhile"));
+        QVERIFY(watcher.of_isconnected());
+    }
+
 private:
     std::unique_ptr<pgcluster> cluster;
 };

@@ -39,21 +39,40 @@ public:
     void of_setdelay(int ai_milliseconds) { m_timer.setInterval(ai_milliseconds); }
     /// Reloads run so far.
     [[nodiscard]] int of_reloadcount() const { return m_reloads; }
+    /// How often the connection is checked while listening (default 5000 ms), and the first wait
+    /// before reconnecting a lost one (default 500 ms; doubled after each failed try, at most 30 s).
+    void of_setchecks(int ai_checkms, int ai_firstretryms);
+    /// False from a lost connection until it is back.
+    [[nodiscard]] bool of_isconnected() const { return !m_lost; }
 
 Q_SIGNALS:
     /// A reload succeeded: the host refreshes its explorer from the new table.
     void reloaded();
     /// A reload failed; the host keeps its current table and may show `message`.
     void reloadfailed(const QString& message);
+    /// The connection was lost (said once): the host keeps working with its last table, and the
+    /// watcher reconnects with growing waits.
+    void connectionlost(const QString& message);
+    /// The connection is back and listening again; a reload follows, so changes made meanwhile show.
+    void reconnected();
 
 private:
     void notified(const QString& name);
     void reload();
+    void check();
+    void reconnect();
+    bool subscribe(QString* error);
 
     QPointer<QObject> m_driver; // the connection's QSqlDriver
     QString m_channel;
     reloader m_reload;
     QTimer m_timer;
+    QTimer m_check;
+    QTimer m_retry;
+    QString m_connection; // the connection's name, to open it again
+    int m_firstretry = 500;
+    int m_nextretry = 500;
+    bool m_lost = false;
     bool m_running = false;
     bool m_again = false;
     int m_reloads = 0;
