@@ -14,8 +14,6 @@
 #include <QTabWidget>
 #include <QTreeView>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace {
@@ -64,9 +62,7 @@ int main(int argc, char** argv)
     shell.window->show();
     zxbench::paintuntil({shell.window.get(), view->viewport()});
 
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("painted %ld\n", usage.ru_maxrss);
+    std::printf("painted %ld\n", zxbench::peakrsskib());
     std::fflush(stdout);
     return 0;
 }

@@ -13,8 +13,6 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace {
@@ -69,9 +67,7 @@ int main(int argc, char** argv)
     shell.window->show();
     zxbench::paintuntil({shell.window.get(), shell.tree->viewport()});
 
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("painted %ld\n", usage.ru_maxrss);
+    std::printf("painted %ld\n", zxbench::peakrsskib());
     std::fflush(stdout);
     return 0;
 }

@@ -12,4 +12,8 @@ namespace zxbench {
 int paintuntil(std::initializer_list<QWidget*> widgets);
 inline int paintuntil(QWidget* w) { return paintuntil({w}); }
 
+/// This process's peak resident set since it started its program (VmHWM), in KiB. Unlike
+/// getrusage's maximum, it does not carry over the RSS of a parent the process was forked from.
+long peakrsskib();
+
 } // namespace zxbench

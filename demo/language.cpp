@@ -16,11 +16,11 @@ void of_installdemotranslations(const QLocale& locale)
         delete demo;
 }
 
-void of_removedemotranslations()
+void of_removedemotranslations(const QLocale& locale)
 {
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
         QCoreApplication::removeTranslator(t);
         delete t;
     }
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(locale);
 }

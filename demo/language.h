@@ -6,5 +6,6 @@
 /// locale); English needs none. Widgets created afterwards show the translated texts.
 void of_installdemotranslations(const QLocale& locale);
 
-/// Removes every translator the application has, back to the source texts.
-void of_removedemotranslations();
+/// Removes every translator the application has, back to the source texts, and makes `locale` the
+/// default locale again.
+void of_removedemotranslations(const QLocale& locale);

@@ -502,6 +502,7 @@ bool demotour::german()
     const zemexp::n_svc_ds* table = m_window.explorer()->of_getmoduletable();
     if (!table)
         return fail(QStringLiteral("the window has no module table"));
+    const QLocale before;
     of_installdemotranslations(QLocale(QLocale::German, QLocale::Germany));
     bool written = false;
     {
@@ -526,7 +527,8 @@ bool demotour::german()
         german.close();
         of_settle();
     }
-    of_removedemotranslations();
+    of_removedemotranslations(before);
+    of_installdemotranslations(before); // the language the tour started in
     return written;
 }
 

@@ -47,10 +47,11 @@ std::u16string fuzzymatcher::of_normalize(QStringView query)
 {
     // Drop what no label is searched for (blanks, control characters, unpaired surrogates) before
     // composing, so the result is valid UTF-16.
+    constexpr qsizetype keptmost = qsizetype(4) * maxquery;
     QString kept;
-    kept.reserve(std::min<qsizetype>(query.size(), 4 * maxquery));
+    kept.reserve(std::min<qsizetype>(query.size(), keptmost));
     const qsizetype n = query.size();
-    for (qsizetype i = 0; i < n && kept.size() < 4 * maxquery; ++i) {
+    for (qsizetype i = 0; i < n && kept.size() < keptmost; ++i) {
         const QChar c = query[i];
         if (c.isHighSurrogate()) {
             if (i + 1 < n && query[i + 1].isLowSurrogate()) {
@@ -224,7 +225,7 @@ int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positi
         pred.assign(un * static_cast<size_t>(rest), -1);
 
     for (int i = 0; i < rest; ++i) {
-        const char16_t want = m_query[static_cast<size_t>(from + i)];
+        const char16_t want = m_query[static_cast<size_t>(from) + static_cast<size_t>(i)];
         int gap = minusinf; // best prev[k] - gaps for k <= j - 2
         int gapat = -1;
         for (size_t j = 0; j < un; ++j) {

@@ -507,10 +507,11 @@ std::vector<int> quickopenindex::of_highlight(const quickopenmatch& match) const
 
 qsizetype quickopenindex::of_memory() const
 {
-    return static_cast<qsizetype>(m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
-                                  m_consumed.capacity() * sizeof(std::uint16_t) +
-                                  (m_labelmatches.capacity() + m_pathmatches.capacity()) * sizeof(int) +
-                                  m_text.capacity() * sizeof(char16_t) + m_textends.capacity() * sizeof(std::uint32_t));
+    const size_t bytes = m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
+                         m_consumed.capacity() * sizeof(std::uint16_t) +
+                         (m_labelmatches.capacity() + m_pathmatches.capacity()) * sizeof(int) +
+                         m_text.capacity() * sizeof(char16_t) + m_textends.capacity() * sizeof(std::uint32_t);
+    return static_cast<qsizetype>(bytes);
 }
 
 } // namespace zemexp

@@ -52,7 +52,8 @@ public:
     /// How many items matched the last search (by label only, when `of_pathcounted` is false).
     [[nodiscard]] qsizetype of_matchcount() const
     {
-        return static_cast<qsizetype>(m_labelmatches.size() + (m_pathexact ? m_pathmatches.size() : 0));
+        const size_t count = m_labelmatches.size() + (m_pathexact ? m_pathmatches.size() : 0);
+        return static_cast<qsizetype>(count);
     }
     /// False when the label matches alone filled the list and matches by path were not counted.
     [[nodiscard]] bool of_pathcounted() const { return m_pathexact; }

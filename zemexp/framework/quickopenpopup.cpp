@@ -62,7 +62,7 @@ quickopenpopup::quickopenpopup(u_svc_tv* tree, QWidget* parent) : QFrame(parent)
     layout->addWidget(m_edit);
     layout->addWidget(m_list);
     layout->addWidget(m_message);
-    changeEvent(nullptr); // the texts
+    retranslate();
     hide();
 
     connect(m_edit, &QLineEdit::textChanged, this, &quickopenpopup::refresh);
@@ -89,16 +89,19 @@ u_svc_tv* quickopenpopup::of_tree() const
     return m_tree;
 }
 
+void quickopenpopup::retranslate()
+{
+    setAccessibleName(tr("Go to module"));
+    m_edit->setPlaceholderText(tr("Type part of a module's name or path"));
+    m_edit->setAccessibleName(tr("Go to module"));
+    m_list->setAccessibleName(tr("Matching modules"));
+}
+
 void quickopenpopup::changeEvent(QEvent* event)
 {
-    if (!event || event->type() == QEvent::LanguageChange) {
-        setAccessibleName(tr("Go to module"));
-        m_edit->setPlaceholderText(tr("Type part of a module's name or path"));
-        m_edit->setAccessibleName(tr("Go to module"));
-        m_list->setAccessibleName(tr("Matching modules"));
-    }
-    if (event)
-        QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
 }
 
 void quickopenpopup::of_setrecent(std::function<std::vector<int>()> provider)

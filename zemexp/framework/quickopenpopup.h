@@ -64,6 +64,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
     void refresh();
     void place();
     void focuschanged(QWidget* now);

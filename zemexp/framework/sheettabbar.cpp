@@ -85,7 +85,6 @@ void sheettabbar::setmodified(int index0, bool on)
     QVariantMap data = tabData(index0).toMap();
     data.insert(QString::fromLatin1(modifiedkey), on);
     setTabData(index0, data);
-    setAccessibleTabName(index0, QString()); // the name stays the tab text
     setTabToolTip(index0, on ? tr("Modified") : QString());
     update();
 }
