@@ -27,6 +27,7 @@
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -544,8 +545,10 @@ u_explorer* n_explorer::of_openmodule(int al_itemhandle)
         return nullptr;
     n = of_getobjectindex(module);
     bringtofront(n, r, false);
-    if (lb_known)
+    if (lb_known) {
         ke_moduleopened(r.classname, r.tabtext);
+        notify([this, module, c = r.classname, t = r.tabtext] { Q_EMIT moduleopened(module, c, t); });
+    }
     return module;
 }
 
@@ -738,6 +741,7 @@ void n_explorer::shownothingopen()
         iuo_statusbar->of_settext(1, QString());
     }
     Q_EMIT statechanged();
+    announce();
 }
 
 void n_explorer::of_modulevanished()
@@ -840,6 +844,7 @@ int n_explorer::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* ke
 
 void n_explorer::followselectedtab()
 {
+    const auto settled = qScopeGuard([this] { announce(); });
     if (!iuo_sheets)
         return;
     if (iuo_sheets->of_gettabcount() < 1) {
@@ -1070,11 +1075,18 @@ void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
     if (ll_index < 1)
         return;
     str_module& s = slot(ll_index);
+    const bool changed = s.mode != ai_mode;
     s.mode = ai_mode;
     showmark(s.itemhandle, ai_mode != cmode::normal);
     if (iuo_sheets)
         iuo_sheets->of_settabmodified(auo, ai_mode != cmode::normal); // a mark on the tab; its text stays
     Q_EMIT statechanged();
+    if (changed) {
+        notify([this, m = s.object, ai_mode] {
+            if (m)
+                Q_EMIT modechanged(m, ai_mode);
+        });
+    }
 }
 
 void n_explorer::of_refreshclosestate()
@@ -1113,6 +1125,15 @@ void n_explorer::showmark(int al_handle, bool ab_marked)
 
 void n_explorer::of_moduleclosed(u_explorer* auo)
 {
+    std::function<void()> closed;
+    for (int n = 1; auo && n <= of_getslotcount() && !closed; ++n) {
+        if (slot(n).object == auo)
+            closed = [this, c = slot(n).classname, node = slot(n).node.value_or(0)] { Q_EMIT moduleclosed(c, node); };
+    }
+    const auto settled = qScopeGuard([this, &closed] {
+        if (closed)
+            notify(std::move(closed), true);
+    });
     m_actions->of_refresh();
     rememberclosed(auo);
     // The slot still holds the closed module until it is reused.

@@ -6,6 +6,7 @@
 #include <zemexp/framework/veto.h>
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <QVariantMap>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -44,6 +46,8 @@ class u_tv_explorer;
 /// `of_populatemodules`.
 class ZEMEXP_EXPORT n_explorer : public n_svc_base {
     Q_OBJECT
+    // Signals carry modules; their type is complete where moc registers it.
+    Q_MOC_INCLUDE(<zemexp/modules/u_explorer.h>)
 public:
     static inline const QString back_button = QStringLiteral("1");
     static inline const QString forward_button = QStringLiteral("2");
@@ -248,6 +252,22 @@ Q_SIGNALS:
     /// Something a saved state holds has changed. Emitted often; a listener debounces.
     void statechanged();
 
+    // The shell's moments, each emitted once tree, tabs, title and history agree again (after the
+    // virtual event of the same moment, never for a refused change); a listener may call back in.
+    /// The module in front changed; nullptr when none is open any more.
+    void currentmodulechanged(zemexp::u_explorer* module);
+    /// A module of a registered class was opened (after `ke_moduleopened`); `module` is nullptr
+    /// when it went away again before the shell settled.
+    void moduleopened(zemexp::u_explorer* module, const QString& classname, const QString& title);
+    /// A module's tab was closed; `nodeid` is its node, 0 for none.
+    void moduleclosed(const QString& classname, double nodeid);
+    /// `of_setmode` gave a module another mode.
+    void modechanged(zemexp::u_explorer* module, int mode);
+    /// The Back or Forward list changed (tree item handles, most recent first).
+    void historychanged(const QList<int>& back, const QList<int>& forward);
+    /// The tree was (re)built from the module table.
+    void modulesrefreshed();
+
 protected:
     const QString moduledatastore;
     std::unique_ptr<n_explorer_navigator> inv_nav;
@@ -293,6 +313,18 @@ private:
     [[nodiscard]] int openingnode(int ai_slot) const;
     [[nodiscard]] QHash<int, int> itemsofnodes(QSet<int> nodes) const; // node -> first item
     int applystate(const explorerstate& state, QStringList notes, QString* problem);
+
+    // Signals wait until the shell has settled (n_explorer_signals.cpp).
+    // `last`: after the current module and the history (a close, a refresh), else before them.
+    void notify(std::function<void()> emission, bool last = false);
+    void announce();
+    std::vector<std::function<void()>> m_pendingsignals;
+    std::vector<std::function<void()>> m_pendinglast;
+    u_explorer* m_announcedcurrent = nullptr; // compared only: with the guard below, a new module at
+    QPointer<u_explorer> m_announcedguard;    // the address of a deleted one still counts as a change
+    QList<int> m_announcedback;
+    QList<int> m_announcedforward;
+    bool m_announcequeued = false;
 
 private:
     [[nodiscard]] const n_svc_ds* treetable() const { return m_treetable ? m_treetable.get() : ids_modules.get(); }

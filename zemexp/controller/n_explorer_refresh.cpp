@@ -47,6 +47,7 @@ int n_explorer::of_refreshmodules()
         if (itv->of_count() > 0)
             itv->selectitem(itv->of_firsthandle());
         Q_EMIT statechanged();
+        notify([this] { Q_EMIT modulesrefreshed(); }, true);
         return 1;
     }
     if (m_selecting > 0 || modulecall::of_isrunning()) {
@@ -119,6 +120,7 @@ int n_explorer::of_refreshmodules()
     updatehistorybuttons();
     followselectedtab();
     Q_EMIT statechanged();
+    notify([this] { Q_EMIT modulesrefreshed(); }, true);
     return 1;
 }
 
