@@ -98,7 +98,9 @@ void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
         newto.insert(newto.end(), to.begin(), to.end());
         to = std::move(newto);
         from.erase(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(std::min(k, from.size())));
-    } else if (oldhandle >= 1) {
+    } else {
+        // A new navigation drops the Forward list, also when it starts from no item (nothing open,
+        // or an orphaned module in front).
         if (bookable)
             ii_back.insert(ii_back.begin(), old);
         ii_forward.clear();
