@@ -156,8 +156,10 @@ siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const 
     g.order.resize(n);
     {
         std::vector<int> fill(g.start.begin(), g.start.end() - 1);
-        for (size_t r = 0; r < n; ++r)
-            g.order[static_cast<size_t>(fill[static_cast<size_t>(parent[r] + 1)]++)] = static_cast<int>(r);
+        for (size_t r = 0; r < n; ++r) {
+            const int group = parent[r] + 1;
+            g.order[static_cast<size_t>(fill[static_cast<size_t>(group)]++)] = static_cast<int>(r);
+        }
     }
     const numbercells keys(ds, c.sort);
     if (!keys.any())

@@ -118,7 +118,7 @@ QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) con
     const int begin = m_kidoffset[pi];
     if (row >= m_kidoffset[pi + 1] - begin)
         return {};
-    return createIndex(row, 0, mixid(m_kids[static_cast<size_t>(begin + row)]));
+    return createIndex(row, 0, mixid(m_kids[static_cast<size_t>(begin) + static_cast<size_t>(row)]));
 }
 
 QModelIndex treemodel::parent(const QModelIndex& child) const
