@@ -315,6 +315,29 @@ private Q_SLOTS:
         QCOMPARE(table.getitemnumber(2, QStringLiteral("node")), std::optional<double>(3.0));
     }
 
+    void settingsbyname()
+    {
+        explorerwindow w;
+        w.registerall();
+        QCOMPARE(w.populate(threemodules()), 1);
+        // Up at a top-level item: off by default, on once the setting is written by name.
+        QVERIFY(!w.toolbar->of_getbutton(n_explorer::up_button)->isEnabled());
+        QVERIFY(w.explorer->setProperty("disableupattoplevel", false));
+        QVERIFY(w.toolbar->of_getbutton(n_explorer::up_button)->isEnabled());
+        QCOMPARE(w.explorer->property("disableupattoplevel").toBool(), false);
+        // The tab limit written by name holds against the next click.
+        QVERIFY(w.sheets->setProperty("maxtabs", 1));
+        QCOMPARE(w.sheets->maxtabs(), 1);
+        prompts().requests.clear();
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("A"))));
+        QCOMPARE(prompts().requests.size(), size_t(1));
+        QCOMPARE(w.sheets->of_gettabcount(), 1);
+        QVERIFY(w.sheets->setProperty("closethroughexplorer", false));
+        QVERIFY(!w.sheets->closethroughexplorer);
+        QVERIFY(w.explorer->setProperty("shortcutsenabled", false));
+        QVERIFY(!w.explorer->of_shortcutsenabled());
+    }
+
     void destroyedcontroller()
     {
         explorerwindow w;

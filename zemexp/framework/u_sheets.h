@@ -21,6 +21,10 @@ class u_base_container;
 /// the selected tab changes, whatever asked for the change, unless its events are suspended.
 class ZEMEXP_EXPORT u_sheets : public QTabWidget {
     Q_OBJECT
+    // Settings a host or an inspector reads and writes by name.
+    Q_PROPERTY(int maxtabs READ maxtabs WRITE setmaxtabs)
+    Q_PROPERTY(bool showborder READ showborder WRITE setshowborder)
+    Q_PROPERTY(bool allowclosetab READ allowclosetab WRITE setallowclosetab)
 public:
     explicit u_sheets(QWidget* parent = nullptr);
     ~u_sheets() override;

@@ -12,6 +12,8 @@ class u_explorer;
 /// Unbound it changes tabs freely and refuses every close from the strip.
 class ZEMEXP_EXPORT u_sheets_explorer : public u_sheets, public explorerpane {
     Q_OBJECT
+    Q_PROPERTY(bool closethroughexplorer MEMBER closethroughexplorer)
+    Q_PROPERTY(bool tabcontextmenu MEMBER tabcontextmenu)
 public:
     explicit u_sheets_explorer(QWidget* parent = nullptr);
     ~u_sheets_explorer() override;
