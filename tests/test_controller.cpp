@@ -898,7 +898,7 @@ private Q_SLOTS:
         QCOMPARE(inconsistency(w), QString());
     }
 
-    void stripGivingNoModuleReturnsTheTreeAndBooksNothing()
+    void factoryGivingNoModuleOpensThePlaceholder()
     {
         explorerwindow w;
         w.registerall();
@@ -907,13 +907,13 @@ private Q_SLOTS:
         t.add(0, 1, QStringLiteral("Home"));
         t.add(0, 2, QStringLiteral("Broken"), QStringLiteral("u_notamodule"));
         w.populate(t);
-        recordingmodule* home = w.current();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("u_notamodule.*placeholder")));
         QVERIFY(clickitem(w.tree, 2));
-        QCOMPARE(w.tree->of_selecteditem(), 1);
-        QCOMPARE(w.current(), home);
-        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Home"));
-        QCOMPARE(w.explorer->of_getnavigator()->of_getbackcount(), 0);
-        QCOMPARE(w.sheets->of_gettabcount(), 1);
+        QCOMPARE(w.tree->of_selecteditem(), 2);
+        QVERIFY(qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule()));
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Broken"));
+        QCOMPARE(w.explorer->of_getnavigator()->of_getbackcount(), 1);
+        QCOMPARE(w.sheets->of_gettabcount(), 2);
     }
 
     void selectionFromInsideAnActivationRunsAfterIt()

@@ -1,6 +1,9 @@
 #include "explorerfixture.h"
 
+#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/tablebuilder.h>
 #include <zemexp/modules/cmode.h>
+#include <zemexp/modules/u_explorer_invalid.h>
 
 #include <QSignalSpy>
 
@@ -72,6 +75,25 @@ QStringList signalsonly()
 qsizetype at(const QString& entry)
 {
     return eventlog().indexOf(entry);
+}
+
+// A container the tab strip can hold that is no module.
+class notamodule : public u_base_container {
+public:
+    using u_base_container::u_base_container;
+};
+
+// Home and one node of class `classname`, built through the table builder.
+bool buildtable(n_svc_ds& ds, const QString& classname)
+{
+    tablebuilder b(ds);
+    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 1}, {QStringLiteral("displaytext"), QStringLiteral("Home")},
+                            {QStringLiteral("classname"), QStringLiteral("u_rec")}, {QStringLiteral("sortorder"), 1}}) == 1,
+               qPrintable(b.of_lasterror()));
+    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 2}, {QStringLiteral("displaytext"), QStringLiteral("Set up")},
+                            {QStringLiteral("classname"), classname}, {QStringLiteral("sortorder"), 2.0}}) == 2,
+               qPrintable(b.of_lasterror()));
+    return true;
 }
 
 } // namespace
@@ -190,6 +212,101 @@ private Q_SLOTS:
         QCoreApplication::processEvents(); // anything posted would arrive now
         QCOMPARE(signalsonly(), QStringList());
         QCOMPARE(w.explorer->of_getcurrentmodule(), a);
+    }
+
+    void factoryconfiguresbeforeinitialize()
+    {
+        registerModule<recordingmodule>(QStringLiteral("u_configured"), [](recordingmodule& m) {
+            m.statustext = QStringLiteral("Configured");
+            eventlog() << QStringLiteral("configured");
+        });
+        explorerwindow w;
+        w.registerall();
+        n_svc_ds table;
+        table.of_setdataobject(QStringLiteral("explorer_tree"));
+        QVERIFY(buildtable(table, QStringLiteral("u_configured")));
+        w.explorer->of_setmodules(table);
+        QCOMPARE(w.explorer->of_populatemodules(), 1);
+        eventlog().clear();
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Set up"))));
+        QVERIFY(at(QStringLiteral("configured")) >= 0);
+        QVERIFY(at(QStringLiteral("configured")) < at(QStringLiteral("initialize@2")));
+        QCOMPARE(w.status->of_gettext(1), QStringLiteral("Configured"));
+        QCOMPARE(w.explorer->opened.last(), QStringLiteral("u_configured/Set up"));
+    }
+
+    void failedfactoryopensplaceholder_data()
+    {
+        QTest::addColumn<bool>("makesawidget");
+        QTest::newRow("nullptr") << false;
+        QTest::newRow("not a module") << true;
+    }
+
+    void failedfactoryopensplaceholder()
+    {
+        QFETCH(bool, makesawidget);
+        QPointer<u_base_container> made;
+        moduleregistry::of_register(QStringLiteral("u_broken"), [&](QWidget* parent) -> u_base_container* {
+            return makesawidget ? (made = new notamodule(parent)).data() : nullptr;
+        });
+        explorerwindow w;
+        w.registerall();
+        n_svc_ds table;
+        table.of_setdataobject(QStringLiteral("explorer_tree"));
+        QVERIFY(buildtable(table, QStringLiteral("u_broken")));
+        w.explorer->of_setmodules(table);
+        QCOMPARE(w.explorer->of_populatemodules(), 1);
+        w.explorer->opened.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("u_broken.*placeholder")));
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Set up"))));
+        QVERIFY(qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule()));
+        QCOMPARE(w.sheets->of_gettabcount(), 2);
+        QCOMPARE(w.explorer->opened, QStringList()); // as for a missing class: no opened event
+        QVERIFY(!made); // the stray widget did not stay behind in the strip
+        QCOMPARE(inconsistency(w), QString());
+    }
+
+    void tablebuilderrefusesbadrows_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown column") << QStringLiteral("lable") << QVariant(QStringLiteral("Home"))
+                                        << QStringLiteral("unknown column \"lable\"");
+        QTest::newRow("text for a number") << QStringLiteral("sortorder") << QVariant(QStringLiteral("2"))
+                                           << QStringLiteral("column \"sortorder\" takes a number");
+        QTest::newRow("number for a text") << QStringLiteral("classname") << QVariant(7)
+                                           << QStringLiteral("column \"classname\" takes a text");
+        QTest::newRow("too long") << QStringLiteral("tabtext") << QVariant(QString(257, QLatin1Char('x')))
+                                  << QStringLiteral("column \"tabtext\" holds at most 256 characters");
+        QTest::newRow("not finite") << QStringLiteral("sortorder") << QVariant(qInf())
+                                    << QStringLiteral("column \"sortorder\" takes a number");
+        QTest::newRow("given twice") << QStringLiteral("node") << QVariant(3)
+                                     << QStringLiteral("column \"node\" given twice");
+    }
+
+    void tablebuilderrefusesbadrows()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        n_svc_ds table;
+        table.of_setdataobject(QStringLiteral("explorer_tree"));
+        tablebuilder b(table);
+        QCOMPARE(b.of_addrow({{"node", 1}, {"displaytext", "Home"}}), 1); // plain literals, as a host writes them
+        QCOMPARE(table.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Home"));
+        QVERIFY(b.of_lasterror().isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
+        // The bad value comes last, so a row half-filled before the check would show.
+        QCOMPARE(b.of_addrow({{QStringLiteral("node"), 2}, {QStringLiteral("displaytext"), QStringLiteral("B")},
+                              {column, value}}),
+                 -1);
+        QVERIFY2(b.of_lasterror().contains(message), qPrintable(b.of_lasterror()));
+        QVERIFY(b.of_lasterror().contains(QLatin1String("row not added")));
+        QCOMPARE(table.rowcount(), 1);
+        // A good row after a refused one is added as usual; null fits any column.
+        QCOMPARE(b.of_addrow({{QStringLiteral("node"), 3}, {QStringLiteral("sortorder"), QVariant()}}), 2);
+        QCOMPARE(table.getitemnumber(2, QStringLiteral("node")), std::optional<double>(3.0));
     }
 
     void destroyedcontroller()

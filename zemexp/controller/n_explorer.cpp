@@ -19,6 +19,7 @@
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer.h>
+#include <zemexp/modules/u_explorer_invalid.h>
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
@@ -479,6 +480,9 @@ u_explorer* n_explorer::opentab(openrequest& r, bool& ab_known)
                 recordslot(r, m);
         });
     auto* module = qobject_cast<u_explorer*>(opened);
+    if (ab_known && module && r.classname != u_sheets_explorer::placeholderclass &&
+        qobject_cast<u_explorer_invalid*>(module))
+        ab_known = false; // its factory failed: the placeholder stands in, as for a missing class
     if (opened && !module)
         iuo_sheets->of_closetab(iuo_sheets->of_getindex(opened)); // not a module: nothing the shell can drive
     if (!module && iuo_statusbar && previousstatus)

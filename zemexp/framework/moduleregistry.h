@@ -17,7 +17,9 @@ class ZEMEXP_EXPORT moduleregistry {
 public:
     using factory = std::function<u_base_container*(QWidget* parent)>;
 
-    /// Registers (or replaces) the factory of a class name. Returns true.
+    /// Registers (or replaces) the factory of a class name; it may set the new instance up before the
+    /// shell initializes it. A factory that answers nullptr or no module opens the placeholder, as a
+    /// missing class does. Returns true.
     static bool of_register(const QString& as_classname, factory create);
     /// Forgets a class name. Returns true when it was registered.
     static bool of_unregister(const QString& as_classname);
@@ -35,6 +37,26 @@ bool registerModule(const QString& as_classname)
 {
     static_assert(std::is_base_of_v<u_base_container, T>, "a module class derives from u_base_container");
     return moduleregistry::of_register(as_classname, [](QWidget* parent) { return new T(parent); });
+}
+
+/// Registers module class T under `as_classname` with a set-up step: `configure` runs on every new
+/// instance before the shell initializes it (`registerModule<u_orders>("u_orders", [](u_orders& m)
+/// { m.setdatabase(db); })`).
+template <class T>
+bool registerModule(const QString& as_classname, std::function<void(T&)> configure)
+{
+    static_assert(std::is_base_of_v<u_base_container, T>, "a module class derives from u_base_container");
+    return moduleregistry::of_register(as_classname, [configure = std::move(configure)](QWidget* parent) {
+        auto* m = new T(parent);
+        try {
+            if (configure)
+                configure(*m);
+        } catch (...) {
+            delete m; // the shell reports the failed open; no half-made module stays behind
+            throw;
+        }
+        return m;
+    });
 }
 
 } // namespace zemexp

@@ -83,8 +83,8 @@ QString pgsinglestatement(PGconn* conn, const QString& query)
 
 QString sqltableloader::of_errortext(const QSqlError& error)
 {
-    const QString driver = trimmedsentence(error.driverText());
-    const QString database = trimmedsentence(error.databaseText());
+    QString driver = trimmedsentence(error.driverText());
+    QString database = trimmedsentence(error.databaseText());
     if (database.isEmpty())
         return driver.isEmpty() ? QStringLiteral("unknown database error") : driver;
     if (driver.isEmpty() || database.contains(driver))

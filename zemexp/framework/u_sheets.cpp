@@ -120,6 +120,11 @@ void u_sheets::filltablist()
     }
 }
 
+u_base_container* u_sheets::createcontainer(const QString& as_classname)
+{
+    return moduleregistry::of_create(as_classname, this);
+}
+
 u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex)
 {
     return of_opentab(as_tabtext, as_classname, al_pictureindex, {});
@@ -133,7 +138,7 @@ u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString&
         return nullptr;
     }
     QPointer<u_base_container> w = modulecall::of_askas<u_base_container*>(
-        as_classname.toUtf8(), -1, "its constructor", nullptr, [&] { return moduleregistry::of_create(as_classname, this); });
+        as_classname.toUtf8(), -1, "its constructor", nullptr, [&] { return createcontainer(as_classname); });
     if (!w)
         return nullptr;
     const QIcon icon = m_imagelist ? m_imagelist->of_geticon(al_pictureindex) : QIcon();

@@ -122,6 +122,8 @@ public:
     virtual void of_tabcontextmenu(int ai_index, const QPoint& globalpos);
 
 protected:
+    /// Makes the container of a new tab, owned by the strip. Base: the registered class's factory.
+    virtual u_base_container* createcontainer(const QString& as_classname);
     void keyPressEvent(QKeyEvent* event) override;
     void tabRemoved(int index) override;
 

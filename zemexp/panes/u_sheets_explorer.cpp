@@ -63,6 +63,18 @@ void u_sheets_explorer::ke_tabvanished()
         inv_explorer->of_modulevanished();
 }
 
+u_base_container* u_sheets_explorer::createcontainer(const QString& as_classname)
+{
+    u_base_container* made = u_sheets::createcontainer(as_classname);
+    if (qobject_cast<u_explorer*>(made) || as_classname == placeholderclass)
+        return made;
+    qWarning("zemexp: the factory of module class \"%s\" made %s; the placeholder opens instead",
+             qPrintable(as_classname), made ? "no module" : "nothing");
+    if (made && made->parent() == this)
+        delete made; // ours by its parent; anything else belongs to whoever made it
+    return u_sheets::createcontainer(placeholderclass);
+}
+
 u_explorer* u_sheets_explorer::knownmodule(int ai_index) const
 {
     auto* m = qobject_cast<u_explorer*>(of_getobject(ai_index));

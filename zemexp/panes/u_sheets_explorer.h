@@ -23,6 +23,9 @@ public:
     void ke_tabclosed(u_base_container* auo) override;
     void ke_tabvanished() override;
 
+    /// The class the strip opens for a node whose class is missing or whose factory failed.
+    static inline const QString placeholderclass = QStringLiteral("u_explorer_invalid");
+
     /// True (the default): a tab's close button and a middle click close its module through the
     /// controller's close protocol, which asks the module; false: the strip closes the tab itself
     /// after `ke_canclosetab`.
@@ -36,6 +39,10 @@ public:
     /// The tab menu's entries, raised by the menu service with the tab number as text.
     Q_INVOKABLE void ke_tabmenuclose(const QString& as_index);
     Q_INVOKABLE void ke_tabmenucloseothers(const QString& as_index);
+
+protected:
+    /// A factory that makes nothing or no module opens the placeholder, as a missing class does.
+    u_base_container* createcontainer(const QString& as_classname) override;
 
 private:
     [[nodiscard]] u_explorer* knownmodule(int ai_index) const;
