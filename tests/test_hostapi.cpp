@@ -51,8 +51,8 @@ void logsignals(const explorerwindow& w)
     QObject::connect(e, &n_explorer::moduleclosed, e, [](const QString& c, double node) {
         eventlog() << QStringLiteral("closed:%1@%2").arg(c).arg(node);
     });
-    QObject::connect(e, &n_explorer::modechanged, e, [pw](u_explorer* m, int mode) {
-        eventlog() << QStringLiteral("mode:%1=%2").arg(labelof(*pw, m)).arg(mode);
+    QObject::connect(e, &n_explorer::modechanged, e, [pw](u_explorer* m, cmode mode) {
+        eventlog() << QStringLiteral("mode:%1=%2").arg(labelof(*pw, m)).arg(static_cast<int>(mode));
     });
     QObject::connect(e, &n_explorer::historychanged, e, [pw](const QList<int>& back, const QList<int>& forward) {
         eventlog() << QStringLiteral("history:%1|%2").arg(joined(back, *pw), joined(forward, *pw));
@@ -155,8 +155,14 @@ private Q_SLOTS:
         recordingmodule* home = w.current();
         w.explorer->of_setmode(home, cmode::edit);
         w.explorer->of_setmode(home, cmode::edit); // no change, no signal
+        w.explorer->of_setmode(home, 2); // older code passes the number
         w.explorer->of_setmode(home, cmode::normal);
-        QCOMPARE(signalsonly(), QStringList({QStringLiteral("mode:Home=1"), QStringLiteral("mode:Home=0")}));
+        QCOMPARE(signalsonly(), QStringList({QStringLiteral("mode:Home=1"), QStringLiteral("mode:Home=2"),
+                                             QStringLiteral("mode:Home=0")}));
+        QSignalSpy spy(w.explorer.get(), &n_explorer::modechanged); // the mode's type is known to Qt
+        w.explorer->of_setmode(home, cmode::iserror);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(1).value<cmode>(), cmode::iserror);
 
         // A module setting its mode from inside its own event is heard once that event is over.
         eventlog().clear();

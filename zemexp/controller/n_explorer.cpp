@@ -499,7 +499,7 @@ int n_explorer::recordslot(const openrequest& r, u_explorer* auo)
     s.classname = r.classname;
     s.displayname = r.label; // without the marker, so that later label comparisons find it
     s.object = auo;
-    s.mode = cmode::normal;  // a new module never inherits the mode of the slot's last one
+    s.mode = static_cast<int>(cmode::normal);  // a new module never inherits the mode of the slot's last one
     s.itemhandle = r.item.ItemHandle; // a module setting its mode while it starts marks its own item
     s.node = r.nodevalue;
     return n;
@@ -754,7 +754,7 @@ void n_explorer::of_modulevanished()
     for (int n = 1; n <= of_getslotcount(); ++n) {
         str_module& s = slot(n);
         if (!s.object && s.mode != cmode::normal) {
-            s.mode = cmode::normal;
+            s.mode = static_cast<int>(cmode::normal);
             if (!marked(s.itemhandle))
                 showmark(s.itemhandle, false);
         }
@@ -1073,14 +1073,14 @@ void n_explorer::of_showtreepane(bool ab_show)
 // ---------------------------------------------------------------------------------------------
 // Modes
 
-void n_explorer::of_setmode(const u_explorer* auo, int ai_mode)
+void n_explorer::of_setmode(const u_explorer* auo, cmode ai_mode)
 {
     const int ll_index = of_getobjectindex(auo);
     if (ll_index < 1)
         return;
     str_module& s = slot(ll_index);
     const bool changed = s.mode != ai_mode;
-    s.mode = ai_mode;
+    s.mode = static_cast<int>(ai_mode);
     showmark(s.itemhandle, ai_mode != cmode::normal);
     if (iuo_sheets)
         iuo_sheets->of_settabmodified(auo, ai_mode != cmode::normal); // a mark on the tab; its text stays

@@ -4,6 +4,7 @@
 #include <zemexp/controller/str_module.h>
 #include <zemexp/framework/n_svc_base.h>
 #include <zemexp/framework/veto.h>
+#include <zemexp/modules/cmode.h>
 
 #include <QHash>
 #include <QList>
@@ -196,7 +197,9 @@ public:
     // Modes.
     /// Records a module's mode and shows it on its tree item: " (*)" and the cut look while not normal.
     /// No event is raised on the module.
-    void of_setmode(const u_explorer* auo, int ai_mode);
+    void of_setmode(const u_explorer* auo, cmode ai_mode);
+    /// The same with the mode as a number (`cmode`'s values).
+    void of_setmode(const u_explorer* auo, int ai_mode) { of_setmode(auo, static_cast<cmode>(ai_mode)); }
     /// Enables Close Module and shows the title bar's glyph as the current module's `ke_canclose`
     /// answers now (a module calls it when that answer changes).
     void of_refreshclosestate();
@@ -262,7 +265,7 @@ Q_SIGNALS:
     /// A module's tab was closed; `nodeid` is its node, 0 for none.
     void moduleclosed(const QString& classname, double nodeid);
     /// `of_setmode` gave a module another mode.
-    void modechanged(zemexp::u_explorer* module, int mode);
+    void modechanged(zemexp::u_explorer* module, zemexp::cmode mode);
     /// The Back or Forward list changed (tree item handles, most recent first).
     void historychanged(const QList<int>& back, const QList<int>& forward);
     /// The tree was (re)built from the module table.

@@ -19,7 +19,7 @@ struct str_module {
     int itemhandle = 0;        ///< the tree item through which the module was last reached
     treeviewitem tvitem;       ///< not used
     QPointer<u_explorer> object; ///< the module in this slot; owned by the tab strip
-    int mode = 0;              ///< the module's mode as last set through of_setmode
+    int mode = 0;              ///< the module's mode (a `cmode` value) as last set through of_setmode
     /// The node id of the row the module was opened from: the module's place when the table
     /// changes. Empty for a row without one.
     std::optional<double> node;

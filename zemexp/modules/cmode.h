@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QMetaType>
+
 namespace zemexp {
 
 /// A module's mode as the controller records and shows it. Every value but `normal` marks the
 /// module's tree item with " (*)".
-struct cmode {
-    static constexpr int unset = -1;
-    static constexpr int normal = 0;
-    static constexpr int edit = 1;
-    static constexpr int iserror = 2;
+enum class cmode : int {
+    unset = -1,
+    normal = 0,
+    edit = 1,
+    iserror = 2,
 };
 
+/// Modes compare with the plain numbers older code keeps them in (`mode != cmode::normal`).
+constexpr bool operator==(int a, cmode b) { return a == static_cast<int>(b); }
+
 } // namespace zemexp
+
+Q_DECLARE_METATYPE(zemexp::cmode)
