@@ -28,7 +28,8 @@ using namespace zemexp::test;
 namespace {
 
 // Seeds that once failed stay here as fixed regression cases.
-const std::vector<quint32> regressionseeds = {};
+// Seeds that once failed: 392 (a restored state naming no item left a single-instance module serving another item).
+const std::vector<quint32> regressionseeds = {392};
 
 void filltable(moduletable& t)
 {

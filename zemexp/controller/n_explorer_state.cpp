@@ -240,7 +240,9 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
 
     // The selected item last, through a selection as a click on a tab makes it (so a full strip
     // does not warn); only when a module is open for it, or a tab is free for one.
-    const int target = handles.value(state.selected, handles.value(state.front));
+    int target = handles.value(state.selected, handles.value(state.front));
+    if (target <= 0) // nothing to bring back: the item selected now keeps its module in front
+        target = itv->of_selecteditem();
     bool served = false;
     for (int n = 1; n <= of_getslotcount() && target > 0; ++n) {
         const str_module& s = slot(n);
