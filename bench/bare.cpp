@@ -5,6 +5,7 @@
 // after the first paint it prints "painted <peak RSS in KiB>" and exits.
 
 #include "flatmodel.h"
+#include "benchprocess.h"
 #include "gentree.h"
 #include "paintwait.h"
 #include "rawshell.h"
@@ -16,37 +17,12 @@
 
 #include <cstdio>
 
-namespace {
-
-QtMessageHandler previous = nullptr;
-
-void quiethandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    if (previous)
-        previous(type, context, message);
-}
-
-int rowsarg(const QStringList& args)
-{
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows"))
-            return args[i + 1].toInt();
-    }
-    return 100;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    previous = qInstallMessageHandler(quiethandler);
+    zxbench::of_prepareprocess();
     QApplication app(argc, argv);
 
-    const std::vector<zxbench::genrow> rows = zxbench::maketree(rowsarg(QCoreApplication::arguments()));
+    const std::vector<zxbench::genrow> rows = zxbench::maketree(zxbench::of_rowsarg(QCoreApplication::arguments()));
 
     auto* view = new QTreeView;
     zxbench::rawshell shell(view, false);

@@ -2,6 +2,7 @@
 // table of `--rows N` generated rows (default 100), populated, shown; after the first paint it
 // prints "painted <peak RSS in KiB>" and exits. No rich text, no pictures written.
 
+#include "benchprocess.h"
 #include "gentree.h"
 #include "libshell.h"
 #include "paintwait.h"
@@ -15,34 +16,9 @@
 
 #include <cstdio>
 
-namespace {
-
-QtMessageHandler previous = nullptr;
-
-void quiethandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    if (previous)
-        previous(type, context, message);
-}
-
-int rowsarg(const QStringList& args)
-{
-    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows"))
-            return args[i + 1].toInt();
-    }
-    return 100;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    previous = qInstallMessageHandler(quiethandler);
+    zxbench::of_prepareprocess();
     QApplication app(argc, argv);
     zemexp::registerModule<zemexp::u_explorer>(QStringLiteral("u_bench"));
 
@@ -53,7 +29,7 @@ int main(int argc, char** argv)
     const int cnode = table.columnindex(QStringLiteral("node"));
     const int clabel = table.columnindex(QStringLiteral("displaytext"));
     const int cclass = table.columnindex(QStringLiteral("classname"));
-    zxbench::generaterows(rowsarg(QCoreApplication::arguments()), [&](const zxbench::genrow& g) {
+    zxbench::generaterows(zxbench::of_rowsarg(QCoreApplication::arguments()), [&](const zxbench::genrow& g) {
         const int r = table.insertrow();
         table.setitem(r, cparent, double(g.parent));
         table.setitem(r, cnode, double(g.node));

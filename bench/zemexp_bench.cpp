@@ -5,6 +5,7 @@
 // ZEMEXP_BENCH_ROUNDS: rounds (default 5). ZEMEXP_BENCH_FOLDER: folder sizes (default 10k, 100k).
 // ZEMEXP_BENCH_PEAK: rows of the peak-memory case (default 1M).
 
+#include "benchprocess.h"
 #include "benchsupport.h"
 
 #include <QApplication>
@@ -39,24 +40,11 @@ std::vector<int> intlist(const char* var, std::vector<int> fallback, int least)
 
 constexpr int largestmodulecase = 1000000;
 
-QtMessageHandler previous = nullptr;
-
-// The offscreen platform's notices about what it cannot do say nothing about the measurements.
-void quiethandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    if (previous)
-        previous(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    previous = qInstallMessageHandler(quiethandler);
+    zxbench::of_prepareprocess();
     QApplication app(argc, argv);
     zxbench::installsilentprompter();
     zxbench::registerbenchmodule();

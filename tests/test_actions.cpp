@@ -13,16 +13,6 @@ using namespace zemexp::test;
 
 namespace {
 
-// Home, A and its child A1.
-struct threemodules : moduletable {
-    threemodules()
-    {
-        add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
-        add(0, 2, QStringLiteral("A"), QStringLiteral("u_rec"), 2.0);
-        add(2, 3, QStringLiteral("A1"), QStringLiteral("u_rec"), 1.0);
-    }
-};
-
 int handleof(const u_tv_explorer* tree, const QString& label)
 {
     const int first = tree->of_firsthandle();

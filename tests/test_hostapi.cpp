@@ -12,16 +12,6 @@ using namespace zemexp::test;
 
 namespace {
 
-// Home, A and its child A1.
-struct threemodules : moduletable {
-    threemodules()
-    {
-        add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
-        add(0, 2, QStringLiteral("A"), QStringLiteral("u_rec"), 2.0);
-        add(2, 3, QStringLiteral("A1"), QStringLiteral("u_rec"), 1.0);
-    }
-};
-
 QString labelof(const explorerwindow& w, const u_explorer* m)
 {
     const int n = w.explorer->of_getobjectindex(m);

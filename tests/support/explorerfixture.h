@@ -42,6 +42,16 @@ public:
     n_svc_ds ds;
 };
 
+/// Home, A and its child A1, all of the recording module's class.
+struct threemodules : moduletable {
+    threemodules()
+    {
+        add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        add(0, 2, QStringLiteral("A"), QStringLiteral("u_rec"), 2.0);
+        add(2, 3, QStringLiteral("A1"), QStringLiteral("u_rec"), 1.0);
+    }
+};
+
 /// A controller that logs its `ke_moduleopened` hook into the event log.
 class recordingexplorer : public n_explorer {
     Q_OBJECT
