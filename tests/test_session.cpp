@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 using namespace zemexp;
 using namespace zemexp::test;
 
@@ -34,12 +36,16 @@ public:
     int ke_explorer_selectionchanging() override { return selectionchanginganswer; }
     void ke_savestate(QVariantMap& state) override
     {
+        if (throwonsave)
+            throw std::runtime_error("no state today");
         if (dirty)
             state.insert(QStringLiteral("text"), edit->text());
     }
     void ke_restorestate(const QVariantMap& state) override
     {
         ++restores;
+        if (throwonrestore)
+            throw std::runtime_error("cannot take it back");
         edit->setText(state.value(QStringLiteral("text")).toString());
         setdirty(state.contains(QStringLiteral("text")));
     }
@@ -55,6 +61,8 @@ public:
     int closequeryanswer = 1;
     int selectionchanginganswer = 1;
     int restores = 0;
+    bool throwonsave = false;
+    static inline bool throwonrestore = false;
 };
 
 [[maybe_unused]] const bool noteregistered = registerModule<u_note>(QStringLiteral("u_note"));
@@ -397,6 +405,31 @@ private Q_SLOTS:
         QVERIFY(w->explorer->of_getclosed().empty());
         QTest::keyClick(w->sheets, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier); // nothing left: nothing
         QCOMPARE(w->sheets->count(), 2);
+    }
+
+    void aModuleThrowingFromItsStateEventsStopsAtTheShell()
+    {
+        auto w = newwindow();
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        u_note* docs = notemodule(*w, QStringLiteral("Docs"));
+        QTest::keyClicks(docs->edit, QStringLiteral("draft"));
+        docs->throwonsave = true;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("ke_savestate.*no state today")));
+        const explorerstate withoutnote = w->explorer->of_getstate();
+        QCOMPARE(withoutnote.modules.size(), size_t(2)); // the module is kept, without its own state
+        QVERIFY(withoutnote.modules.back().state.isEmpty());
+        docs->throwonsave = false;
+        const explorerstate saved = w->explorer->of_getstate();
+        w.reset();
+
+        auto again = newwindow();
+        u_note::throwonrestore = true;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("ke_restorestate.*cannot take it back")));
+        const int result = again->explorer->of_restorestate(saved);
+        u_note::throwonrestore = false;
+        QCOMPARE(result, 1);
+        QCOMPARE(tabtexts(*again), (QStringList{"Home", "Docs"}));
+        QCOMPARE(again->explorer->of_getcurrentmodule(), notemodule(*again, QStringLiteral("Docs")));
     }
 
     void refusedCloseIsNotAClose()

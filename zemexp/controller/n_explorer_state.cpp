@@ -5,6 +5,7 @@
 #include <zemexp/controller/n_explorer.h>
 
 #include <zemexp/controller/exploreractions.h>
+#include <zemexp/framework/modulecall.h>
 #include <zemexp/framework/moduleregistry.h>
 #include <zemexp/framework/n_svc_ds.h>
 #include <zemexp/framework/scopedvalue.h>
@@ -35,29 +36,15 @@ namespace {
 QVariantMap savemodulestate(u_explorer* module)
 {
     QVariantMap state;
-    try {
-        module->ke_savestate(state);
-    } catch (const std::exception& e) {
-        qWarning("zemexp: a module's ke_savestate failed: %s", e.what());
+    if (!modulecall::of_run(module, module->nodeid(), "ke_savestate", [&] { module->ke_savestate(state); }))
         return {};
-    } catch (...) {
-        qWarning("zemexp: a module's ke_savestate failed");
-        return {};
-    }
     return state;
 }
 
 void restoremodulestate(u_explorer* module, const QVariantMap& state)
 {
-    if (state.isEmpty())
-        return;
-    try {
-        module->ke_restorestate(state);
-    } catch (const std::exception& e) {
-        qWarning("zemexp: a module's ke_restorestate failed: %s", e.what());
-    } catch (...) {
-        qWarning("zemexp: a module's ke_restorestate failed");
-    }
+    if (!state.isEmpty())
+        modulecall::of_run(module, module->nodeid(), "ke_restorestate", [&] { module->ke_restorestate(state); });
 }
 
 void notegone(QStringList& notes, int count, const QString& what)
@@ -193,7 +180,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     if (!plan.empty()) {
         for (int n = of_getslotcount(); n >= 1; --n) {
             QPointer<u_explorer> m = slot(n).object;
-            if (!of_islive(m) || plannednodes.contains(openingnode(n)) || !m->ke_canclose())
+            if (!of_islive(m) || plannednodes.contains(openingnode(n)) || !cansimplyclose(m))
                 continue;
             const sheeteventsuspension quiet(iuo_sheets);
             if (of_islive(m))
