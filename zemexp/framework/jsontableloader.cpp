@@ -1,6 +1,8 @@
 #include "jsontableloader.h"
 
+#include <zemexp/framework/columnnames.h>
 #include <zemexp/framework/importfile.h>
+#include <zemexp/framework/jsonrowscanner.h>
 #include <zemexp/framework/n_svc_ds.h>
 
 // RapidJSON 1.1's internal stack computes `nullptr + n` on its first push (before it allocates):
@@ -147,13 +149,9 @@ private:
 class jsontablehandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, jsontablehandler> {
 public:
     explicit jsontablehandler(n_svc_ds& store)
-        : m_store(store), m_stagedcopy(store.stagingcopy()), m_staged(*m_stagedcopy), m_texts(static_cast<size_t>(store.columncount())),
-          m_seen(static_cast<size_t>(store.columncount()))
+        : m_store(store), m_stagedcopy(store.stagingcopy()), m_staged(*m_stagedcopy), m_names(store),
+          m_texts(static_cast<size_t>(store.columncount())), m_seen(static_cast<size_t>(store.columncount()))
     {
-        for (int c = 1; c <= store.columncount(); ++c) {
-            m_exactnames.push_back(store.column(c)->name.toUtf8());
-            m_names.push_back(m_exactnames.back().toLower());
-        }
     }
 
     bool StartArray()
@@ -189,7 +187,7 @@ public:
     }
     bool Key(const char* p, rapidjson::SizeType n, bool)
     {
-        m_column = columnof(p, n);
+        m_column = m_names.find(p, n, m_column - 1) + 1;
         if (m_column < 1)
             return fail(rowtext() + QStringLiteral(": unknown column '%1'").arg(QString::fromUtf8(p, n)));
         const auto at = static_cast<size_t>(m_column - 1);
@@ -237,33 +235,6 @@ public:
 private:
     [[nodiscard]] QString rowtext() const { return QStringLiteral("row %1").arg(m_row); }
 
-    // Rows usually give their keys in one order: the column after the previous key is tried first,
-    // then an exact match, then one that ignores case.
-    int columnof(const char* p, size_t n)
-    {
-        const auto exact = [&](size_t c) {
-            const QByteArray& name = m_exactnames[c];
-            return static_cast<size_t>(name.size()) == n && std::memcmp(name.constData(), p, n) == 0;
-        };
-        const size_t guess = static_cast<size_t>(m_column) % m_names.size();
-        if (m_column > 0 && exact(guess))
-            return static_cast<int>(guess) + 1;
-        for (size_t c = 0; c < m_names.size(); ++c) {
-            if (exact(c))
-                return static_cast<int>(c) + 1;
-        }
-        for (size_t c = 0; c < m_names.size(); ++c) {
-            const QByteArray& name = m_names[c];
-            if (static_cast<size_t>(name.size()) != n)
-                continue;
-            bool same = true;
-            for (size_t i = 0; i < n && same; ++i)
-                same = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i]))) == name[qsizetype(i)];
-            if (same)
-                return static_cast<int>(c) + 1;
-        }
-        return 0;
-    }
     bool number(double d)
     {
         if (m_depth != 2)
@@ -306,8 +277,7 @@ private:
     n_svc_ds& m_store;
     std::unique_ptr<n_svc_ds> m_stagedcopy;
     n_svc_ds& m_staged;
-    std::vector<QByteArray> m_exactnames;
-    std::vector<QByteArray> m_names; // lower case
+    columnnames m_names;
     std::vector<textcache> m_texts;
     std::vector<bool> m_seen;
     int m_depth = 0;
@@ -384,12 +354,27 @@ QString parse(n_svc_ds& store, piecestream& in, const QByteArray& head)
 
 QString jsontableloader::of_load(n_svc_ds& store, const QByteArray& json)
 {
+    qint64 at = 0;
+    const jsonrowscanner::filler copy = [&json, &at](char* buffer, qint64 max) {
+        const qint64 n = std::min<qint64>(max, json.size() - at);
+        std::memcpy(buffer, json.constData() + at, static_cast<size_t>(n));
+        at += n;
+        return n;
+    };
+    if (jsonrowscanner::of_load(store, copy, json.size()))
+        return {};
     piecestream in(json.constData(), static_cast<size_t>(json.size()));
     return parse(store, in, json.left(4));
 }
 
 QString jsontableloader::of_load(n_svc_ds& store, importfile& file)
 {
+    if (jsonrowscanner::of_load(store, [&file](char* buffer, qint64 max) { return file.of_read(buffer, max); },
+                                file.of_size()))
+        return {};
+    // The exact reader reads the text again, from its start.
+    if (!file.of_rewind())
+        return file.of_error();
     QByteArray head;
     piecestream in([&file, &head](char* buffer, qint64 max) {
         const qint64 n = file.of_read(buffer, max);
