@@ -37,6 +37,21 @@ jobregistry& registry()
 // ends on its own (its connection timeout) or with the process.
 constexpr int exitwaitms = 3000;
 
+// The connection of the load this thread runs, while it is open.
+thread_local PGconn* tl_connection = nullptr;
+
+// Once a load's connection is gone (cut when the load was given up, or ended by the server), the
+// driver warns as it cleans up after it ("Unable to free statement: no connection to the server"),
+// possibly long after the caller moved on. The load's own message already says what happened, so
+// such warnings of a worker thread are dropped; every other message goes where it went before.
+QtMessageHandler previoushandler = nullptr;
+void quietonbrokenconnection(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (tl_connection && type == QtWarningMsg && PQstatus(tl_connection) == CONNECTION_BAD)
+        return;
+    previoushandler(type, context, message);
+}
+
 // libpq's connection timeout is in whole seconds, 2 at least.
 QString withconnecttimeout(const QString& options, int ai_timeout)
 {
@@ -80,8 +95,11 @@ std::shared_ptr<sqlloadjob> sqlloadjob::of_probe(const QSqlDatabase& db, int ai_
 
 std::shared_ptr<sqlloadjob> sqlloadjob::start(std::shared_ptr<sqlloadjob> job)
 {
-    static std::once_flag atexit;
-    std::call_once(atexit, [] { qAddPostRoutine([] { of_abandonall(exitwaitms); }); });
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qAddPostRoutine([] { of_abandonall(exitwaitms); });
+        previoushandler = qInstallMessageHandler(quietonbrokenconnection);
+    });
     {
         jobregistry& jobs = registry();
         const std::lock_guard lock(jobs.mutex);
@@ -142,6 +160,7 @@ QString sqlloadjob::load(const QString& as_connection)
         db.close();
         return QStringLiteral("given up");
     }
+    tl_connection = conn;
     QString query = m_request.query;
     QString why;
     if (!m_rows) {
@@ -158,6 +177,7 @@ QString sqlloadjob::load(const QString& as_connection)
     }
     publishsocket(-1); // before the socket closes: its number may be reused
     db.close();
+    tl_connection = nullptr;
     return why;
 }
 
