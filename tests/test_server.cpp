@@ -286,9 +286,9 @@ private Q_SLOTS:
     void interruptedLoad_data()
     {
         QTest::addColumn<bool>("async");
-        QTest::addColumn<QString>("fault"); // freeze, freeze streaming, terminate streaming
+        QTest::addColumn<QString>("fault"); // freeze, freeze streaming, terminate streaming, stop streaming
         QTest::addColumn<int>("timeout");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // a regular expression
         const QString silent = QStringLiteral("no answer from the server within %1 ms; the load was given up");
         for (const bool async : {false, true}) {
             const char* form = async ? "async, " : "";
@@ -296,6 +296,8 @@ private Q_SLOTS:
             QTest::addRow("%sfrozen while rows stream", form) << async << "freeze streaming" << 4000 << silent.arg(4000);
             QTest::addRow("%sbackend ended while rows stream", form)
                 << async << "terminate streaming" << 30000 << "terminating connection due to administrator command";
+            QTest::addRow("%sserver stopped while rows stream", form)
+                << async << "stop streaming" << 30000 << "server closed the connection unexpectedly";
         }
     }
     void interruptedLoad()
@@ -317,6 +319,8 @@ private Q_SLOTS:
                 helper = awaitstreaming(*cluster, fault == QLatin1String("terminate streaming"));
                 if (helper.isEmpty() && fault == QLatin1String("freeze streaming") && !cluster->pause(true))
                     helper = QStringLiteral("cannot pause the server");
+                if (helper.isEmpty() && fault == QLatin1String("stop streaming") && !cluster->stop())
+                    helper = QStringLiteral("cannot stop the server");
             });
         }
         const struct joiner {
@@ -349,13 +353,22 @@ private Q_SLOTS:
         QCOMPARE(result, -1);
         // A bound on how long the user waits, with room for a busy machine; not a speed figure.
         QVERIFY2(took < timeout + 1500, qPrintable(QStringLiteral("%1 ms").arg(took)));
-        QVERIFY2(why.startsWith(QLatin1String("database 'app' (QPSQL, host ")) && why.contains(message), qPrintable(why));
+        QVERIFY2(why.startsWith(QLatin1String("database 'app' (QPSQL, host ")) &&
+                     QRegularExpression(message).match(why).hasMatch(), qPrintable(why));
         QVERIFY(!why.contains(pgcluster::password()));
         QVERIFY(t.untouched());
         QVERIFY(!t.ds.of_issqlimporting());
 
         // Going on: the given-up load ends once the server answers again, and signals nothing.
-        QVERIFY(cluster->pause(false));
+        if (fault != QLatin1String("stop streaming")) {
+            QVERIFY(cluster->pause(false));
+        } else {
+            QVERIFY(cluster->start());
+            for (const QString& name : {QStringLiteral("admin"), QStringLiteral("app")}) {
+                connection(name).close();
+                QVERIFY(connection(name).open());
+            }
+        }
         QCOMPARE(n_svc_ds::of_waitsqlloads(15000), 0);
         QTest::qWait(50);
         QCOMPARE(imported.count(), async ? 1 : 0);

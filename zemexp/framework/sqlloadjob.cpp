@@ -161,6 +161,10 @@ QString sqlloadjob::load(const QString& as_connection)
         return QStringLiteral("given up");
     }
     tl_connection = conn;
+    // The server's notices (a warning as it shuts down) would go to stderr; the load's message says
+    // what matters.
+    if (conn)
+        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     QString query = m_request.query;
     QString why;
     if (!m_rows) {
