@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -44,12 +46,15 @@ thread_local PGconn* tl_connection = nullptr;
 // driver warns as it cleans up after it ("Unable to free statement: no connection to the server"),
 // possibly long after the caller moved on. The load's own message already says what happened, so
 // such warnings of a worker thread are dropped; every other message goes where it went before.
-QtMessageHandler previoushandler = nullptr;
+std::atomic<QtMessageHandler> previoushandler{nullptr};
 void quietonbrokenconnection(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (tl_connection && type == QtWarningMsg && PQstatus(tl_connection) == CONNECTION_BAD)
         return;
-    previoushandler(type, context, message);
+    if (const QtMessageHandler previous = previoushandler.load())
+        previous(type, context, message);
+    else // only in the instant while the handler is being installed
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 // libpq's connection timeout is in whole seconds, 2 at least.
@@ -98,7 +103,7 @@ std::shared_ptr<sqlloadjob> sqlloadjob::start(std::shared_ptr<sqlloadjob> job)
     static std::once_flag once;
     std::call_once(once, [] {
         qAddPostRoutine([] { of_abandonall(exitwaitms); });
-        previoushandler = qInstallMessageHandler(quietonbrokenconnection);
+        previoushandler.store(qInstallMessageHandler(quietonbrokenconnection));
     });
     {
         jobregistry& jobs = registry();
