@@ -359,7 +359,17 @@ private Q_SLOTS:
         QVERIFY(t.untouched());
         QVERIFY(!t.ds.of_issqlimporting());
 
-        // Going on: the given-up load ends once the server answers again, and signals nothing.
+        // The load given up ends by itself while the server stays frozen: its connection was cut, or
+        // its connection attempt times out (2 s). It signals nothing.
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(n_svc_ds::of_waitsqlloads(10000), 0);
+        QVERIFY2(ending.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(ending.elapsed())));
+        QTest::qWait(50);
+        QCOMPARE(imported.count(), async ? 1 : 0);
+        QVERIFY(t.untouched());
+
+        // Going on: once the server answers again, the next load works.
         if (fault != QLatin1String("stop streaming")) {
             QVERIFY(cluster->pause(false));
         } else {
@@ -369,10 +379,6 @@ private Q_SLOTS:
                 QVERIFY(connection(name).open());
             }
         }
-        QCOMPARE(n_svc_ds::of_waitsqlloads(15000), 0);
-        QTest::qWait(50);
-        QCOMPARE(imported.count(), async ? 1 : 0);
-        QVERIFY(t.untouched());
         QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1, qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 3);
     }

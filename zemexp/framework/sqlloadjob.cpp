@@ -57,6 +57,14 @@ void quietonbrokenconnection(QtMsgType type, const QMessageLogContext& context, 
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// A connection of the worker's own, kept out of Qt's list of named connections: nothing else can
+// reach, close or remove it while the worker uses it (a host's clean-up that closes every named
+// connection, say).
+class ownconnection : public QSqlDatabase {
+public:
+    explicit ownconnection(const QString& as_driver) : QSqlDatabase(as_driver) {}
+};
+
 // libpq's connection timeout is in whole seconds, 2 at least.
 QString withconnecttimeout(const QString& options, int ai_timeout)
 {
@@ -142,16 +150,12 @@ int sqlloadjob::of_waitall(int ai_milliseconds)
 
 void sqlloadjob::run()
 {
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("zemexp-sqlload-%1").arg(++serial);
-    const QString why = load(name);
-    QSqlDatabase::removeDatabase(name);
-    finish(why);
+    finish(load());
 }
 
-QString sqlloadjob::load(const QString& as_connection)
+QString sqlloadjob::load()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_parameters.driver, as_connection);
+    ownconnection db(m_parameters.driver);
     db.setDatabaseName(m_parameters.database);
     db.setUserName(m_parameters.user);
     db.setPassword(m_parameters.password);

@@ -74,7 +74,7 @@ private:
     sqlloadjob(const QSqlDatabase& db, const n_svc_ds* definition, request what);
     static std::shared_ptr<sqlloadjob> start(std::shared_ptr<sqlloadjob> job);
     void run();
-    QString load(const QString& as_connection);
+    QString load();
     void finish(const QString& why);
     bool publishsocket(int fd);
 
