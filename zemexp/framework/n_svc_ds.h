@@ -210,6 +210,8 @@ private:
     friend class sqltableloader;
     friend class sqlloadjob;
     friend class jsontablehandler;
+    friend class jsonrowscanner;
+    friend class rowappender;
 
     /// Checks and stores one imported value; an empty answer means it was taken, else the fault names
     /// `sourcerow` and the column.
