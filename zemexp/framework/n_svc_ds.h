@@ -155,6 +155,8 @@ public:
 
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
+    /// Every row's id by 0-based row, for reading many at once; valid until the store changes.
+    [[nodiscard]] std::span<const qint64> of_rowids() const { return rowids(); }
     /// The row that carries a row id; 0 when none does.
     [[nodiscard]] int getrowfromrowid(qint64 al_rowid) const;
 
