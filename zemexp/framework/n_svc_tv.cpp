@@ -53,7 +53,6 @@ class textcells {
 public:
     textcells(const n_svc_ds& ds, int column) : m_ds(ds), m_column(column), m_texts(ds.of_textcolumn(column)) {}
     [[nodiscard]] bool present() const { return m_column > 0; }
-    [[nodiscard]] size_t chars() const { return m_texts ? m_texts->chars() : 0; }
     [[nodiscard]] QStringView at(int row0) const
     {
         if (m_texts)
@@ -266,10 +265,16 @@ void readcells(const n_svc_ds& ds, const resolvedcolumns& c, const std::vector<i
     nodes.selectedpicture.resize(n);
     nodes.expanded.resize(n);
     const auto item = [&itemofrow](size_t r) { return static_cast<size_t>(itemofrow[r]); };
-    const textcells labels(ds, c.label);
-    nodes.labeltext.reserve(labels.chars());
-    for (size_t r = 0; r < n; ++r)
-        nodes.label[item(r)] = nodes.labeltext.add(labels.at(static_cast<int>(r)));
+    if (const auto texts = ds.of_textcolumn(c.label)) {
+        // The labels are the column's texts: the tree shares its characters and takes its cells.
+        nodes.labeltext = texts->arena();
+        for (size_t r = 0; r < n; ++r)
+            nodes.label[item(r)] = texts->cell(static_cast<int>(r));
+    } else {
+        const textcells labels(ds, c.label);
+        for (size_t r = 0; r < n; ++r)
+            nodes.label[item(r)] = nodes.labeltext.add(labels.at(static_cast<int>(r)));
+    }
     if (c.datarowid) {
         const std::span<const qint64> ids = ds.of_rowids();
         for (size_t r = 0; r < n; ++r)

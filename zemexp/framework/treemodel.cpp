@@ -52,6 +52,7 @@ void treemodel::of_fill(treenodes&& nodes)
     };
     take(m_label, nodes.label, textarena::cell{});
     m_labeltext = std::move(nodes.labeltext);
+    m_setlabeltext.clear();
     take(m_data, nodes.data, qint64{0});
     take(m_picture, nodes.picture, qint16{0});
     take(m_selpicture, nodes.selectedpicture, qint16{0});
@@ -83,8 +84,11 @@ void treemodel::of_setitem(int node, const QString& label, qint64 data, int pict
         return;
     const size_t i = at(node);
     // An unchanged label is not stored again: the arena only grows.
-    if (m_labeltext.view(m_label[i]) != label || m_labeltext.view(m_label[i]).isNull() != label.isNull())
-        m_label[i] = m_labeltext.add(label);
+    const QStringView was = of_label(node);
+    if (was != label || was.isNull() != label.isNull()) {
+        m_label[i] = m_setlabeltext.add(label);
+        m_flags[i] |= flagsetlabel;
+    }
     m_data[i] = data;
     m_picture[i] = static_cast<qint16>(picture);
     m_selpicture[i] = static_cast<qint16>(selectedpicture);
@@ -163,7 +167,7 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return m_labeltext.text(m_label[i]);
+        return labels(node).text(m_label[i]);
     case Qt::DecorationRole: {
         if (!m_imagelist)
             return {};

@@ -48,11 +48,11 @@ public:
     [[nodiscard]] int of_level(int node) const;
 
     /// The item's label without a copy; valid until the model changes.
-    [[nodiscard]] QStringView of_label(int node) const { return m_labeltext.view(m_label[at(node)]); }
+    [[nodiscard]] QStringView of_label(int node) const { return labels(node).view(m_label[at(node)]); }
     /// Where the item's label is recorded (its place in the label arena), for prefetching.
     [[nodiscard]] const void* of_labelrecord(int node) const { return &m_label[at(node)]; }
     /// The item's label as a text of its own (null stays null).
-    [[nodiscard]] QString of_labelstring(int node) const { return m_labeltext.text(m_label[at(node)]); }
+    [[nodiscard]] QString of_labelstring(int node) const { return labels(node).text(m_label[at(node)]); }
     [[nodiscard]] qint64 of_data(int node) const { return m_data[at(node)]; }
     [[nodiscard]] int of_picture(int node) const { return m_picture[at(node)]; }
     [[nodiscard]] int of_selectedpicture(int node) const { return m_selpicture[at(node)]; }
@@ -86,6 +86,7 @@ private:
     // The expanded bit is the batch's own expanded value (0 or 1), so its array is taken over as is.
     static constexpr std::uint8_t flagexpanded = 1;
     static constexpr std::uint8_t flagcut = 2;
+    static constexpr std::uint8_t flagsetlabel = 4; // the label is in m_setlabeltext
     // The per-item arrays below are taken over from the batch: item i is at i - 1.
     static constexpr size_t at(int node) { return static_cast<size_t>(node) - 1; }
 
@@ -93,8 +94,16 @@ private:
     std::vector<int> m_row;         // item -> position among its siblings
     std::vector<int> m_kidoffset;   // item -> start of its children in m_kids; one extra entry at the end
     std::vector<int> m_kids;        // children, grouped by parent
-    std::vector<textarena::cell> m_label; // item - 1 -> its label in m_labeltext
+    [[nodiscard]] const textarena& labels(int node) const
+    {
+        return (m_flags[at(node)] & flagsetlabel) != 0 ? m_setlabeltext : m_labeltext;
+    }
+
+    std::vector<textarena::cell> m_label; // item - 1 -> its label in labels(item)
+    // The batch's labels, often shared with the table they came from, and labels set since: a
+    // change adds to the second, so that the first is never copied for it.
     textarena m_labeltext;
+    textarena m_setlabeltext;
     std::vector<qint64> m_data;
     std::vector<qint16> m_picture;
     std::vector<qint16> m_selpicture;
