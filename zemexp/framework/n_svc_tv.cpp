@@ -169,7 +169,8 @@ siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const 
     bool anykey = false;
     for (size_t r = 0; r < n; ++r) {
         if (keys.at(static_cast<int>(r))) {
-            keyed[static_cast<size_t>(parent[r] + 1)] = true;
+            const int group = parent[r] + 1;
+            keyed[static_cast<size_t>(group)] = true;
             anykey = true;
         }
     }
