@@ -1,9 +1,14 @@
 #include "explorerfixture.h"
 
+#include <zemexp/framework/jsontableloader.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -28,6 +33,45 @@ QString writefile(const QTemporaryDir& dir, const QByteArray& bytes)
 }
 
 const QByteArray onerow = R"([{"parentnode": 0, "node": 1, "displaytext": "Home"}])";
+
+// Where two stores' rows differ, values compared exactly (the sign of zero, null against "").
+QString difference(const n_svc_ds& a, const n_svc_ds& b)
+{
+    if (a.rowcount() != b.rowcount())
+        return QStringLiteral("%1 rows against %2").arg(a.rowcount()).arg(b.rowcount());
+    for (int c = 1; c <= a.columncount(); ++c) {
+        for (int r = 1; r <= a.rowcount(); ++r) {
+            bool same = true;
+            if (a.column(c)->type == columntype::number) {
+                const double x = a.of_numbers(c)[static_cast<size_t>(r - 1)];
+                const double y = b.of_numbers(c)[static_cast<size_t>(r - 1)];
+                same = std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
+            } else {
+                same = a.of_textat(r, c).isNull() == b.of_textat(r, c).isNull() && a.of_textat(r, c) == b.of_textat(r, c);
+            }
+            if (!same)
+                return QStringLiteral("row %1, column '%2': '%3' against '%4'")
+                    .arg(r)
+                    .arg(a.column(c)->name, a.getitemstring(r, c), b.getitemstring(r, c));
+        }
+    }
+    return {};
+}
+
+// `n` rows of every kind the quick scanner reads itself, with texts of 2 to 256 characters, so
+// that rows and texts fall across the pieces it reads.
+QByteArray manyrows(int n)
+{
+    QByteArray out = "[";
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray label = "L" + QByteArray::number(i) + QByteArray(i % 250, static_cast<char>('a' + i % 26));
+        const QByteArray sort = i % 3 == 0 ? QByteArray("null") : QByteArray::number(i * 0.25);
+        out += (i > 1 ? ",\n" : "") + QByteArray("{\"node\": ") + QByteArray::number(i) + ", \"parentnode\":" +
+               QByteArray::number(i / 7) + ", \"displaytext\": \"" + label + "\", \"sortorder\": " + sort +
+               ", \"tabtext\": \"T\\u00e9\\n\xC3\xA9" + QByteArray::number(i) + "\"}";
+    }
+    return out + "]";
+}
 
 } // namespace
 
@@ -172,6 +216,100 @@ private Q_SLOTS:
         QCOMPARE(t.ds.rowcount(), 1);
         QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), label);
         QCOMPARE(t.ds.getitemnumber(1, QStringLiteral("node")), std::optional<double>(node));
+    }
+
+    // Tables of the usual shape are read by a quick scanner, everything else by the exact reader
+    // (which words the located messages): for each text the two give the same answer and rows.
+    void quickAndExactReadersAgree_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("loads");
+        const QByteArray many = manyrows(20000);
+        QTest::newRow("empty array") << QByteArray(" [ ] ") << true;
+        QTest::newRow("empty row") << QByteArray("[{}]") << true;
+        QTest::newRow("missing keys take the initial values") << QByteArray(R"([{"displaytext": "A"}])") << true;
+        QTest::newRow("null in both kinds of column") << QByteArray(R"([{"node": null, "displaytext": null}])") << true;
+        QTest::newRow("empty text") << QByteArray(R"([{"displaytext": ""}, {"displaytext": ""}])") << true;
+        QTest::newRow("repeated texts") << QByteArray(R"([{"classname": "u_a"}, {"classname": "u_a"}, {"classname": "u_b"}])")
+                                        << true;
+        QTest::newRow("white space of every kind")
+            << QByteArray("\t[\r\n{ \"node\"\t:\n1 ,\"displaytext\" : \"A\" }\r\n,{}\n]\n ") << true;
+        QTest::newRow("keys in any order and case") << QByteArray(R"([{"DisplayText": "A", "NODE": 2, "parentNode": 1}])")
+                                                    << true;
+        QTest::newRow("whole numbers")
+            << QByteArray(R"([{"node": -0, "parentnode": 0, "sortorder": 123456789012345, "staticclass": -999999999999999}])")
+            << true;
+        QTest::newRow("long whole numbers") << QByteArray(R"([{"node": 1234567890123456789, "parentnode": -9007199254740993}])")
+                                            << true;
+        QTest::newRow("fractions")
+            << QByteArray(R"([{"node": 0.1, "parentnode": -2.5, "sortorder": 1.0000000000000002, "staticclass": -0.0}])") << true;
+        QTest::newRow("exponents") << QByteArray(R"([{"node": 1e3, "parentnode": 2.5E-3}])") << true;
+        QTest::newRow("escapes") << QByteArray("[{\"displaytext\": \"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0041\\u00e9\\u20ac\\ud83d\\ude00\"}]")
+                                 << true;
+        QTest::newRow("escaped NUL") << QByteArray(R"([{"displaytext": "a\u0000b"}])") << true;
+        QTest::newRow("multi-byte UTF-8") << QByteArray("[{\"displaytext\": \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\"}]")
+                                          << true;
+        QTest::newRow("escaped key") << QByteArray(R"([{"no\u0064e": 5}])") << true;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[{\"node\": 1}]") << true;
+        QByteArray accented;
+        for (int i = 0; i < 128; ++i)
+            accented += "\xC3\xA9";
+        QTest::newRow("256 characters") << "[{\"displaytext\": \"" + accented + QByteArray(128, 'x') + "\"}]" << true;
+        QTest::newRow("257 characters") << "[{\"displaytext\": \"" + accented + QByteArray(129, 'x') + "\"}]" << false;
+        QTest::newRow("257 plain characters") << "[{\"displaytext\": \"" + QByteArray(257, 'x') + "\"}]" << false;
+        QTest::newRow("unknown column") << QByteArray(R"([{"node": 1}, {"nodes": 2}])") << false;
+        QTest::newRow("key twice") << QByteArray(R"([{"node": 1, "Node": 2}])") << false;
+        QTest::newRow("text in a number column") << QByteArray(R"([{"node": "1"}])") << false;
+        QTest::newRow("number in a text column") << QByteArray(R"([{"displaytext": 1}])") << false;
+        QTest::newRow("leading zero") << QByteArray(R"([{"node": 01}])") << false;
+        QTest::newRow("bare minus") << QByteArray(R"([{"node": -}])") << false;
+        QTest::newRow("fraction without digits") << QByteArray(R"([{"node": 1.}])") << false;
+        QTest::newRow("truncated row") << QByteArray(R"([{"node": 1)") << false;
+        QTest::newRow("truncated text") << QByteArray("[{\"displaytext\": \"abc") << false;
+        QTest::newRow("truncated escape") << QByteArray("[{\"displaytext\": \"abc\\") << false;
+        QTest::newRow("truncated number") << QByteArray(R"([{"node": 12)") << false;
+        QTest::newRow("truncated null") << QByteArray(R"([{"node": nul)") << false;
+        QTest::newRow("no closing bracket") << QByteArray(R"([{"node": 1})") << false;
+        QTest::newRow("trailing comma") << QByteArray(R"([{"node": 1},])") << false;
+        QTest::newRow("comma after the last key") << QByteArray(R"([{"node": 1,}])") << false;
+        QTest::newRow("text after the rows") << QByteArray(R"([{"node": 1}] x)") << false;
+        QTest::newRow("control character in a text") << QByteArray("[{\"displaytext\": \"a\tb\"}]") << false;
+        QTest::newRow("NUL byte in a text") << QByteArray("[{\"displaytext\": \"a\0b\"}]", 24) << false;
+        QTest::newRow("unknown escape") << QByteArray(R"([{"displaytext": "\x"}])") << false;
+        QTest::newRow("lone high surrogate") << QByteArray(R"([{"displaytext": "\ud800x"}])") << false;
+        QTest::newRow("surrogate encoded in UTF-8") << QByteArray("[{\"displaytext\": \"\xED\xA0\x80\"}]") << false;
+        QTest::newRow("beyond U+10FFFF") << QByteArray("[{\"displaytext\": \"\xF4\x90\x80\x80\"}]") << false;
+        QTest::newRow("a number where a row goes") << QByteArray("[1]") << false;
+        QTest::newRow("true") << QByteArray(R"([{"expanded": true}])") << false;
+        QTest::newRow("many rows") << many << true;
+        QTest::newRow("a row larger than a piece")
+            << "[{\"node\": 1" + QByteArray(3 << 20, ' ') + ", \"displaytext\": \"A\"}, {\"node\": 2}]" << true;
+        QTest::newRow("a fault far in") << QByteArray(many).replace("L19999", "L19999\x01") << false;
+    }
+    void quickAndExactReadersAgree()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, loads);
+        QTemporaryDir dir;
+        const QString path = writefile(dir, json);
+        n_svc_ds exact;
+        exact.of_setdataobject(QStringLiteral("explorer_tree"));
+        const QString exactwhy = jsontableloader::of_loadexact(exact, json);
+        QCOMPARE(exactwhy.isEmpty(), loads);
+        for (const bool fromfile : {false, true}) {
+            moduletable t;
+            t.add(0, 9, QStringLiteral("Before"));
+            QString why;
+            const int result = fromfile ? t.ds.of_importjsonfile(path, &why) : t.ds.of_importjson(json, &why);
+            QCOMPARE(result, loads ? 1 : -1);
+            if (loads) {
+                const QString diff = difference(t.ds, exact);
+                QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            } else {
+                QCOMPARE(why, fromfile ? path + QStringLiteral(": ") + exactwhy : exactwhy);
+                QCOMPARE(t.ds.rowcount(), 1);
+            }
+        }
     }
 
     // A file larger than memory would hold, with the limit raised: read in pieces and refused at its

@@ -98,6 +98,18 @@ qint64 importfile::of_read(char* buffer, qint64 al_max)
     return n;
 }
 
+bool importfile::of_rewind()
+{
+    if (m_fd < 0)
+        return false;
+    if (::lseek(m_fd, 0, SEEK_SET) != 0) {
+        m_error = QStringLiteral("cannot be read: ") + systemerror(errno);
+        return false;
+    }
+    m_read = 0;
+    return true;
+}
+
 QString importfile::of_check(const QString& as_path, qint64 al_limit)
 {
     const importfile file(as_path, al_limit);

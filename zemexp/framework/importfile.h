@@ -24,6 +24,8 @@ public:
     /// Reads up to `al_max` bytes into `buffer`: the count read, 0 at the end, −1 on a fault or when the
     /// file grew past the limit (`of_error()` says which).
     qint64 of_read(char* buffer, qint64 al_max);
+    /// Goes back to the start, to read the file once more. False on a fault (`of_error()` says it).
+    bool of_rewind();
 
     /// Checks that `as_path` names a regular file no larger than `al_limit` bytes, without blocking.
     /// Empty when it does, else what is wrong.

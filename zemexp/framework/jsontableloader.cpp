@@ -1,6 +1,8 @@
 #include "jsontableloader.h"
 
+#include <zemexp/framework/columnnames.h>
 #include <zemexp/framework/importfile.h>
+#include <zemexp/framework/jsonrowscanner.h>
 #include <zemexp/framework/n_svc_ds.h>
 
 // RapidJSON 1.1's internal stack computes `nullptr + n` on its first push (before it allocates):
@@ -15,6 +17,7 @@
 #pragma clang attribute pop
 #endif
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -35,9 +38,11 @@ public:
     using filler = std::function<qint64(char*, qint64)>; // bytes read, 0 at the end, -1 on a fault
 
     piecestream(const char* data, size_t size) : m_begin(data), m_pos(data), m_end(data + size) {}
-    explicit piecestream(filler fill) : m_fill(std::move(fill)), m_buffer(std::size_t(1) << 16)
+    explicit piecestream(filler fill) : m_fill(std::move(fill))
     {
-        m_begin = m_pos = m_end = m_buffer.data();
+        for (auto& b : m_buffers)
+            b.resize(std::size_t(1) << 16);
+        m_begin = m_pos = m_end = m_buffers[0].data();
         refill();
     }
 
@@ -63,13 +68,18 @@ public:
     void skip(size_t n) { m_pos += std::min(n, static_cast<size_t>(m_end - m_pos)); }
     [[nodiscard]] const QString& fault() const { return m_fault; }
 
-    /// "line L, column C" of the byte at `offset`, which must lie in the text not yet passed.
+    /// "line L, column C" of the byte at `offset`, which must lie in the text not yet passed or in
+    /// the piece before it (a fault is reported at the start of its token, which may lie there).
     [[nodiscard]] QString place(size_t offset) const
     {
-        qint64 line = m_lines;
-        qint64 column = m_column;
-        const char* stop = m_begin + std::min<qint64>(static_cast<qint64>(offset) - m_passed, m_end - m_begin);
-        for (const char* p = m_begin; p < stop; ++p)
+        const auto at = static_cast<qint64>(offset);
+        const bool before = at < m_passed && at >= m_prevpassed;
+        const char* begin = before ? m_prevbegin : m_begin;
+        const char* end = before ? m_prevend : m_end;
+        qint64 line = before ? m_prevlines : m_lines;
+        qint64 column = before ? m_prevcolumn : m_column;
+        const char* stop = begin + std::clamp<qint64>(at - (before ? m_prevpassed : m_passed), 0, end - begin);
+        for (const char* p = begin; p < stop; ++p)
             count(*p, line, column);
         return QStringLiteral("line %1, column %2").arg(line).arg(column);
     }
@@ -90,6 +100,11 @@ private:
     {
         if (!m_fill)
             return;
+        m_prevbegin = m_begin;
+        m_prevend = m_end;
+        m_prevpassed = m_passed;
+        m_prevlines = m_lines;
+        m_prevcolumn = m_column;
         // Only the last line's characters count toward the column.
         m_lines += std::count(m_begin, m_end, '\n');
         const auto* last = static_cast<const char*>(memrchr(m_begin, '\n', static_cast<size_t>(m_end - m_begin)));
@@ -98,21 +113,31 @@ private:
         for (const char* p = last ? last + 1 : m_begin; p < m_end; ++p)
             count(*p, m_lines, m_column);
         m_passed += m_end - m_begin;
-        const qint64 n = m_fill(m_buffer.data(), static_cast<qint64>(m_buffer.size()));
+        // The other buffer: the piece just passed stays readable for `place`.
+        m_current ^= 1;
+        std::vector<char>& buffer = m_buffers[m_current];
+        const qint64 n = m_fill(buffer.data(), static_cast<qint64>(buffer.size()));
         if (n < 0)
             m_fault = QStringLiteral("read fault");
-        m_begin = m_pos = m_buffer.data();
+        m_begin = m_pos = buffer.data();
         m_end = m_begin + std::max<qint64>(n, 0);
     }
 
     filler m_fill;
-    std::vector<char> m_buffer;
+    std::array<std::vector<char>, 2> m_buffers;
+    int m_current = 0;
     const char* m_begin = nullptr;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     qint64 m_passed = 0; // bytes before m_begin
     qint64 m_lines = 1;  // line and column at m_begin
     qint64 m_column = 1;
+    // The piece before, as the members above describe the current one.
+    const char* m_prevbegin = nullptr;
+    const char* m_prevend = nullptr;
+    qint64 m_prevpassed = 0;
+    qint64 m_prevlines = 1;
+    qint64 m_prevcolumn = 1;
     QString m_fault;
 };
 
@@ -147,13 +172,9 @@ private:
 class jsontablehandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, jsontablehandler> {
 public:
     explicit jsontablehandler(n_svc_ds& store)
-        : m_store(store), m_stagedcopy(store.stagingcopy()), m_staged(*m_stagedcopy), m_texts(static_cast<size_t>(store.columncount())),
-          m_seen(static_cast<size_t>(store.columncount()))
+        : m_store(store), m_stagedcopy(store.stagingcopy()), m_staged(*m_stagedcopy), m_names(store),
+          m_texts(static_cast<size_t>(store.columncount())), m_seen(static_cast<size_t>(store.columncount()))
     {
-        for (int c = 1; c <= store.columncount(); ++c) {
-            m_exactnames.push_back(store.column(c)->name.toUtf8());
-            m_names.push_back(m_exactnames.back().toLower());
-        }
     }
 
     bool StartArray()
@@ -189,7 +210,7 @@ public:
     }
     bool Key(const char* p, rapidjson::SizeType n, bool)
     {
-        m_column = columnof(p, n);
+        m_column = m_names.find(p, n, m_column - 1) + 1;
         if (m_column < 1)
             return fail(rowtext() + QStringLiteral(": unknown column '%1'").arg(QString::fromUtf8(p, n)));
         const auto at = static_cast<size_t>(m_column - 1);
@@ -237,33 +258,6 @@ public:
 private:
     [[nodiscard]] QString rowtext() const { return QStringLiteral("row %1").arg(m_row); }
 
-    // Rows usually give their keys in one order: the column after the previous key is tried first,
-    // then an exact match, then one that ignores case.
-    int columnof(const char* p, size_t n)
-    {
-        const auto exact = [&](size_t c) {
-            const QByteArray& name = m_exactnames[c];
-            return static_cast<size_t>(name.size()) == n && std::memcmp(name.constData(), p, n) == 0;
-        };
-        const size_t guess = static_cast<size_t>(m_column) % m_names.size();
-        if (m_column > 0 && exact(guess))
-            return static_cast<int>(guess) + 1;
-        for (size_t c = 0; c < m_names.size(); ++c) {
-            if (exact(c))
-                return static_cast<int>(c) + 1;
-        }
-        for (size_t c = 0; c < m_names.size(); ++c) {
-            const QByteArray& name = m_names[c];
-            if (static_cast<size_t>(name.size()) != n)
-                continue;
-            bool same = true;
-            for (size_t i = 0; i < n && same; ++i)
-                same = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i]))) == name[qsizetype(i)];
-            if (same)
-                return static_cast<int>(c) + 1;
-        }
-        return 0;
-    }
     bool number(double d)
     {
         if (m_depth != 2)
@@ -306,8 +300,7 @@ private:
     n_svc_ds& m_store;
     std::unique_ptr<n_svc_ds> m_stagedcopy;
     n_svc_ds& m_staged;
-    std::vector<QByteArray> m_exactnames;
-    std::vector<QByteArray> m_names; // lower case
+    columnnames m_names;
     std::vector<textcache> m_texts;
     std::vector<bool> m_seen;
     int m_depth = 0;
@@ -384,12 +377,32 @@ QString parse(n_svc_ds& store, piecestream& in, const QByteArray& head)
 
 QString jsontableloader::of_load(n_svc_ds& store, const QByteArray& json)
 {
+    qint64 at = 0;
+    const jsonrowscanner::filler copy = [&json, &at](char* buffer, qint64 max) {
+        const qint64 n = std::min<qint64>(max, json.size() - at);
+        std::memcpy(buffer, json.constData() + at, static_cast<size_t>(n));
+        at += n;
+        return n;
+    };
+    if (jsonrowscanner::of_load(store, copy, json.size()))
+        return {};
+    return of_loadexact(store, json);
+}
+
+QString jsontableloader::of_loadexact(n_svc_ds& store, const QByteArray& json)
+{
     piecestream in(json.constData(), static_cast<size_t>(json.size()));
     return parse(store, in, json.left(4));
 }
 
 QString jsontableloader::of_load(n_svc_ds& store, importfile& file)
 {
+    if (jsonrowscanner::of_load(store, [&file](char* buffer, qint64 max) { return file.of_read(buffer, max); },
+                                file.of_size()))
+        return {};
+    // The exact reader reads the text again, from its start.
+    if (!file.of_rewind())
+        return file.of_error();
     QByteArray head;
     piecestream in([&file, &head](char* buffer, qint64 max) {
         const qint64 n = file.of_read(buffer, max);

@@ -185,6 +185,8 @@ private:
     struct equalityindex;
     friend class sqltableloader;
     friend class jsontablehandler;
+    friend class jsonrowscanner;
+    friend class rowappender;
 
     /// Checks and stores one imported value; an empty answer means it was taken, else the fault names
     /// `sourcerow` and the column.

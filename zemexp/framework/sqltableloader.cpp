@@ -1,6 +1,7 @@
 #include "sqltableloader.h"
 
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/rowappender.h>
 #include <zemexp/framework/sqlitesource.h>
 
 #include <QSqlDatabase>
@@ -152,15 +153,17 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
             if (source[c] < 0)
                 return fault(QStringLiteral("missing column '%1'").arg(columns[c].name));
         }
+        // Each value read once and stored typed, straight into the staged columns.
+        rowappender append(*staged);
         int row = 0;
         while (query.next()) {
             ++row;
-            const int r = staged->insertrow();
             for (size_t c = 0; c < columns.size(); ++c) {
-                const QString why = staged->stagevalue(r, static_cast<int>(c) + 1, query.value(source[c]), row);
+                const QString why = append.value(static_cast<int>(c), query.value(source[c]), row);
                 if (!why.isEmpty())
                     return fault(why);
             }
+            append.endrow();
         }
         if (query.lastError().isValid())
             return fault(of_errortext(query.lastError()));

@@ -48,6 +48,26 @@ public:
         m_last = c;
         return c;
     }
+    /// `add` for text that is plain ASCII (the caller has checked that every byte is below 0x80),
+    /// widened straight into the arena.
+    cell addascii(const char* bytes, size_t n, bool* full = nullptr)
+    {
+        if (full)
+            *full = false;
+        if (!m_last.isnull() && m_last.length == n && sameascii(m_chars->data() + m_last.start, bytes, n))
+            return m_last;
+        if (size() + n >= nulllength) {
+            if (full)
+                *full = true;
+            return {};
+        }
+        std::vector<char16_t>& chars = writable();
+        const cell c{static_cast<std::uint32_t>(chars.size()), static_cast<std::uint32_t>(n)};
+        const auto* from = reinterpret_cast<const unsigned char*>(bytes);
+        chars.insert(chars.end(), from, from + n);
+        m_last = c;
+        return c;
+    }
     /// The text of a cell as a view; valid until the next `add` or `clear`. Null for a null cell.
     [[nodiscard]] QStringView view(cell c) const
     {
@@ -76,6 +96,15 @@ public:
     [[nodiscard]] size_t size() const { return m_chars ? m_chars->size() : 0; }
 
 private:
+    static bool sameascii(const char16_t* chars, const char* bytes, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            if (chars[i] != static_cast<unsigned char>(bytes[i]))
+                return false;
+        }
+        return true;
+    }
+
     /// The characters for adding to; copied first while another arena shares them.
     std::vector<char16_t>& writable()
     {
