@@ -10,6 +10,7 @@
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
+#include <zemexp/framework/listviewsource.h>
 #include <zemexp/framework/u_base_container.h>
 #include <zemexp/framework/u_sheets.h>
 #include <zemexp/framework/u_svc_lv.h>
@@ -586,6 +587,54 @@ private Q_SLOTS:
         lv.deleteitems();
         QCOMPARE(lv.totalitems(), 0);
         QCOMPARE(lv.model()->rowCount(), 0);
+    }
+
+    // A list over a source shows the source's rows as they are now; it re-reads their number only
+    // when told, and an item appended later joins copies of the source's rows.
+    void listViewShowsASourceWithoutCopies()
+    {
+        struct rows : listviewsource {
+            std::vector<listviewitem>* items = nullptr;
+            int count() const override { return int(items->size()); }
+            const listviewitem* at(int row) const
+            {
+                return row >= 0 && row < count() ? &(*items)[size_t(row)] : nullptr;
+            }
+            QString label(int row) const override { return at(row) ? at(row)->Label : QString(); }
+            int picture(int row) const override { return at(row) ? at(row)->PictureIndex : 0; }
+            qint64 data(int row) const override { return at(row) ? at(row)->Data : 0; }
+        };
+        std::vector<listviewitem> kept{{QStringLiteral("A"), 1, 11}, {QStringLiteral("B"), 0, 12}};
+        auto source = std::make_unique<rows>();
+        source->items = &kept;
+        u_svc_lv lv;
+        lv.of_setsource(std::move(source));
+        QCOMPARE(lv.totalitems(), 2);
+        const QAbstractItemModel* m = lv.model();
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        kept[1].Label = QStringLiteral("B2");
+        lv.of_sourcechanged(1, 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("B2"));
+        listviewitem item;
+        QCOMPARE(lv.getitem(1, item), 1);
+        QCOMPARE(item.Label, QStringLiteral("A"));
+        QCOMPARE(item.PictureIndex, 1);
+        QCOMPARE(item.Data, qint64(11));
+        // Rows the views do not know of yet stay unseen until the reset; rows gone read empty.
+        kept.push_back({QStringLiteral("C"), 0, 13});
+        QCOMPARE(m->rowCount(), 2);
+        lv.of_sourcereset();
+        QCOMPARE(m->rowCount(), 3);
+        kept.pop_back();
+        QCOMPARE(m->index(2, 0).data().toString(), QString());
+        lv.of_sourcereset();
+        QCOMPARE(lv.additem({QStringLiteral("D"), 2, 14}), 3);
+        kept.clear(); // the list holds its own copies now
+        QStringList labels;
+        for (int r = 0; r < m->rowCount(); ++r)
+            labels << m->index(r, 0).data().toString();
+        QCOMPARE(labels, (QStringList{"A", "B2", "D"}));
     }
 
     // --- tree building --------------------------------------------------------------------------

@@ -308,6 +308,42 @@ private Q_SLOTS:
         QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: contrast %2").arg(what).arg(contrast)));
     }
 
+    // The close glyph is drawn once and then reused; a palette change while the tab is shown must
+    // draw it again in the new colours, at any scale factor.
+    void tabCloseGlyphFollowsAPaletteChange_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("scale factor 1") << 1.0;
+        QTest::newRow("scale factor 1.5") << 1.5;
+        QTest::newRow("scale factor 2") << 2.0;
+    }
+    void tabCloseGlyphFollowsAPaletteChange()
+    {
+        QFETCH(qreal, ratio);
+        desk d;
+        QWidget* button = d.w.sheets->of_tabbar()->closebutton(0);
+        QVERIFY(button);
+        const auto picture = [&] {
+            QImage image(QSizeF(QSizeF(button->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(button->palette().color(QPalette::Window));
+            button->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        for (int twice = 0; twice < 2; ++twice) // the second picture comes from the kept one
+            QVERIFY2(strongestcontrast(picture()) >= 3.0, "light palette");
+        const QImage light = picture();
+        {
+            const palettescope dark(darkpalette());
+            QApplication::processEvents();
+            const QImage image = picture();
+            QVERIFY2(strongestcontrast(image) >= 3.0,
+                     qPrintable(QStringLiteral("dark palette: contrast %1").arg(strongestcontrast(image))));
+        }
+        QApplication::processEvents();
+        QCOMPARE(picture(), light); // back to the first palette, the first picture
+    }
+
     // Tab order and slot order part ways once a tab was dragged; every tab protocol must follow the
     // tabs the user sees, not the slots.
     void draggedTabsKeepEveryProtocol()

@@ -114,6 +114,57 @@ private Q_SLOTS:
         QVERIFY(f->childAt(f->st_label->geometry().center()) != f->st_label);
     }
 
+    // The icons follow the tree while the folder is shown: a child's label changed in the tree, or
+    // the module table refreshed (the tree rebuilt under new handles). What the list shows, what
+    // it answers and what its icons open must be the tree's as it is now.
+    void shownFolderFollowsTheTree_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("a child's label set in the tree") << false;
+        QTest::newRow("the module table refreshed") << true;
+    }
+    void shownFolderFollowsTheTree()
+    {
+        QFETCH(bool, refresh);
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
+        u_explorer_folders* f = folder(w);
+        QVERIFY(f);
+        QApplication::processEvents();
+        if (refresh) {
+            // Invoices renamed and a fourth child added, both in the host's table.
+            for (int r = 1; r <= t.ds.rowcount(); ++r) {
+                if (t.ds.getitemnumber(r, QStringLiteral("node")) == 3.0)
+                    t.ds.setitem(r, QStringLiteral("displaytext"), QStringLiteral("Bills"));
+            }
+            t.add(2, 8, QStringLiteral("Quotes"), QStringLiteral("u_rec"), 4.0);
+            w.explorer->of_setmodules(t.ds);
+            QCOMPARE(w.explorer->of_refreshmodules(), 1);
+        } else {
+            treeviewitem item;
+            QCOMPARE(w.tree->getitem(w.handle(QStringLiteral("Invoices")), item), 1);
+            item.Label = QStringLiteral("Bills");
+            QCOMPARE(w.tree->setitem(item.ItemHandle, item), 1);
+        }
+        QApplication::processEvents();
+        QCOMPARE(folder(w), f);
+        const QStringList expected = refresh ? QStringList{"Orders", "Bills", "Archive", "Quotes"}
+                                             : QStringList{"Orders", "Bills", "Archive"};
+        QCOMPARE(iconlabels(f), expected);
+        QStringList shown;
+        for (int r = 0; r < f->lv_1->model()->rowCount(); ++r)
+            shown << f->lv_1->model()->index(r, 0).data(Qt::AccessibleTextRole).toString();
+        QCOMPARE(shown, expected);
+        // The list's Bills icon opens the tree's Bills.
+        QVERIFY(activateicon(f, 2, false));
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Bills")));
+        QCOMPARE(w.current(), w.module(QStringLiteral("Bills")));
+    }
+
     void emptyFolderShowsNoItems()
     {
         explorerwindow w;

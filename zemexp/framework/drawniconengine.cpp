@@ -76,9 +76,54 @@ QPalette drawniconengine::palette() const
     return QGuiApplication::palette();
 }
 
+namespace {
+
+bool whole(qreal v)
+{
+    return qAbs(v - std::round(v)) < 1e-6;
+}
+
+} // namespace
+
 void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/)
 {
     const QPalette pal = palette();
+    // The kept picture is only used where blitting it gives the very pixels drawing would: device
+    // pixels on whole positions, no rotation or shear, nothing blended differently.
+    const QTransform& t = painter->deviceTransform();
+    const qreal scale = t.m11();
+    const QPointF at = t.map(QPointF(rect.topLeft()));
+    const QSizeF pixels = QSizeF(rect.size()) * scale;
+    const bool blittable = !rect.isEmpty() && t.type() <= QTransform::TxScale && scale > 0 && t.m22() == scale &&
+                           whole(at.x()) && whole(at.y()) && whole(pixels.width()) && whole(pixels.height()) &&
+                           painter->opacity() == 1.0 &&
+                           painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!blittable) {
+        draw(painter, rect, mode, pal);
+        return;
+    }
+    const drawnkey key{pixels.toSize(),
+                       scale,
+                       mode,
+                       pal.color(QPalette::Window),
+                       pal.color(QPalette::WindowText),
+                       pal.color(QPalette::Disabled, QPalette::WindowText)};
+    if (key != m_drawnkey) {
+        QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(scale);
+        {
+            QPainter p(&image);
+            draw(&p, QRect(QPoint(0, 0), rect.size()), mode, pal);
+        }
+        m_drawn = std::move(image);
+        m_drawnkey = key;
+    }
+    painter->drawImage(rect.topLeft(), m_drawn);
+}
+
+void drawniconengine::draw(QPainter* painter, const QRect& rect, QIcon::Mode mode, const QPalette& pal) const
+{
     const QColor background = pal.color(QPalette::Window);
     const bool disabled = mode == QIcon::Disabled;
     // Coloured shapes keep their colour but never melt into the background.
@@ -152,12 +197,12 @@ void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mo
     painter->restore();
 }
 
-QPixmap drawniconengine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
+QPixmap drawniconengine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/)
 {
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    paint(&p, QRect(QPoint(0, 0), size), mode, state);
+    draw(&p, QRect(QPoint(0, 0), size), mode, palette());
     return pm;
 }
 

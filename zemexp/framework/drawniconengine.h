@@ -5,15 +5,20 @@
 #include <QColor>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImage>
 #include <QPointer>
 
 #include <QWidget>
+
+#include <optional>
 
 namespace zemexp {
 
 /// Icons drawn with the painter at whatever size is asked for, so they stay sharp at any scale
 /// factor, in the colours of the current palette (the palette of a given widget, or the
-/// application's), so they stay visible in dark palettes too.
+/// application's), so they stay visible in dark palettes too. The last picture drawn is kept and
+/// blitted while its size, scale factor, mode and colours stay the same, so a repaint costs no
+/// path filling.
 class ZEMEXP_EXPORT drawniconengine : public QIconEngine {
 public:
     enum class shape { stop, info, warning, close };
@@ -33,11 +38,26 @@ public:
     QString key() const override { return QStringLiteral("zemexp-drawn"); }
 
 private:
+    // Everything the drawn picture depends on besides the shape.
+    struct drawnkey {
+        QSize pixels;
+        qreal scale = 1;
+        QIcon::Mode mode = QIcon::Normal;
+        QColor window;
+        QColor text;
+        QColor disabledtext;
+        bool operator==(const drawnkey&) const = default;
+    };
+
     [[nodiscard]] QPalette palette() const;
+    /// Draws the shape with paths into `rect`.
+    void draw(QPainter* painter, const QRect& rect, QIcon::Mode mode, const QPalette& pal) const;
 
     shape m_shape;
     QPointer<const QWidget> m_source;
     bool m_hassource;
+    std::optional<drawnkey> m_drawnkey;
+    QImage m_drawn;
 };
 
 } // namespace zemexp

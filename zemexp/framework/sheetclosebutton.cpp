@@ -8,7 +8,8 @@
 
 namespace zemexp {
 
-sheetclosebutton::sheetclosebutton(QWidget* parent) : QAbstractButton(parent)
+sheetclosebutton::sheetclosebutton(QWidget* parent)
+    : QAbstractButton(parent), m_glyph(drawniconengine::of_icon(drawniconengine::shape::close, this))
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
@@ -48,8 +49,7 @@ void sheetclosebutton::paintEvent(QPaintEvent* /*event*/)
         p.setBrush(hover);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
     }
-    const QIcon icon = drawniconengine::of_icon(drawniconengine::shape::close, this);
-    icon.paint(&p, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    m_glyph.paint(&p, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 } // namespace zemexp

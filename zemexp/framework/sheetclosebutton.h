@@ -3,6 +3,7 @@
 #include <zemexp/zemexp_export.h>
 
 #include <QAbstractButton>
+#include <QIcon>
 
 namespace zemexp {
 
@@ -19,6 +20,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+private:
+    QIcon m_glyph; // kept, so that its drawn picture is reused from one paint to the next
 };
 
 } // namespace zemexp

@@ -41,6 +41,21 @@ void u_svc_lv::of_setitems(std::vector<listviewitem> items)
     m_model->of_setitems(std::move(items));
 }
 
+void u_svc_lv::of_setsource(std::unique_ptr<const listviewsource> source)
+{
+    m_model->of_setsource(std::move(source));
+}
+
+void u_svc_lv::of_sourcereset()
+{
+    m_model->of_sourcereset();
+}
+
+void u_svc_lv::of_sourcechanged(int first, int last)
+{
+    m_model->of_sourcechanged(first, last);
+}
+
 void u_svc_lv::deleteitems()
 {
     m_model->of_setitems({});

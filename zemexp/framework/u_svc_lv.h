@@ -6,11 +6,13 @@
 #include <QListView>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace zemexp {
 
 class listviewmodel;
+class listviewsource;
 class n_imagelist;
 
 /// The framework's list view, in its large-icon view, over a model of its own (`listviewmodel`):
@@ -26,6 +28,14 @@ public:
     int additem(const listviewitem& item);
     /// Replaces every item by `items` in one model reset (far cheaper than one `additem` per item).
     void of_setitems(std::vector<listviewitem> items);
+    /// Shows the rows of `source` in one model reset, read only as they are drawn or asked for:
+    /// nothing is copied, however many rows. `getitem` reads the source; `additem` copies its rows
+    /// into items of the list's own first.
+    void of_setsource(std::unique_ptr<const listviewsource> source);
+    /// The source now has other rows (in number or order): the list shows them, in one reset.
+    void of_sourcereset();
+    /// Rows `first`..`last` (0-based) of the source show something else now.
+    void of_sourcechanged(int first, int last);
     /// Removes every item.
     void deleteitems();
     /// Number of items.

@@ -198,6 +198,31 @@ qint64 u_svc_tv::of_getdata(int al_handle) const
     return node == 0 ? 0 : m_model->of_data(node);
 }
 
+QString u_svc_tv::of_getlabel(int al_handle) const
+{
+    const int node = nodeof(al_handle);
+    return node == 0 ? QString() : m_model->of_labelstring(node);
+}
+
+int u_svc_tv::of_getpicture(int al_handle) const
+{
+    const int node = nodeof(al_handle);
+    return node == 0 ? 0 : m_model->of_picture(node);
+}
+
+int u_svc_tv::of_childcount(int al_handle) const
+{
+    const int node = nodeof(al_handle);
+    return node == 0 ? 0 : m_model->of_childcount(node);
+}
+
+int u_svc_tv::of_childhandle(int al_handle, int ai_row) const
+{
+    const int node = nodeof(al_handle);
+    const int child = node == 0 ? 0 : m_model->of_child(node, ai_row);
+    return child > 0 ? handleof(child) : -1;
+}
+
 std::vector<int> u_svc_tv::of_expansionchanges() const
 {
     std::vector<int> changed;

@@ -50,6 +50,14 @@ public:
     void of_revertselection(int al_handle);
     /// The item's data; 0 for a handle the tree does not hold.
     [[nodiscard]] qint64 of_getdata(int al_handle) const;
+    /// The item's label (null for a handle the tree does not hold), read without the rest of `getitem`.
+    [[nodiscard]] QString of_getlabel(int al_handle) const;
+    /// The item's picture number; 0 for a handle the tree does not hold.
+    [[nodiscard]] int of_getpicture(int al_handle) const;
+    /// How many children the item has; 0 for a handle the tree does not hold.
+    [[nodiscard]] int of_childcount(int al_handle) const;
+    /// The handle of the item's child at `ai_row` (0-based); −1 when there is none.
+    [[nodiscard]] int of_childhandle(int al_handle, int ai_row) const;
     /// The items with children whose expanded state differs from the state they were built with.
     [[nodiscard]] std::vector<int> of_expansionchanges() const;
     /// Expands or collapses an item that has children. 1, or −1 for an unknown handle.

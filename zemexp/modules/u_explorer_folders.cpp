@@ -7,6 +7,8 @@
 #include <zemexp/framework/runtimeerror.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
+#include <zemexp/modules/folderchildren.h>
+#include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 
 #include <QResizeEvent>
@@ -94,24 +96,61 @@ void u_explorer_folders::ke_postopen()
 void u_explorer_folders::ke_explorer_activate()
 {
     u_explorer::ke_explorer_activate();
-    u_tv_explorer* ltv = inv_explorer ? inv_explorer->of_getexplorertreeview() : nullptr;
-    std::vector<listviewitem> items;
-    if (ltv) {
-        const int current = ltv->finditem(tvnavigation::currenttreeitem, 0);
-        for (int child = current > 0 ? ltv->finditem(tvnavigation::childtreeitem, current) : -1; child > 0;
-             child = ltv->finditem(tvnavigation::nexttreeitem, child)) {
-            treeviewitem ltvi;
-            ltv->getitem(child, ltvi);
-            listviewitem llvi;
-            llvi.PictureIndex = ltvi.PictureIndex;
-            llvi.Label = std::move(ltvi.Label); // one share of the text per child, not two
-            llvi.Data = ltvi.ItemHandle;
-            items.push_back(std::move(llvi));
-        }
-    }
-    lv_1->of_setitems(std::move(items)); // emptied and refilled in one go
-    st_label->setbringtotop(lv_1->totalitems() < 1);
+    relist();
     lv_1->setFocus();
+}
+
+void u_explorer_folders::relist()
+{
+    u_tv_explorer* ltv = inv_explorer ? inv_explorer->of_getexplorertreeview() : nullptr;
+    watch(ltv);
+    const int current = ltv ? ltv->finditem(tvnavigation::currenttreeitem, 0) : -1;
+    m_listed = current > 0 ? current : 0;
+    if (m_listed > 0)
+        lv_1->of_setsource(std::make_unique<folderchildren>(ltv, m_listed)); // one reset, nothing copied
+    else
+        lv_1->deleteitems();
+    st_label->setbringtotop(lv_1->totalitems() < 1);
+}
+
+void u_explorer_folders::watch(u_svc_tv* tree)
+{
+    if (inv_explorer && inv_explorer != m_watchedexplorer) {
+        if (m_watchedexplorer)
+            disconnect(m_watchedexplorer, nullptr, this, nullptr);
+        m_watchedexplorer = inv_explorer;
+        connect(inv_explorer, &n_explorer::modulesrefreshed, this, &u_explorer_folders::modulesrefreshed);
+    }
+    if (tree == m_watchedtree)
+        return;
+    if (m_watchedtree)
+        disconnect(m_watchedtree->model(), nullptr, this, nullptr);
+    m_watchedtree = tree;
+    if (!tree)
+        return;
+    QAbstractItemModel* model = tree->model();
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topleft, const QModelIndex& bottomright) {
+                if (m_listed > 0 && m_watchedtree && m_watchedtree->of_handle(topleft.parent()) == m_listed)
+                    lv_1->of_sourcechanged(topleft.row(), bottomright.row());
+            });
+    // Items added, removed or moved: the rows are read again (none once the listed item is gone).
+    const auto reread = [this] { lv_1->of_sourcereset(); };
+    connect(model, &QAbstractItemModel::modelReset, this, reread);
+    connect(model, &QAbstractItemModel::rowsInserted, this, reread);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, reread);
+    connect(model, &QAbstractItemModel::rowsMoved, this, reread);
+    connect(model, &QAbstractItemModel::layoutChanged, this, reread);
+}
+
+void u_explorer_folders::modulesrefreshed()
+{
+    // The tree was rebuilt under new handles; the folder in front lists its item's children again.
+    if (!inv_explorer || inv_explorer->of_getcurrentmodule() != this)
+        return;
+    relist();
+    if (u_statusbar_explorer* status = inv_explorer->of_getexplorerstatusbar())
+        status->of_settext(1, ke_getstatustext());
 }
 
 bool u_explorer_folders::ke_canclose()

@@ -2,14 +2,20 @@
 
 #include <zemexp/modules/u_explorer.h>
 
+#include <QPointer>
+
 namespace zemexp {
 
 class u_svc_lv;
 class u_svc_st;
+class u_svc_tv;
 
 /// The built-in module for nodes that group other nodes: the selected node's children as large
 /// icons. Double-click or Enter selects a child in the tree, Backspace goes up one level.
-/// Single-instance: one folder module serves every folder node.
+/// Single-instance: one folder module serves every folder node. The icons are read from the tree
+/// as they are drawn, so they follow it: a child's new label shows at once, and after a refresh of
+/// the module table the folder in front lists its node's children as they are now.
+
 class ZEMEXP_EXPORT u_explorer_folders : public u_explorer {
     Q_OBJECT
 public:
@@ -30,6 +36,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    /// Lists the children of the tree's current item.
+    void relist();
+    /// Follows the changes of `tree` and of the controller's module table.
+    void watch(u_svc_tv* tree);
+    void modulesrefreshed();
+
+    QPointer<u_svc_tv> m_watchedtree;
+    QPointer<n_explorer> m_watchedexplorer;
+    int m_listed = 0; // the item whose children are listed; 0 for none
 };
 
 } // namespace zemexp

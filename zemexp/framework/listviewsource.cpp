@@ -1,0 +1,7 @@
+#include "listviewsource.h"
+
+namespace zemexp {
+
+listviewsource::~listviewsource() = default;
+
+} // namespace zemexp
