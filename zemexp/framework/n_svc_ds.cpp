@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zemexp {
@@ -336,7 +337,8 @@ const n_svc_ds::equalityindex& n_svc_ds::firstrowindex(int column) const
     for (const double v : values) {
         if (std::isnan(v))
             continue;
-        if (v != std::floor(v) || std::abs(v) > 1e15) {
+        // Whole and of a size a double holds exactly (the cast is checked after the size).
+        if (!(std::abs(v) <= 1e15) || static_cast<double>(static_cast<std::int64_t>(v)) != v) {
             whole = false;
             break;
         }
@@ -367,14 +369,17 @@ const n_svc_ds::equalityindex& n_svc_ds::firstrowindex(int column) const
 
 int n_svc_ds::equalityindex::firstrow(double value) const
 {
+    if (!dense.empty() || first.empty()) {
+        // The range check comes first and fails for NaN; densemin is whole, so a value is whole
+        // exactly when its offset is.
+        const double at = value - densemin;
+        if (!(at >= 0 && at < static_cast<double>(dense.size())))
+            return 0;
+        const auto slot = static_cast<size_t>(at);
+        return static_cast<double>(slot) == at ? dense[slot] : 0;
+    }
     if (std::isnan(value))
         return 0;
-    if (!dense.empty() || first.empty()) {
-        const double at = value - densemin;
-        if (value != std::floor(value) || at < 0 || at >= static_cast<double>(dense.size()))
-            return 0;
-        return dense[static_cast<size_t>(at)];
-    }
     const auto it = first.find(value);
     return it == first.end() ? 0 : it->second;
 }

@@ -142,6 +142,10 @@ public:
         [[nodiscard]] QStringView at(int row0) const { return m_arena->view((*m_cells)[static_cast<size_t>(row0)]); }
         /// Characters the column stores.
         [[nodiscard]] size_t chars() const { return m_arena->size(); }
+        /// The cell of a 0-based row in `arena()`, for a reader that takes the arena over.
+        [[nodiscard]] textarena::cell cell(int row0) const { return (*m_cells)[static_cast<size_t>(row0)]; }
+        /// Where the column's characters are; a copy shares them.
+        [[nodiscard]] const textarena& arena() const { return *m_arena; }
 
     private:
         friend class n_svc_ds;
@@ -155,6 +159,8 @@ public:
 
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
+    /// Every row's id by 0-based row, for reading many at once; valid until the store changes.
+    [[nodiscard]] std::span<const qint64> of_rowids() const { return rowids(); }
     /// The row that carries a row id; 0 when none does.
     [[nodiscard]] int getrowfromrowid(qint64 al_rowid) const;
 
