@@ -263,6 +263,76 @@ private Q_SLOTS:
         QCOMPARE(t.ds.rowcount(), 1);
     }
 
+    // Values of each server type are stored as the Qt driver reads them (the usual ones are read
+    // straight from the driver's result), over several rows; the others word the same faults.
+    void serverTypesLoadAsTheDriverReadsThem_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QVariant>("wantnode");
+        QTest::addColumn<QVariant>("wantlabel");
+        QTest::addColumn<QString>("fault");
+        const QVariant null;
+        const QString none;
+        QTest::newRow("int2 and text") << "(-7)::int2" << "'Home'::text" << QVariant(-7.0) << QVariant(QStringLiteral("Home")) << none;
+        QTest::newRow("int4 and varchar") << "2147483647" << "'abc'::varchar(10)" << QVariant(2147483647.0)
+                                          << QVariant(QStringLiteral("abc")) << none;
+        QTest::newRow("int8 rounded to a double") << "9007199254740993::int8" << "'x'" << QVariant(9007199254740992.0)
+                                                  << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("smallest int8") << "(-9223372036854775808)::int8" << "'x'" << QVariant(-9223372036854775808.0)
+                                       << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("float4") << "1.1::float4" << "'x'" << QVariant(1.1) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("float8") << "0.1::float8" << "'x'" << QVariant(0.1) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("large float8") << "1e300::float8" << "'x'" << QVariant(1e300) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("numeric") << "2.5::numeric" << "'x'" << QVariant(2.5) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("non-ASCII text") << "1" << QString::fromUtf8("'Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80'")
+                                        << QVariant(1.0) << QVariant(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80"))
+                                        << none;
+        QTest::newRow("padded char") << "1" << "'ab'::char(4)" << QVariant(1.0) << QVariant(QStringLiteral("ab  ")) << none;
+        QTest::newRow("empty text") << "1" << "''" << QVariant(1.0) << QVariant(QStringLiteral("")) << none;
+        QTest::newRow("nulls") << "NULL::int" << "NULL::text" << null << null << none;
+        QTest::newRow("256 characters") << "1" << "repeat('x', 256)" << QVariant(1.0) << QVariant(QString(256, QLatin1Char('x'))) << none;
+        QTest::newRow("257 characters") << "1" << "repeat('x', 257)" << null << null
+                                        << "row 1, column 'displaytext': longer than 256 characters";
+        QTest::newRow("257 non-ASCII characters") << "1" << QString::fromUtf8("repeat('\xC3\xA9', 257)") << null << null
+                                                  << "row 1, column 'displaytext': longer than 256 characters";
+        QTest::newRow("infinity") << "'Infinity'::float8" << "'x'" << null << null << "row 1, column 'node': expected a number";
+        QTest::newRow("not a number") << "'NaN'::float8" << "'x'" << null << null << "row 1, column 'node': expected a number";
+        QTest::newRow("boolean") << "true" << "'x'" << null << null << "row 1, column 'node': expected a number";
+        QTest::newRow("number in a text column") << "1" << "2" << null << null << "row 1, column 'displaytext': expected a text";
+    }
+    void serverTypesLoadAsTheDriverReadsThem()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, label);
+        QFETCH(QVariant, wantnode);
+        QFETCH(QVariant, wantlabel);
+        QFETCH(QString, fault);
+        moduletable t;
+        t.add(0, 9, QStringLiteral("Before"));
+        const QString query = QStringLiteral("SELECT 0 AS parentnode, %1 AS node, %2 AS displaytext, NULL::text AS tabtext, "
+                                             "'u_rec' AS classname, 0 AS staticclass, i AS sortorder, NULL::text AS "
+                                             "pictureindex, NULL::text AS selectedpictureindex, 1 AS expanded "
+                                             "FROM generate_series(1, 3) AS i")
+                                  .arg(node, label);
+        QString why;
+        const int result = t.ds.of_importsqlquery(connection(QStringLiteral("app")), query, {}, &why);
+        if (!fault.isEmpty()) {
+            QCOMPARE(result, -1);
+            QVERIFY2(why.endsWith(QStringLiteral(": ") + fault), qPrintable(why));
+            QCOMPARE(t.ds.rowcount(), 1);
+            return;
+        }
+        QVERIFY2(result == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 3);
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(t.ds.getitem(r, t.ds.columnindex(QStringLiteral("node"))), wantnode);
+            QCOMPARE(t.ds.getitem(r, t.ds.columnindex(QStringLiteral("displaytext"))), wantlabel);
+            QCOMPARE(t.ds.of_textat(r, t.ds.columnindex(QStringLiteral("displaytext"))).isNull(), wantlabel.isNull());
+            QCOMPARE(t.ds.getitemnumber(r, QStringLiteral("sortorder")), std::optional<double>(r));
+        }
+    }
+
     // A query that takes too long is ended by the server after the loader's timeout.
     void slowQueryTimesOut()
     {

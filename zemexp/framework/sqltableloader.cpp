@@ -1,6 +1,7 @@
 #include "sqltableloader.h"
 
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/pgrowreader.h>
 #include <zemexp/framework/rowappender.h>
 #include <zemexp/framework/sqlitesource.h>
 
@@ -153,13 +154,19 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
             if (source[c] < 0)
                 return fault(QStringLiteral("missing column '%1'").arg(columns[c].name));
         }
-        // Each value read once and stored typed, straight into the staged columns.
+        // Each value read once and stored typed, straight into the staged columns; on PostgreSQL the
+        // usual values straight from the driver's result.
         rowappender append(*staged);
+        pgrowreader native(pghandle(db), source);
         int row = 0;
         while (query.next()) {
             ++row;
+            native.startrow(query, append);
             for (size_t c = 0; c < columns.size(); ++c) {
-                const QString why = append.value(static_cast<int>(c), query.value(source[c]), row);
+                const int column = static_cast<int>(c);
+                if (native.take(column, append))
+                    continue;
+                const QString why = append.value(column, query.value(source[c]), row);
                 if (!why.isEmpty())
                     return fault(why);
             }
