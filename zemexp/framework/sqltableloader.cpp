@@ -157,7 +157,7 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
         // Each value read once and stored typed, straight into the staged columns; on PostgreSQL the
         // usual values straight from the driver's result.
         rowappender append(*staged);
-        pgrowreader native(pghandle(db), source);
+        pgrowreader native(of_pgconnection(db), source);
         int row = 0;
         while (query.next()) {
             ++row;
