@@ -43,7 +43,10 @@ struct n_svc_ds::equalityindex {
 };
 
 n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent), m_rows(std::make_shared<rowstore>()) {}
-n_svc_ds::~n_svc_ds() = default;
+n_svc_ds::~n_svc_ds()
+{
+    giveupsqlimport();
+}
 
 int n_svc_ds::of_setdataobject(const QString& as_name)
 {
