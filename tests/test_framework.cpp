@@ -15,6 +15,7 @@
 #include <zemexp/framework/u_sheets.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_tv.h>
+#include <zemexp/framework/textarena.h>
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -670,6 +671,69 @@ private Q_SLOTS:
         QCOMPARE(::shape(tree), shape);
         if (tree.of_count() > 0)
             QCOMPARE(tree.finditem(tvnavigation::roottreeitem, 0), 1); // handle 1 is the first top-level item
+        // Leaves tell the view they never have children; an item with children must not, or it
+        // could not be expanded.
+        for (int h = 1; h <= tree.of_count(); ++h) {
+            treeviewitem item;
+            tree.getitem(h, item);
+            const bool never = tree.model()->flags(tree.of_index(h)).testFlag(Qt::ItemNeverHasChildren);
+            QCOMPARE(never, !item.Children);
+            QCOMPARE(tree.model()->hasChildren(tree.of_index(h)), item.Children);
+        }
+    }
+
+    // The labels are the table's texts as they were at the build: the table and the tree can each
+    // change afterwards without the other seeing it, and the next build starts from the table again.
+    void labelsStayApartFromTheTableAfterTheBuild()
+    {
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(1, 2, QStringLiteral("B"));
+        t.add(0, 3, QStringLiteral("C"));
+        u_svc_tv tree;
+        convert(t.ds, tree);
+        const auto label = [&tree](int h) { return tree.of_index(h).data().toString(); };
+        t.ds.setitem(1, QStringLiteral("displaytext"), QStringLiteral("A2"));
+        t.add(0, 4, QStringLiteral("D")); // the table's texts grow past what the tree holds
+        QCOMPARE(label(1), QStringLiteral("A"));
+        QCOMPARE(tree.of_count(), 3);
+        treeviewitem item;
+        tree.getitem(2, item);
+        item.Label = QStringLiteral("B (*)");
+        tree.setitem(2, item);
+        QCOMPARE(label(2), QStringLiteral("B (*)"));
+        QCOMPARE(t.ds.getitemstring(2, QStringLiteral("displaytext")), QStringLiteral("B"));
+        QCOMPARE(::shape(tree), QStringLiteral("A(B (*)),C"));
+        tree.getitem(3, item);
+        QCOMPARE(tree.setitem(3, item), 1); // the same label again changes nothing
+        QCOMPARE(label(3), QStringLiteral("C"));
+        convert(t.ds, tree);
+        QCOMPARE(::shape(tree, 0), QStringLiteral("A2(B),C,D")); // the label set on the old item is gone
+    }
+
+    // Copies of a text arena share their characters until one of them adds or clears; neither then
+    // sees the other's texts, and null and empty texts stay apart.
+    void textArenaCopiesShareUntilOneChanges()
+    {
+        textarena a;
+        const textarena::cell alpha = a.add(u"alpha");
+        textarena b = a;
+        QCOMPARE(b.view(alpha), QStringView(u"alpha"));
+        const textarena::cell beta = b.add(u"beta");
+        const textarena::cell gamma = a.add(u"gamma");
+        QCOMPARE(beta.start, gamma.start); // the same place in two arenas that went apart
+        QCOMPARE(a.view(gamma), QStringView(u"gamma"));
+        QCOMPARE(b.view(beta), QStringView(u"beta"));
+        QCOMPARE(a.size(), size_t(10));
+        QCOMPARE(b.size(), size_t(9));
+        textarena c = b;
+        c.clear();
+        QCOMPARE(c.size(), size_t(0));
+        QCOMPARE(b.view(alpha), QStringView(u"alpha"));
+        QVERIFY(c.view(c.add(QStringView())).isNull());
+        const QStringView empty = c.view(c.add(u""));
+        QVERIFY(!empty.isNull());
+        QVERIFY(empty.isEmpty());
     }
 
     void itemsCarryRowIdsPicturesAndExpansion()

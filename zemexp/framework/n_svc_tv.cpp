@@ -53,7 +53,6 @@ class textcells {
 public:
     textcells(const n_svc_ds& ds, int column) : m_ds(ds), m_column(column), m_texts(ds.of_textcolumn(column)) {}
     [[nodiscard]] bool present() const { return m_column > 0; }
-    [[nodiscard]] size_t chars() const { return m_texts ? m_texts->chars() : 0; }
     [[nodiscard]] QStringView at(int row0) const
     {
         if (m_texts)
@@ -156,13 +155,29 @@ siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const 
     g.order.resize(n);
     {
         std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+        constexpr size_t ahead = 16; // parents are in no order: their counters asked for early
         for (size_t r = 0; r < n; ++r) {
+            if (r + ahead < n)
+                __builtin_prefetch(&fill[static_cast<size_t>(parent[r + ahead]) + 1]);
             const int group = parent[r] + 1;
             g.order[static_cast<size_t>(fill[static_cast<size_t>(group)]++)] = static_cast<int>(r);
         }
     }
     const numbercells keys(ds, c.sort);
     if (!keys.any())
+        return g;
+    // Only groups with a key among their rows can be out of order. Found in row order: visiting the
+    // groups' rows instead would read the keys in tree order, a cache miss per row on large tables.
+    std::vector<bool> keyed(g.start.size() - 1, false);
+    bool anykey = false;
+    for (size_t r = 0; r < n; ++r) {
+        if (keys.at(static_cast<int>(r))) {
+            const int group = parent[r] + 1;
+            keyed[static_cast<size_t>(group)] = true;
+            anykey = true;
+        }
+    }
+    if (!anykey)
         return g;
     const auto bykey = [&keys](int a, int b) {
         const auto ka = keys.at(a);
@@ -172,6 +187,8 @@ siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const 
         return ka && *ka < *kb;
     };
     for (size_t grp = 0; grp + 1 < g.start.size(); ++grp) {
+        if (!keyed[grp])
+            continue;
         const auto first = g.order.begin() + g.start[grp];
         const auto last = g.order.begin() + g.start[grp + 1];
         if (last - first > 1 && !std::is_sorted(first, last, bykey))
@@ -210,15 +227,15 @@ private:
 };
 
 // The items in insertion order: a pre-order walk without recursion (a 10,000-deep chain must not
-// exhaust the stack), parents before their children. The walk only places the rows; the cells are
-// then read in row order, one column after the other, because reading them in tree order means a
-// cache miss per cell on large tables.
-treenodes buildnodes(const n_svc_ds& ds, const resolvedcolumns& c, const siblinggroups& g, const n_imagelist* images)
+// exhaust the stack), parents before their children. It only places the rows: `nodes.parent` gets
+// each item's parent and `itemofrow` each row's item. False when some rows were not reached, which
+// happens only below a parent cycle.
+bool placerows(const siblinggroups& g, treenodes& nodes, std::vector<int>& itemofrow)
 {
     const size_t n = g.order.size();
-    treenodes nodes;
+    nodes.parent.clear();
     nodes.parent.reserve(n);
-    std::vector<int> itemofrow(n, 0);
+    itemofrow.assign(n, 0);
     struct frame {
         int group; // index into start: 0 for the top level, row + 1 otherwise
         int next;  // next position in order
@@ -232,39 +249,66 @@ treenodes buildnodes(const n_svc_ds& ds, const resolvedcolumns& c, const sibling
             continue;
         }
         const int r = g.order[static_cast<size_t>(f.next++)];
+        // The next sibling's group bounds are a cache miss on large tables: asked for early, they
+        // arrive while this row's subtree (most often a leaf) is placed.
+        if (f.next < g.start[static_cast<size_t>(f.group) + 1])
+            __builtin_prefetch(&g.start[static_cast<size_t>(g.order[static_cast<size_t>(f.next)]) + 1]);
         const int item = static_cast<int>(nodes.parent.size());
         nodes.parent.push_back(f.item);
         itemofrow[static_cast<size_t>(r)] = item;
         stack.push_back({r + 1, g.start[static_cast<size_t>(r) + 1], item});
     }
+    return nodes.parent.size() == n;
+}
 
+// The placed rows' cells, read in row order, one column after the other: reading them in tree
+// order would mean a cache miss per cell on large tables.
+void readcells(const n_svc_ds& ds, const resolvedcolumns& c, const std::vector<int>& itemofrow, treenodes& nodes,
+               const n_imagelist* images)
+{
+    const size_t n = itemofrow.size();
     nodes.label.resize(n);
     nodes.data.resize(n);
     nodes.picture.resize(n);
     nodes.selectedpicture.resize(n);
     nodes.expanded.resize(n);
     const auto item = [&itemofrow](size_t r) { return static_cast<size_t>(itemofrow[r]); };
-    const textcells labels(ds, c.label);
-    nodes.labeltext.reserve(labels.chars());
-    for (size_t r = 0; r < n; ++r)
-        nodes.label[item(r)] = nodes.labeltext.add(labels.at(static_cast<int>(r)));
-    const numbercells data(ds, c.data);
-    for (size_t r = 0; r < n; ++r) {
-        nodes.data[item(r)] = c.datarowid ? ds.getrowidfromrow(static_cast<int>(r) + 1)
-                                          : n_svc_ds::of_towhole<qint64>(data.at(static_cast<int>(r)));
+    if (const auto texts = ds.of_textcolumn(c.label)) {
+        // The labels are the column's texts: the tree shares its characters and takes its cells.
+        nodes.labeltext = texts->arena();
+        for (size_t r = 0; r < n; ++r)
+            nodes.label[item(r)] = texts->cell(static_cast<int>(r));
+    } else {
+        const textcells labels(ds, c.label);
+        for (size_t r = 0; r < n; ++r)
+            nodes.label[item(r)] = nodes.labeltext.add(labels.at(static_cast<int>(r)));
+    }
+    if (c.datarowid) {
+        const std::span<const qint64> ids = ds.of_rowids();
+        for (size_t r = 0; r < n; ++r)
+            nodes.data[item(r)] = ids[r];
+    } else {
+        const numbercells data(ds, c.data);
+        for (size_t r = 0; r < n; ++r)
+            nodes.data[item(r)] = n_svc_ds::of_towhole<qint64>(data.at(static_cast<int>(r)));
     }
     pictureresolver picture(images);
     for (const auto& [column, target] : {std::pair{c.picture, &nodes.picture}, {c.selectedpicture, &nodes.selectedpicture}}) {
         const textcells pictures(ds, column);
         if (!pictures.present())
             continue;
-        for (size_t r = 0; r < n; ++r)
-            (*target)[item(r)] = static_cast<qint16>(picture(pictures.at(static_cast<int>(r))));
+        // The fields start at zero (no picture, collapsed): only other values are written, so a
+        // column of nulls costs no scattered writes.
+        for (size_t r = 0; r < n; ++r) {
+            if (const int p = picture(pictures.at(static_cast<int>(r))); p != 0)
+                (*target)[item(r)] = static_cast<qint16>(p);
+        }
     }
     const numbercells expanded(ds, c.expanded);
-    for (size_t r = 0; r < n; ++r)
-        nodes.expanded[item(r)] = expanded.at(static_cast<int>(r)).value_or(0) != 0 ? 1 : 0;
-    return nodes;
+    for (size_t r = 0; r < n; ++r) {
+        if (expanded.at(static_cast<int>(r)).value_or(0) != 0)
+            nodes.expanded[item(r)] = 1;
+    }
 }
 
 } // namespace
@@ -277,10 +321,21 @@ int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const tree
     if (!c)
         return -1;
     std::vector<int> parent = parentrows(*ads, *c, columns.rootvalue);
-    liftcycles(parent);
-    const siblinggroups groups = groupsiblings(*ads, *c, parent);
-    parent = {}; // the groups hold the shape now; large tables should not carry both
-    atv->of_setitems(buildnodes(*ads, *c, groups, atv->imagelist()));
+    siblinggroups groups = groupsiblings(*ads, *c, parent);
+    treenodes nodes;
+    std::vector<int> itemofrow;
+    if (!placerows(groups, nodes, itemofrow)) {
+        // Rows on a parent cycle never reach the top: they are lifted there and the rows placed
+        // again. Tables without cycles, the usual case, skip the search for them.
+        liftcycles(parent);
+        groups = groupsiblings(*ads, *c, parent);
+        placerows(groups, nodes, itemofrow);
+    }
+    parent = {}; // placed now; large tables should not carry the shape twice
+    groups = {};
+    readcells(*ads, *c, itemofrow, nodes, atv->imagelist());
+    itemofrow = {};
+    atv->of_setitems(std::move(nodes));
     return ads->rowcount();
 }
 

@@ -1,6 +1,7 @@
 #include "sqltableloader.h"
 
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/pgrowreader.h>
 #include <zemexp/framework/rowappender.h>
 #include <zemexp/framework/sqlitesource.h>
 
@@ -31,15 +32,6 @@ bool quotesstandard(const QSqlDatabase& db)
 {
     const QString driver = db.driverName();
     return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL");
-}
-
-PGconn* pghandle(const QSqlDatabase& db)
-{
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver declares the handle's type by libpq's struct name.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.constData());
 }
 
 // The query with Qt's `?` placeholders written as PostgreSQL's $1, $2, ... (outside literals).
@@ -81,6 +73,15 @@ QString pgsinglestatement(PGconn* conn, const QString& query)
 }
 
 } // namespace
+
+PGconn* sqltableloader::of_pgconnection(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver declares the handle's type by libpq's struct name.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
 
 QString sqltableloader::of_errortext(const QSqlError& error)
 {
@@ -153,13 +154,19 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
             if (source[c] < 0)
                 return fault(QStringLiteral("missing column '%1'").arg(columns[c].name));
         }
-        // Each value read once and stored typed, straight into the staged columns.
+        // Each value read once and stored typed, straight into the staged columns; on PostgreSQL the
+        // usual values straight from the driver's result.
         rowappender append(*staged);
+        pgrowreader native(of_pgconnection(db), source);
         int row = 0;
         while (query.next()) {
             ++row;
+            native.startrow(query, append);
             for (size_t c = 0; c < columns.size(); ++c) {
-                const QString why = append.value(static_cast<int>(c), query.value(source[c]), row);
+                const int column = static_cast<int>(c);
+                if (native.take(column, append))
+                    continue;
+                const QString why = append.value(column, query.value(source[c]), row);
                 if (!why.isEmpty())
                     return fault(why);
             }
@@ -216,7 +223,7 @@ QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, 
             why = of_errortext(setup.lastError());
     }
     if (why.isEmpty()) {
-        if (PGconn* conn = pghandle(connection))
+        if (PGconn* conn = of_pgconnection(connection))
             why = pgsinglestatement(conn, as_query);
         else
             why = QStringLiteral("the PostgreSQL driver gives no native handle, so the query cannot be checked");

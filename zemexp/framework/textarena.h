@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace zemexp {
@@ -12,7 +13,9 @@ namespace zemexp {
 /// Many texts stored back to back in one buffer, each addressed by a small cell (start and length):
 /// a large table's text column costs 8 bytes a cell plus its characters, where a QString per cell
 /// costs a heap block and a 24-byte handle. A text equal to the one added last is stored once. A
-/// changed cell leaves its old characters behind; they go when the arena is cleared.
+/// changed cell leaves its old characters behind; they go when the arena is cleared. Copies share
+/// the characters until one of them adds or clears (copy on write), so a copy of a large column
+/// costs a reference.
 class textarena {
 public:
     struct cell {
@@ -32,15 +35,16 @@ public:
             return {};
         const auto n = static_cast<std::uint64_t>(text.size());
         if (!m_last.isnull() && m_last.length == n &&
-            QStringView(m_chars.data() + m_last.start, static_cast<qsizetype>(n)) == text)
+            QStringView(m_chars->data() + m_last.start, static_cast<qsizetype>(n)) == text)
             return m_last;
-        if (m_chars.size() + n >= nulllength) {
+        if (size() + n >= nulllength) {
             if (full)
                 *full = true;
             return {};
         }
-        const cell c{static_cast<std::uint32_t>(m_chars.size()), static_cast<std::uint32_t>(n)};
-        m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + n);
+        std::vector<char16_t>& chars = writable();
+        const cell c{static_cast<std::uint32_t>(chars.size()), static_cast<std::uint32_t>(n)};
+        chars.insert(chars.end(), text.utf16(), text.utf16() + n);
         m_last = c;
         return c;
     }
@@ -50,16 +54,17 @@ public:
     {
         if (full)
             *full = false;
-        if (!m_last.isnull() && m_last.length == n && sameascii(m_chars.data() + m_last.start, bytes, n))
+        if (!m_last.isnull() && m_last.length == n && sameascii(m_chars->data() + m_last.start, bytes, n))
             return m_last;
-        if (m_chars.size() + n >= nulllength) {
+        if (size() + n >= nulllength) {
             if (full)
                 *full = true;
             return {};
         }
-        const cell c{static_cast<std::uint32_t>(m_chars.size()), static_cast<std::uint32_t>(n)};
+        std::vector<char16_t>& chars = writable();
+        const cell c{static_cast<std::uint32_t>(chars.size()), static_cast<std::uint32_t>(n)};
         const auto* from = reinterpret_cast<const unsigned char*>(bytes);
-        m_chars.insert(m_chars.end(), from, from + n);
+        chars.insert(chars.end(), from, from + n);
         m_last = c;
         return c;
     }
@@ -70,7 +75,7 @@ public:
             return {};
         if (c.length == 0)
             return QStringView(u"");
-        return QStringView(m_chars.data() + c.start, static_cast<qsizetype>(c.length));
+        return QStringView(m_chars->data() + c.start, static_cast<qsizetype>(c.length));
     }
     /// The text of a cell as a QString of its own; null for a null cell, "" for an empty text.
     [[nodiscard]] QString text(cell c) const
@@ -83,13 +88,12 @@ public:
     }
     void clear()
     {
-        m_chars.clear();
-        m_chars.shrink_to_fit();
+        m_chars.reset();
         m_last = {};
     }
-    void reserve(size_t chars) { m_chars.reserve(chars); }
+    void reserve(size_t chars) { writable().reserve(chars); }
     /// Characters stored (including those of changed cells).
-    [[nodiscard]] size_t size() const { return m_chars.size(); }
+    [[nodiscard]] size_t size() const { return m_chars ? m_chars->size() : 0; }
 
 private:
     static bool sameascii(const char16_t* chars, const char* bytes, size_t n)
@@ -101,7 +105,17 @@ private:
         return true;
     }
 
-    std::vector<char16_t> m_chars;
+    /// The characters for adding to; copied first while another arena shares them.
+    std::vector<char16_t>& writable()
+    {
+        if (!m_chars)
+            m_chars = std::make_shared<std::vector<char16_t>>();
+        else if (m_chars.use_count() > 1)
+            m_chars = std::make_shared<std::vector<char16_t>>(*m_chars);
+        return *m_chars;
+    }
+
+    std::shared_ptr<std::vector<char16_t>> m_chars; // null while empty; never null behind a cell
     cell m_last;
 };
 

@@ -19,12 +19,13 @@ void treemodel::of_fill(treenodes&& nodes)
 {
     beginResetModel();
     const int n = nodes.size();
-    const auto total = static_cast<size_t>(n) + 1;
+    const auto count = static_cast<size_t>(n);
+    const size_t total = count + 1;
     m_parent.assign(total, 0);
     m_parent[0] = -1;
     m_row.assign(total, 0);
     m_kidoffset.assign(total + 1, 0);
-    m_kids.assign(static_cast<size_t>(n), 0);
+    m_kids.assign(count, 0);
 
     // Item i of the batch becomes item i + 1; a parent that is not an earlier item makes a top-level item.
     for (int i = 0; i < n; ++i) {
@@ -43,18 +44,21 @@ void treemodel::of_fill(treenodes&& nodes)
         m_row[item] = pos - m_kidoffset[p];
     }
 
-    m_label.assign(total, textarena::cell{});
-    std::copy(nodes.label.begin(), nodes.label.end(), m_label.begin() + 1);
+    // The fields are taken over, not copied: a large batch is several megabytes of them. A field
+    // the batch left short reads as empty.
+    const auto take = [count](auto& to, auto& from, auto blank) {
+        to = std::move(from);
+        to.resize(count, blank);
+    };
+    take(m_label, nodes.label, textarena::cell{});
     m_labeltext = std::move(nodes.labeltext);
-    m_data.assign(total, 0);
-    std::copy(nodes.data.begin(), nodes.data.end(), m_data.begin() + 1);
-    m_picture.assign(total, 0);
-    std::copy(nodes.picture.begin(), nodes.picture.end(), m_picture.begin() + 1);
-    m_selpicture.assign(total, 0);
-    std::copy(nodes.selectedpicture.begin(), nodes.selectedpicture.end(), m_selpicture.begin() + 1);
-    m_flags.assign(total, 0);
-    for (size_t i = 0; i < nodes.expanded.size(); ++i)
-        m_flags[i + 1] = nodes.expanded[i] ? flagexpanded : 0;
+    m_setlabeltext.clear();
+    take(m_data, nodes.data, qint64{0});
+    take(m_picture, nodes.picture, qint16{0});
+    take(m_selpicture, nodes.selectedpicture, qint16{0});
+    take(m_flags, nodes.expanded, std::uint8_t{0});
+    for (std::uint8_t& f : m_flags)
+        f = f != 0 ? flagexpanded : 0;
     m_selected = 0;
     endResetModel();
 }
@@ -78,8 +82,13 @@ void treemodel::of_setitem(int node, const QString& label, qint64 data, int pict
 {
     if (node < 1 || node > of_count())
         return;
-    const auto i = static_cast<size_t>(node);
-    m_label[i] = m_labeltext.add(label);
+    const size_t i = at(node);
+    // An unchanged label is not stored again: the arena only grows.
+    const QStringView was = of_label(node);
+    if (was != label || was.isNull() != label.isNull()) {
+        m_label[i] = m_setlabeltext.add(label);
+        m_flags[i] |= flagsetlabel;
+    }
     m_data[i] = data;
     m_picture[i] = static_cast<qint16>(picture);
     m_selpicture[i] = static_cast<qint16>(selectedpicture);
@@ -92,7 +101,7 @@ void treemodel::of_setselected(int node)
 {
     const int old = std::exchange(m_selected, node);
     for (const int n : {old, node}) {
-        if (n >= 1 && n <= of_count() && m_selpicture[static_cast<size_t>(n)] != m_picture[static_cast<size_t>(n)]) {
+        if (n >= 1 && n <= of_count() && m_selpicture[at(n)] != m_picture[at(n)]) {
             const QModelIndex idx = of_index(n);
             Q_EMIT dataChanged(idx, idx, {Qt::DecorationRole});
         }
@@ -154,11 +163,11 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
     const int node = of_node(index);
     if (node == 0)
         return {};
-    const auto i = static_cast<size_t>(node);
+    const size_t i = at(node);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return m_labeltext.text(m_label[i]);
+        return labels(node).text(m_label[i]);
     case Qt::DecorationRole: {
         if (!m_imagelist)
             return {};
@@ -186,7 +195,13 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags treemodel::flags(const QModelIndex& index) const
 {
-    return of_node(index) ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
+    const int node = of_node(index);
+    if (node == 0)
+        return Qt::NoItemFlags;
+    // Children only come with a new batch (a model reset), so a leaf can say so: the view then
+    // skips its expanded-set and child lookups for the leaf on every layout.
+    return of_childcount(node) > 0 ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable)
+                                   : (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren);
 }
 
 } // namespace zemexp

@@ -22,7 +22,7 @@ public:
 
     /// Replaces every item in one model reset.
     void of_fill(treenodes&& nodes);
-    [[nodiscard]] int of_count() const { return static_cast<int>(m_label.size()) - 1; }
+    [[nodiscard]] int of_count() const { return static_cast<int>(m_parent.size()) - 1; }
 
     [[nodiscard]] QModelIndex of_index(int node) const;
     [[nodiscard]] int of_node(const QModelIndex& index) const
@@ -48,19 +48,16 @@ public:
     [[nodiscard]] int of_level(int node) const;
 
     /// The item's label without a copy; valid until the model changes.
-    [[nodiscard]] QStringView of_label(int node) const { return m_labeltext.view(m_label[static_cast<size_t>(node)]); }
+    [[nodiscard]] QStringView of_label(int node) const { return labels(node).view(m_label[at(node)]); }
     /// Where the item's label is recorded (its place in the label arena), for prefetching.
-    [[nodiscard]] const void* of_labelrecord(int node) const { return &m_label[static_cast<size_t>(node)]; }
+    [[nodiscard]] const void* of_labelrecord(int node) const { return &m_label[at(node)]; }
     /// The item's label as a text of its own (null stays null).
-    [[nodiscard]] QString of_labelstring(int node) const { return m_labeltext.text(m_label[static_cast<size_t>(node)]); }
-    [[nodiscard]] qint64 of_data(int node) const { return m_data[static_cast<size_t>(node)]; }
-    [[nodiscard]] int of_picture(int node) const { return m_picture[static_cast<size_t>(node)]; }
-    [[nodiscard]] int of_selectedpicture(int node) const { return m_selpicture[static_cast<size_t>(node)]; }
-    [[nodiscard]] bool of_cut(int node) const { return (m_flags[static_cast<size_t>(node)] & flagcut) != 0; }
-    [[nodiscard]] bool of_initiallyexpanded(int node) const
-    {
-        return (m_flags[static_cast<size_t>(node)] & flagexpanded) != 0;
-    }
+    [[nodiscard]] QString of_labelstring(int node) const { return labels(node).text(m_label[at(node)]); }
+    [[nodiscard]] qint64 of_data(int node) const { return m_data[at(node)]; }
+    [[nodiscard]] int of_picture(int node) const { return m_picture[at(node)]; }
+    [[nodiscard]] int of_selectedpicture(int node) const { return m_selpicture[at(node)]; }
+    [[nodiscard]] bool of_cut(int node) const { return (m_flags[at(node)] & flagcut) != 0; }
+    [[nodiscard]] bool of_initiallyexpanded(int node) const { return (m_flags[at(node)] & flagexpanded) != 0; }
 
     /// Changes what an item shows and tells the views.
     void of_setitem(int node, const QString& label, qint64 data, int picture, int selectedpicture, bool cut);
@@ -86,15 +83,27 @@ private:
     static constexpr quintptr mixid(int node) { return static_cast<quintptr>(static_cast<quint64>(node) * idmixer); }
     static constexpr int unmixid(quintptr id) { return static_cast<int>(static_cast<quint64>(id) * idunmixer); }
 
-    static constexpr std::uint8_t flagcut = 1;
-    static constexpr std::uint8_t flagexpanded = 2;
+    // The expanded bit is the batch's own expanded value (0 or 1), so its array is taken over as is.
+    static constexpr std::uint8_t flagexpanded = 1;
+    static constexpr std::uint8_t flagcut = 2;
+    static constexpr std::uint8_t flagsetlabel = 4; // the label is in m_setlabeltext
+    // The per-item arrays below are taken over from the batch: item i is at i - 1.
+    static constexpr size_t at(int node) { return static_cast<size_t>(node) - 1; }
 
     std::vector<int> m_parent;      // item -> parent item (0 for the top level, -1 for the root)
     std::vector<int> m_row;         // item -> position among its siblings
     std::vector<int> m_kidoffset;   // item -> start of its children in m_kids; one extra entry at the end
     std::vector<int> m_kids;        // children, grouped by parent
-    std::vector<textarena::cell> m_label;
+    [[nodiscard]] const textarena& labels(int node) const
+    {
+        return (m_flags[at(node)] & flagsetlabel) != 0 ? m_setlabeltext : m_labeltext;
+    }
+
+    std::vector<textarena::cell> m_label; // item - 1 -> its label in labels(item)
+    // The batch's labels, often shared with the table they came from, and labels set since: a
+    // change adds to the second, so that the first is never copied for it.
     textarena m_labeltext;
+    textarena m_setlabeltext;
     std::vector<qint64> m_data;
     std::vector<qint16> m_picture;
     std::vector<qint16> m_selpicture;

@@ -56,6 +56,9 @@ void u_svc_tv::applyexpansion()
 {
     // Right after a model reset the view only records expansions until its next layout, so this is
     // one cheap pass. Only items with children are expanded: expandAll() would also record every leaf.
+    // The items are built in this state rather than changed to it, so `expanded` is not announced
+    // for each of them.
+    const QSignalBlocker quiet(this);
     const int n = m_model->of_count();
     for (int i = 1; i <= n; ++i) {
         if (m_model->of_childcount(i) > 0 && m_model->of_initiallyexpanded(i))
