@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -172,18 +173,24 @@ int main(int argc, char** argv)
         });
     }
     // A table on a server that notifies its changes (see README) refreshes the running window.
+    // The reloads do not wait for the server: the window stays live while the table loads.
+    zemexp::n_svc_ds fresh;
+    fresh.of_setdataobject(QStringLiteral("explorer_tree"));
+    zemexp::sqlmodulewatcher::reloaddone reloadended;
+    QObject::connect(&fresh, &zemexp::n_svc_ds::sqlimported, &window, [&](int result, const QString& why) {
+        if (result == 1) {
+            window.explorer()->of_setmodules(fresh);
+            window.explorer()->of_refreshmodules();
+        }
+        if (reloadended)
+            std::exchange(reloadended, nullptr)(result == 1 ? QString() : why);
+    });
     zemexp::sqlmodulewatcher live;
     if (server) {
         const QString role = parser.isSet(roleoption) ? parser.value(roleoption) : QString();
-        live.of_setreloader([&window, &server, role] {
-            zemexp::n_svc_ds table;
-            table.of_setdataobject(QStringLiteral("explorer_tree"));
-            QString why;
-            if (server->load(table, role, &why) != 1)
-                return why;
-            window.explorer()->of_setmodules(table);
-            window.explorer()->of_refreshmodules();
-            return QString();
+        live.of_setasyncreloader([&fresh, &server, &reloadended, role](zemexp::sqlmodulewatcher::reloaddone done) {
+            reloadended = std::move(done);
+            server->loadasync(fresh, role);
         });
         QObject::connect(&live, &zemexp::sqlmodulewatcher::reloadfailed, &window, [&window](const QString& why) {
             if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())

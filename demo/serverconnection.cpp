@@ -90,3 +90,11 @@ int serverconnection::load(zemexp::n_svc_ds& table, const QString& role, QString
         return table.of_importsql(database(), QStringLiteral("modules"), error);
     return table.of_importsqlquery(database(), rolequery, {role}, error);
 }
+
+void serverconnection::loadasync(zemexp::n_svc_ds& table, const QString& role) const
+{
+    if (role.isNull())
+        table.of_importsqlasync(database(), QStringLiteral("modules"));
+    else
+        table.of_importsqlqueryasync(database(), rolequery, {role});
+}

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] QSqlDatabase database() const;
     /// Loads the table "modules", or only the rows `role` may see (through "module_roles").
     int load(zemexp::n_svc_ds& table, const QString& role, QString* error) const;
+    /// The same without waiting: `table` signals `sqlimported` when it is done.
+    void loadasync(zemexp::n_svc_ds& table, const QString& role) const;
 
 private:
     QString m_name;

@@ -15,8 +15,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
+#include <thread>
+#include <utility>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -37,6 +40,43 @@ const QStringList schema{
                    "$$ BEGIN PERFORM pg_notify('zemexp_modules', TG_OP); RETURN NULL; END $$"),
     QStringLiteral("CREATE TRIGGER modules_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON modules "
                    "FOR EACH STATEMENT EXECUTE FUNCTION modules_changed()"),
+    // Rows that keep coming for about nine seconds, each large enough to be sent on its own: a load of
+    // it is streaming rows for as long as a test needs.
+    QStringLiteral("CREATE FUNCTION slowly(n integer) RETURNS integer LANGUAGE plpgsql VOLATILE AS "
+                   "$$ BEGIN PERFORM pg_sleep(0.01); RETURN n; END $$"),
+    QStringLiteral("CREATE VIEW slow_modules AS SELECT m.*, slowly(g) AS step, repeat('x', 10000) AS padding "
+                   "FROM modules m CROSS JOIN generate_series(1, 300) g"),
+};
+
+// Waits on the server until a load has been streaming rows for a while (the only other client of the
+// database that runs a query: the test's own connections are idle), then (when `terminate`) ends its
+// backend as an administrator would.
+QString awaitstreaming(const pgcluster& cluster, bool terminate)
+{
+    const QString loads = QStringLiteral("FROM pg_stat_activity WHERE datname = 'app' AND backend_type = 'client backend' "
+                                         "AND state = 'active' AND pid <> pg_backend_pid() "
+                                         "AND query_start < clock_timestamp() - interval '300 ms'");
+    return cluster.psql({QStringLiteral("DO $$ BEGIN FOR i IN 1..600 LOOP PERFORM pg_stat_clear_snapshot(); "
+                                        "IF EXISTS (SELECT 1 %1) THEN %2 RETURN; END IF; PERFORM pg_sleep(0.05); "
+                                        "END LOOP; RAISE EXCEPTION 'no load seen'; END $$")
+                             .arg(loads, terminate ? QStringLiteral("PERFORM pg_terminate_backend(pid) %1;").arg(loads)
+                                                   : QString())},
+                        QStringLiteral("app"));
+}
+
+// Lets a paused server go on when it goes away, also when a test fails.
+struct resumeatend {
+    pgcluster& cluster;
+    ~resumeatend() { cluster.pause(false); }
+};
+
+// A module table that reads "Before": a load that fails leaves it so.
+struct beforetable : moduletable {
+    beforetable() { add(0, 9, QStringLiteral("Before")); }
+    [[nodiscard]] bool untouched() const
+    {
+        return ds.rowcount() == 1 && ds.getitemstring(1, QStringLiteral("displaytext")) == QLatin1String("Before");
+    }
 };
 
 const QString rolequery = QStringLiteral(
@@ -308,6 +348,213 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(why.contains(QLatin1String("statement timeout")), qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 1);
+    }
+
+    // A server that stops answering (frozen with SIGSTOP before the load or while its rows stream) or
+    // whose backend is ended while the rows stream: the call, or the asynchronous load's signal,
+    // comes back within the timeout with one message, the table as it was, and the next load works.
+    void interruptedLoad_data()
+    {
+        QTest::addColumn<bool>("async");
+        QTest::addColumn<QString>("fault"); // freeze, freeze streaming, terminate streaming, stop streaming
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<QString>("message"); // a regular expression
+        const QString silent = QStringLiteral("no answer from the server within %1 ms; the load was given up");
+        for (const bool async : {false, true}) {
+            const char* form = async ? "async, " : "";
+            QTest::addRow("%sfrozen before connecting", form) << async << "freeze" << 1500 << silent.arg(1500);
+            QTest::addRow("%sfrozen while rows stream", form) << async << "freeze streaming" << 4000 << silent.arg(4000);
+            QTest::addRow("%sbackend ended while rows stream", form)
+                << async << "terminate streaming" << 30000 << "terminating connection due to administrator command";
+            QTest::addRow("%sserver stopped while rows stream", form)
+                << async << "stop streaming" << 30000 << "server closed the connection unexpectedly";
+        }
+    }
+    void interruptedLoad()
+    {
+        QFETCH(bool, async);
+        QFETCH(QString, fault);
+        QFETCH(int, timeout);
+        QFETCH(QString, message);
+        const resumeatend resume{*cluster};
+        beforetable t;
+        t.ds.of_setsqltimeout(timeout);
+        if (fault == QLatin1String("freeze"))
+            QVERIFY(cluster->pause(true));
+        // The fault comes from a thread of its own, as the synchronous call holds up this one.
+        QString helper;
+        std::thread faulty;
+        if (fault != QLatin1String("freeze")) {
+            faulty = std::thread([&] {
+                helper = awaitstreaming(*cluster, fault == QLatin1String("terminate streaming"));
+                if (helper.isEmpty() && fault == QLatin1String("freeze streaming") && !cluster->pause(true))
+                    helper = QStringLiteral("cannot pause the server");
+                if (helper.isEmpty() && fault == QLatin1String("stop streaming") && !cluster->stop())
+                    helper = QStringLiteral("cannot stop the server");
+            });
+        }
+        const struct joiner {
+            std::thread& t;
+            ~joiner()
+            {
+                if (t.joinable())
+                    t.join();
+            }
+        } join{faulty};
+        QSignalSpy imported(&t.ds, &n_svc_ds::sqlimported);
+        QElapsedTimer clock;
+        clock.start();
+        QString why;
+        int result = 0;
+        if (async) {
+            t.ds.of_importsqlasync(connection(QStringLiteral("app")), QStringLiteral("slow_modules"));
+            QVERIFY(t.ds.of_issqlimporting());
+            QVERIFY(imported.wait(timeout + 5000));
+            QCOMPARE(imported.count(), 1);
+            result = imported.at(0).at(0).toInt();
+            why = imported.at(0).at(1).toString();
+        } else {
+            result = t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("slow_modules"), &why);
+        }
+        const qint64 took = clock.elapsed();
+        if (faulty.joinable())
+            faulty.join();
+        QVERIFY2(helper.isEmpty(), qPrintable(helper));
+        QCOMPARE(result, -1);
+        // A bound on how long the user waits, with room for a busy machine; not a speed figure.
+        QVERIFY2(took < timeout + 1500, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY2(why.startsWith(QLatin1String("database 'app' (QPSQL, host ")) &&
+                     QRegularExpression(message).match(why).hasMatch(), qPrintable(why));
+        QVERIFY(!why.contains(pgcluster::password()));
+        QVERIFY(t.untouched());
+        QVERIFY(!t.ds.of_issqlimporting());
+
+        // The load given up ends by itself while the server stays frozen: its connection was cut, or
+        // its connection attempt times out (2 s). It signals nothing.
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(n_svc_ds::of_waitsqlloads(10000), 0);
+        QVERIFY2(ending.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(ending.elapsed())));
+        QTest::qWait(50);
+        QCOMPARE(imported.count(), async ? 1 : 0);
+        QVERIFY(t.untouched());
+
+        // Going on: once the server answers again, the next load works.
+        if (fault != QLatin1String("stop streaming")) {
+            QVERIFY(cluster->pause(false));
+        } else {
+            QVERIFY(cluster->start());
+            for (const QString& name : {QStringLiteral("admin"), QStringLiteral("app")}) {
+                connection(name).close();
+                QVERIFY(connection(name).open());
+            }
+        }
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1, qPrintable(why));
+        QCOMPARE(t.ds.rowcount(), 3);
+    }
+
+    // A newer import, or the store going away, gives up the one in flight: it signals nothing.
+    void asyncImportGivenUp()
+    {
+        beforetable t;
+        QSignalSpy imported(&t.ds, &n_svc_ds::sqlimported);
+        t.ds.of_importsqlasync(connection(QStringLiteral("app")), QStringLiteral("slow_modules"));
+        t.ds.of_importsqlqueryasync(connection(QStringLiteral("app")), rolequery, {QStringLiteral("clerk")});
+        QVERIFY(imported.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(imported.count(), 1);
+        QCOMPARE(imported.at(0).at(0).toInt(), 1);
+        QCOMPARE(t.ds.rowcount(), 1);
+        QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Home"));
+        {
+            beforetable gone;
+            gone.ds.of_importsqlasync(connection(QStringLiteral("app")), QStringLiteral("slow_modules"));
+        }
+        // Both loads of slow_modules had their connections cut: they end at once.
+        QCOMPARE(n_svc_ds::of_waitsqlloads(5000), 0);
+        // A fault is signalled too, after the call returned.
+        t.ds.of_importsqlasync(connection(QStringLiteral("app")), QStringLiteral("nosuch"));
+        QCOMPARE(imported.count(), 1);
+        QVERIFY(imported.wait(5000));
+        QCOMPARE(imported.at(1).at(0).toInt(), -1);
+        QVERIFY2(imported.at(1).at(1).toString().contains(QLatin1String("no table or view 'nosuch'")),
+                 qPrintable(imported.at(1).at(1).toString()));
+    }
+
+    // A live refresh while the server is frozen: the event loop keeps running (a timer ticks
+    // throughout), the tree and the open module stay, one message is given, and once the server
+    // goes on the next change refreshes the window.
+    void watcherReloadWhileFrozen()
+    {
+        QVERIFY2(cluster->connect(QStringLiteral("frozenwatch"), QStringLiteral("app")).isEmpty(), "no connection");
+        const resumeatend resume{*cluster};
+        moduletable t;
+        QString why;
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("frozenwatch")), QStringLiteral("modules"), &why) == 1,
+                 qPrintable(why));
+        explorerwindow w;
+        w.registerall();
+        QCOMPARE(w.populate(t), 1);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
+        const QPointer<recordingmodule> orders = w.module(QStringLiteral("Orders"));
+        QVERIFY(orders);
+
+        const int timeout = 2000;
+        t.ds.of_setsqltimeout(timeout);
+        sqlmodulewatcher watcher;
+        watcher.of_setchecks(100, 100); // connection checks run while the server is frozen, too
+        sqlmodulewatcher::reloaddone pending;
+        QObject::connect(&t.ds, &n_svc_ds::sqlimported, &watcher, [&](int result, const QString& message) {
+            if (result == 1) {
+                w.explorer->of_setmodules(t.ds);
+                w.explorer->of_refreshmodules();
+            }
+            std::exchange(pending, nullptr)(result == 1 ? QString() : message);
+        });
+        bool freeze = true;
+        watcher.of_setasyncreloader([&](sqlmodulewatcher::reloaddone done) {
+            pending = std::move(done);
+            // The server stops answering just as the reload begins.
+            if (std::exchange(freeze, false))
+                QVERIFY(cluster->pause(true));
+            t.ds.of_importsqlasync(connection(QStringLiteral("frozenwatch")), QStringLiteral("modules"));
+        });
+        QSignalSpy failed(&watcher, &sqlmodulewatcher::reloadfailed);
+        QSignalSpy lost(&watcher, &sqlmodulewatcher::connectionlost);
+        QVERIFY(watcher.of_listen(connection(QStringLiteral("frozenwatch")), QStringLiteral("zemexp_modules"), &why) == 1);
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestgap = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestgap = std::max(longestgap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        ticker.start(20);
+        clock.start();
+        QSqlQuery admin(connection(QStringLiteral("admin")));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Frozen orders' WHERE node = 2")));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, timeout + 10000);
+        QVERIFY(!freeze);
+        // The longest the event loop stood still: far less than the load's timeout.
+        QVERIFY2(longestgap < timeout / 2, qPrintable(QStringLiteral("%1 ms").arg(longestgap)));
+        QVERIFY2(failed.at(0).at(0).toString().contains(QLatin1String("no answer from the server within 2000 ms")),
+                 qPrintable(failed.at(0).at(0).toString()));
+        QVERIFY(w.handle(QStringLiteral("Orders")) > 0);
+        QCOMPARE(w.handle(QStringLiteral("Frozen orders")), 0);
+        QCOMPARE(w.module(QStringLiteral("Orders")), orders.data());
+        QCOMPARE(lost.count(), 0); // frozen is not gone
+
+        QVERIFY(cluster->pause(false));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Sales orders' WHERE node = 2")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.handle(QStringLiteral("Sales orders")) > 0, 10000);
+        QCOMPARE(w.module(QStringLiteral("Sales orders")), orders.data());
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Orders' WHERE node = 2")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.handle(QStringLiteral("Orders")) > 0, 10000);
+        QCOMPARE(failed.count(), 1);
+        watcher.of_stop();
+        QCOMPARE(n_svc_ds::of_waitsqlloads(15000), 0);
     }
 
     // A change in a second connection reaches a listener; bursts are coalesced and a notification

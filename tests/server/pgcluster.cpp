@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <vector>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/types.h>
@@ -188,10 +189,30 @@ bool pgcluster::pause(bool ab_paused)
     const qint64 postmaster = postmasterof(m_dir);
     if (!alive(postmaster))
         return false;
-    // The backends are the postmaster's children: the whole group stops and goes on together.
-    const pid_t group = ::getpgid(static_cast<pid_t>(postmaster));
+    // The postmaster and its children (the backends serving the clients), found by their parent: the
+    // server may share this program's process group. Frozen from the top, let go from the bottom, so
+    // that no process is started or woken by one that is not yet in the same state.
     const int sig = ab_paused ? SIGSTOP : SIGCONT;
-    return group > 0 && group != ::getpgrp() ? ::killpg(group, sig) == 0 : ::kill(static_cast<pid_t>(postmaster), sig) == 0;
+    if (ab_paused && ::kill(static_cast<pid_t>(postmaster), sig) != 0)
+        return false;
+    std::vector<pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(entry.toLongLong(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses, so read after the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == postmaster)
+            children.push_back(pid);
+    }
+    for (const pid_t child : children)
+        ::kill(child, sig);
+    return ab_paused || ::kill(static_cast<pid_t>(postmaster), sig) == 0;
 }
 
 QString pgcluster::connect(const QString& name, const QString& dbname) const

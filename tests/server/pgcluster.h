@@ -31,7 +31,8 @@ public:
 
     bool stop();
     bool start();
-    /// Freezes the postmaster and its backends (SIGSTOP) / lets them go on (SIGCONT).
+    /// Freezes the postmaster and every process it started, the backends among them (SIGSTOP) / lets
+    /// them go on (SIGCONT).
     bool pause(bool ab_paused);
 
     /// The directory of the server binaries (initdb, pg_ctl); empty when they are not installed.

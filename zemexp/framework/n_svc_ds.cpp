@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace zemexp {
 
@@ -28,10 +29,24 @@ struct n_svc_ds::equalityindex {
     std::unordered_map<double, int> first;
     /// The first row (1-based) holding `value`; 0 when none. Needs the first-row part built.
     [[nodiscard]] int firstrow(double value) const;
+    /// Where a value's first row is kept in `dense`; none for a value outside it (or not whole).
+    [[nodiscard]] std::optional<size_t> denseslot(double value) const
+    {
+        // The range check fails for NaN; densemin is whole, so a value is whole exactly when its
+        // offset is.
+        const double at = value - densemin;
+        if (!(at >= 0 && at < static_cast<double>(dense.size())))
+            return std::nullopt;
+        const auto slot = static_cast<size_t>(at);
+        return static_cast<double>(slot) == at ? std::optional<size_t>(slot) : std::nullopt;
+    }
 };
 
 n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent), m_rows(std::make_shared<rowstore>()) {}
-n_svc_ds::~n_svc_ds() = default;
+n_svc_ds::~n_svc_ds()
+{
+    giveupsqlimport();
+}
 
 int n_svc_ds::of_setdataobject(const QString& as_name)
 {
@@ -370,13 +385,8 @@ const n_svc_ds::equalityindex& n_svc_ds::firstrowindex(int column) const
 int n_svc_ds::equalityindex::firstrow(double value) const
 {
     if (!dense.empty() || first.empty()) {
-        // The range check comes first and fails for NaN; densemin is whole, so a value is whole
-        // exactly when its offset is.
-        const double at = value - densemin;
-        if (!(at >= 0 && at < static_cast<double>(dense.size())))
-            return 0;
-        const auto slot = static_cast<size_t>(at);
-        return static_cast<double>(slot) == at ? dense[slot] : 0;
+        const auto slot = denseslot(value);
+        return slot ? dense[*slot] : 0;
     }
     if (std::isnan(value))
         return 0;
@@ -399,8 +409,22 @@ std::vector<int> n_svc_ds::of_findfirst(int ai_column, std::span<const double> v
     if (!def || def->type != columntype::number)
         return rows;
     const equalityindex& idx = firstrowindex(ai_column - 1);
-    for (size_t i = 0; i < values.size(); ++i)
-        rows[i] = idx.firstrow(values[i]);
+    if (idx.dense.empty()) {
+        for (size_t i = 0; i < values.size(); ++i)
+            rows[i] = idx.firstrow(values[i]);
+        return rows;
+    }
+    // The dense lookups of firstrow, in a loop of their own: the values are often in no order, so
+    // each slot is asked for a few values ahead of its use.
+    constexpr size_t ahead = 16;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i + ahead < values.size()) {
+            if (const auto later = idx.denseslot(values[i + ahead]))
+                __builtin_prefetch(&idx.dense[*later]);
+        }
+        const auto slot = idx.denseslot(values[i]);
+        rows[i] = slot ? idx.dense[*slot] : 0;
+    }
     return rows;
 }
 

@@ -9,6 +9,7 @@
 
 class QSqlDatabase;
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,6 +18,8 @@ class QSqlDatabase;
 #include <vector>
 
 namespace zemexp {
+
+class sqlloadjob;
 
 /// The framework's data store: typed columns (strings with a maximum length, numbers) with nulls and
 /// initial values, rows numbered from 1, stable row ids, and `find` over a small expression language.
@@ -57,15 +60,37 @@ public:
     /// Replaces the rows by those of a table or view of a database the host opened, through any Qt SQL
     /// driver. The name must be one the database reports exactly (it is quoted as an identifier, never
     /// pasted in unchecked). The message names the connection (driver, database, host, user; never the
-    /// password). On PostgreSQL the rows are read in a read-only transaction with a statement timeout
-    /// (`of_setsqltimeout`); on SQLite the same read-only checks as `of_importsqlitequery` apply.
+    /// password). On SQLite the same read-only checks as `of_importsqlitequery` apply, on the host's
+    /// connection. On PostgreSQL the load runs on a thread of its own over a connection of its own, made
+    /// from `db`'s parameters (so it sees committed data only, and none of the session's own settings
+    /// or temporary tables), in a read-only transaction with a statement timeout; the call waits at most
+    /// `of_getsqltimeout()` for it, connecting included, without running the event loop. A server that
+    /// does not answer by then (stopped, frozen, unreachable) gives −1 with a message saying so: the
+    /// load is given up, its connection cut and what it read discarded. Other drivers run on the host's
+    /// connection in the calling thread, bound only by the driver's own timeouts.
     int of_importsql(const QSqlDatabase& db, const QString& as_table, QString* error = nullptr);
     /// The same from a query with values bound to its placeholders (never pasted in).
     int of_importsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
                           QString* error = nullptr);
-    /// The longest a server may take over one import query, in milliseconds (default 5000).
-    void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = ai_milliseconds; }
+    /// `of_importsql` without waiting: returns at once, and `sqlimported` follows on this store's thread
+    /// once the rows were replaced, the load failed or its time ran out (the event loop runs meanwhile).
+    /// On PostgreSQL the load runs apart as above; with other drivers it runs at once on the host's
+    /// connection and only the signal is posted. A newer SQL import, or the store going away, gives up
+    /// the one in flight: its rows are discarded and it signals nothing.
+    void of_importsqlasync(const QSqlDatabase& db, const QString& as_table);
+    /// `of_importsqlquery` without waiting, as `of_importsqlasync`.
+    void of_importsqlqueryasync(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings);
+    /// True while an `of_importsql*async` load runs.
+    [[nodiscard]] bool of_issqlimporting() const { return m_sqljob != nullptr; }
+    /// The longest an import from a database server may take, in milliseconds (default 5000): the
+    /// server's statement timeout, and how long the caller waits at most.
+    void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = std::max(1, ai_milliseconds); }
     [[nodiscard]] int of_getsqltimeout() const { return m_sqltimeout; }
+    /// Waits at most `ai_milliseconds` for server loads that were given up to end (their threads stop
+    /// once their connections fail; one still connecting to a server that does not answer ends by the
+    /// connection timeout, the import's timeout in whole seconds, 2 at least). Returns how many still
+    /// run. The library does the same, for up to 3 s, when the application object goes away.
+    static int of_waitsqlloads(int ai_milliseconds);
 
     /// The most bytes a file import reads (JSON file or SQLite database); a larger file is refused with a
     /// message naming both sizes. Default `defaultreadlimit` (1 GiB).
@@ -176,6 +201,11 @@ public:
     /// (0 for a null, NaN, value).
     [[nodiscard]] std::vector<int> of_findfirst(int ai_column, std::span<const double> values) const;
 
+Q_SIGNALS:
+    /// An `of_importsql*async` load ended: 1 and an empty message when the rows were replaced, else −1
+    /// and what went wrong (the rows stay as they were).
+    void sqlimported(int ai_result, const QString& as_message);
+
 private:
     struct columndata {
         std::vector<textarena::cell> text; // string columns, characters in `arena`
@@ -184,6 +214,7 @@ private:
     };
     struct equalityindex;
     friend class sqltableloader;
+    friend class sqlloadjob;
     friend class jsontablehandler;
     friend class jsonrowscanner;
     friend class rowappender;
@@ -194,6 +225,13 @@ private:
     /// Takes over the rows of a fully staged copy (new row ids, indexes rebuilt on demand).
     void adoptrows(n_svc_ds& staged);
     [[nodiscard]] std::unique_ptr<n_svc_ds> stagingcopy() const;
+    /// The SQL imports' common path: `as_source` is a table name (`ab_table`) or a query.
+    int importsql(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings,
+                  QString* error);
+    void importsqlasync(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings);
+    void endsqlimport(quint64 generation);
+    /// Gives up an asynchronous import in flight.
+    void giveupsqlimport();
 
     void clearindexes(int column) const;
     [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
@@ -221,6 +259,9 @@ private:
     qint64 m_readlimit = defaultreadlimit;
     bool m_sqliteimmutable = false;
     int m_sqltimeout = 5000;
+    std::shared_ptr<sqlloadjob> m_sqljob; // the asynchronous import in flight
+    quint64 m_sqlgeneration = 0;          // tells a posted answer of an import given up
+    QString m_sqlwhere;                   // the connection of the import in flight, as messages name it
 };
 
 } // namespace zemexp

@@ -6,9 +6,13 @@
 #include <zemexp/framework/importfile.h>
 #include <zemexp/framework/jsontableloader.h>
 #include <zemexp/framework/sqlitesource.h>
+#include <zemexp/framework/sqlloadjob.h>
 #include <zemexp/framework/sqltableloader.h>
 
 #include <QSqlDatabase>
+#include <QTimer>
+
+#include <utility>
 
 #include <cmath>
 
@@ -127,24 +131,130 @@ int n_svc_ds::of_importsqlitequery(const QString& as_path, const QString& as_que
 
 int n_svc_ds::of_importsql(const QSqlDatabase& db, const QString& as_table, QString* error)
 {
-    QString query;
-    QString why = sqltableloader::of_tablequery(db, as_table, &query);
-    if (why.isEmpty())
-        return of_importsqlquery(db, query, {}, error);
-    if (error)
-        *error = sqltableloader::of_connectiontext(db) + QStringLiteral(": ") + why;
-    return -1;
+    return importsql(db, true, as_table, {}, error);
 }
 
 int n_svc_ds::of_importsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
                                 QString* error)
 {
-    const QString why = sqltableloader::of_loadguarded(*this, db, as_query, bindings, m_sqltimeout);
-    if (why.isEmpty())
-        return 1;
-    if (error)
-        *error = sqltableloader::of_connectiontext(db) + QStringLiteral(": ") + why;
-    return -1;
+    return importsql(db, false, as_query, bindings, error);
+}
+
+void n_svc_ds::of_importsqlasync(const QSqlDatabase& db, const QString& as_table)
+{
+    importsqlasync(db, true, as_table, {});
+}
+
+void n_svc_ds::of_importsqlqueryasync(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings)
+{
+    importsqlasync(db, false, as_query, bindings);
+}
+
+int n_svc_ds::of_waitsqlloads(int ai_milliseconds)
+{
+    return sqlloadjob::of_waitall(ai_milliseconds);
+}
+
+namespace {
+
+QString notanswered(int ai_timeout)
+{
+    return QStringLiteral("no answer from the server within %1 ms; the load was given up").arg(ai_timeout);
+}
+
+sqlloadjob::request request(bool ab_table, const QString& as_source, const QVariantList& bindings, int ai_timeout)
+{
+    sqlloadjob::request what;
+    (ab_table ? what.table : what.query) = as_source;
+    what.bindings = bindings;
+    what.timeout = ai_timeout;
+    return what;
+}
+
+} // namespace
+
+int n_svc_ds::importsql(const QSqlDatabase& db, bool ab_table, const QString& as_source,
+                        const QVariantList& bindings, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = sqltableloader::of_connectiontext(db) + QStringLiteral(": ") + why;
+        return -1;
+    };
+    giveupsqlimport();
+    if (ab_table && as_source.isEmpty())
+        return fail(QStringLiteral("no table name given"));
+    if (!sqlloadjob::of_runsapart(db) || !db.isOpen() || m_columns.empty()) {
+        QString query = ab_table ? QString() : as_source;
+        QString why;
+        if (ab_table)
+            why = sqltableloader::of_tablequery(db, as_source, &query);
+        if (why.isEmpty())
+            why = sqltableloader::of_loadguarded(*this, db, query, bindings, m_sqltimeout);
+        return why.isEmpty() ? 1 : fail(why);
+    }
+    const std::shared_ptr<sqlloadjob> job = sqlloadjob::of_start(db, *this, request(ab_table, as_source, bindings, m_sqltimeout));
+    if (!job->of_wait()) {
+        job->of_abandon();
+        return fail(notanswered(m_sqltimeout));
+    }
+    if (const QString why = job->of_error(); !why.isEmpty())
+        return fail(why);
+    adoptrows(job->of_rows());
+    return 1;
+}
+
+void n_svc_ds::importsqlasync(const QSqlDatabase& db, bool ab_table, const QString& as_source,
+                              const QVariantList& bindings)
+{
+    giveupsqlimport();
+    if (!sqlloadjob::of_runsapart(db) || !db.isOpen() || m_columns.empty() || (ab_table && as_source.isEmpty())) {
+        QString why;
+        const int result = importsql(db, ab_table, as_source, bindings, &why);
+        const quint64 generation = m_sqlgeneration;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, result, why] {
+                if (generation == m_sqlgeneration)
+                    Q_EMIT sqlimported(result, why);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const quint64 generation = m_sqlgeneration;
+    m_sqljob = sqlloadjob::of_start(db, *this, request(ab_table, as_source, bindings, m_sqltimeout));
+    m_sqlwhere = sqltableloader::of_connectiontext(db);
+    m_sqljob->of_whendone(this, [this, generation] { endsqlimport(generation); });
+    // A precise timer never fires early, so the job's own deadline has passed when it does.
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, m_sqljob->of_deadline().remainingTime())),
+                       Qt::PreciseTimer, this, [this, generation] { endsqlimport(generation); });
+}
+
+void n_svc_ds::endsqlimport(quint64 generation)
+{
+    if (generation != m_sqlgeneration || !m_sqljob)
+        return;
+    const std::shared_ptr<sqlloadjob> job = std::exchange(m_sqljob, nullptr);
+    ++m_sqlgeneration;
+    const QString where = std::exchange(m_sqlwhere, QString()) + QStringLiteral(": ");
+    if (!job->of_isdone()) {
+        job->of_abandon();
+        Q_EMIT sqlimported(-1, where + notanswered(m_sqltimeout));
+        return;
+    }
+    if (const QString why = job->of_error(); !why.isEmpty()) {
+        Q_EMIT sqlimported(-1, where + why);
+        return;
+    }
+    adoptrows(job->of_rows());
+    Q_EMIT sqlimported(1, QString());
+}
+
+void n_svc_ds::giveupsqlimport()
+{
+    ++m_sqlgeneration;
+    if (const std::shared_ptr<sqlloadjob> job = std::exchange(m_sqljob, nullptr))
+        job->of_abandon();
 }
 
 } // namespace zemexp

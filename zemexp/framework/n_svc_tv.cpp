@@ -155,7 +155,10 @@ siblinggroups groupsiblings(const n_svc_ds& ds, const resolvedcolumns& c, const 
     g.order.resize(n);
     {
         std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+        constexpr size_t ahead = 16; // parents are in no order: their counters asked for early
         for (size_t r = 0; r < n; ++r) {
+            if (r + ahead < n)
+                __builtin_prefetch(&fill[static_cast<size_t>(parent[r + ahead]) + 1]);
             const int group = parent[r] + 1;
             g.order[static_cast<size_t>(fill[static_cast<size_t>(group)]++)] = static_cast<int>(r);
         }
@@ -246,6 +249,10 @@ bool placerows(const siblinggroups& g, treenodes& nodes, std::vector<int>& itemo
             continue;
         }
         const int r = g.order[static_cast<size_t>(f.next++)];
+        // The next sibling's group bounds are a cache miss on large tables: asked for early, they
+        // arrive while this row's subtree (most often a leaf) is placed.
+        if (f.next < g.start[static_cast<size_t>(f.group) + 1])
+            __builtin_prefetch(&g.start[static_cast<size_t>(g.order[static_cast<size_t>(f.next)]) + 1]);
         const int item = static_cast<int>(nodes.parent.size());
         nodes.parent.push_back(f.item);
         itemofrow[static_cast<size_t>(r)] = item;
@@ -290,12 +297,18 @@ void readcells(const n_svc_ds& ds, const resolvedcolumns& c, const std::vector<i
         const textcells pictures(ds, column);
         if (!pictures.present())
             continue;
-        for (size_t r = 0; r < n; ++r)
-            (*target)[item(r)] = static_cast<qint16>(picture(pictures.at(static_cast<int>(r))));
+        // The fields start at zero (no picture, collapsed): only other values are written, so a
+        // column of nulls costs no scattered writes.
+        for (size_t r = 0; r < n; ++r) {
+            if (const int p = picture(pictures.at(static_cast<int>(r))); p != 0)
+                (*target)[item(r)] = static_cast<qint16>(p);
+        }
     }
     const numbercells expanded(ds, c.expanded);
-    for (size_t r = 0; r < n; ++r)
-        nodes.expanded[item(r)] = expanded.at(static_cast<int>(r)).value_or(0) != 0 ? 1 : 0;
+    for (size_t r = 0; r < n; ++r) {
+        if (expanded.at(static_cast<int>(r)).value_or(0) != 0)
+            nodes.expanded[item(r)] = 1;
+    }
 }
 
 } // namespace

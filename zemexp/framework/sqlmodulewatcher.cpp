@@ -1,5 +1,6 @@
 #include "sqlmodulewatcher.h"
 
+#include <zemexp/framework/sqlloadjob.h>
 #include <zemexp/framework/sqltableloader.h>
 
 #include <QSqlDatabase>
@@ -7,7 +8,43 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
 namespace zemexp {
+
+namespace {
+
+// How long a reconnection's probe may take to reach the server.
+constexpr int probetimeoutms = 5000;
+
+// Whether a PostgreSQL connection has ended, told without waiting on the server (which may be frozen):
+// an end of the stream or an error on its socket. Data waiting there (a notification) is left to
+// the driver. Empty when it cannot be told this way (another driver).
+std::optional<bool> pgclosed(const QSqlDatabase& db)
+{
+    PGconn* const conn = sqltableloader::of_pgconnection(db);
+    if (!conn)
+        return std::nullopt;
+    const int fd = PQsocket(conn);
+    if (PQstatus(conn) == CONNECTION_BAD || fd < 0)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if ((p.revents & (POLLERR | POLLNVAL)) != 0)
+        return true;
+    char c = 0;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+} // namespace
 
 sqlmodulewatcher::sqlmodulewatcher(QObject* parent) : QObject(parent)
 {
@@ -29,6 +66,18 @@ void sqlmodulewatcher::of_setchecks(int ai_checkms, int ai_firstretryms)
 sqlmodulewatcher::~sqlmodulewatcher()
 {
     of_stop();
+}
+
+void sqlmodulewatcher::of_setreloader(reloader reload)
+{
+    m_reload = std::move(reload);
+    m_asyncreload = nullptr;
+}
+
+void sqlmodulewatcher::of_setasyncreloader(asyncreloader reload)
+{
+    m_asyncreload = std::move(reload);
+    m_reload = nullptr;
 }
 
 int sqlmodulewatcher::of_listen(const QSqlDatabase& db, const QString& as_channel, QString* error)
@@ -71,14 +120,27 @@ bool sqlmodulewatcher::subscribe(QString* error)
     return true;
 }
 
-// A listening connection gives no sign when the server goes away: ask it now and then.
+// A listening connection gives no sign when the server goes away: look at it now and then.
 void sqlmodulewatcher::check()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery probe(db);
-    if (db.isOpen() && probe.exec(QStringLiteral("SELECT 1")))
-        return;
-    const QString why = sqltableloader::of_errortext(probe.lastError());
+    QString why;
+    if (!db.isOpen()) {
+        why = QStringLiteral("the connection is closed");
+    } else if (const std::optional<bool> closed = pgclosed(db)) {
+        if (!*closed)
+            return;
+        const PGconn* conn = sqltableloader::of_pgconnection(db);
+        if (conn && PQstatus(conn) == CONNECTION_BAD)
+            why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (why.isEmpty())
+            why = QStringLiteral("the server closed the connection");
+    } else {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return;
+        why = sqltableloader::of_errortext(probe.lastError());
+    }
     m_check.stop();
     if (m_driver)
         disconnect(m_driver, nullptr, this, nullptr);
@@ -86,15 +148,49 @@ void sqlmodulewatcher::check()
     m_lost = true;
     m_nextretry = m_firstretry;
     m_retry.start(m_nextretry);
-    Q_EMIT connectionlost(sqltableloader::of_connectiontext(db) + QStringLiteral(": connection lost: ") + why);
+    Q_EMIT connectionlost(sqltableloader::of_connectiontext(db) + QStringLiteral(": connection lost: ") +
+                          why.simplified());
 }
 
+// The server is reached from a thread of its own first: opening the listening connection again
+// here waits on the server, which must answer by then.
 void sqlmodulewatcher::reconnect()
 {
+    if (m_probe)
+        return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.close();
+    if (!sqlloadjob::of_runsapart(db)) {
+        probed(nullptr);
+        return;
+    }
+    const std::shared_ptr<sqlloadjob> probe = sqlloadjob::of_probe(db, probetimeoutms);
+    m_probe = probe;
+    const auto answer = [this, weak = std::weak_ptr<sqlloadjob>(probe)] {
+        const std::shared_ptr<sqlloadjob> job = weak.lock();
+        if (job && job == m_probe)
+            probed(job);
+    };
+    probe->of_whendone(this, answer);
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, probe->of_deadline().remainingTime())),
+                       Qt::PreciseTimer, this, answer);
+}
+
+void sqlmodulewatcher::probed(const std::shared_ptr<sqlloadjob>& job)
+{
+    m_probe = nullptr;
+    bool reached = true;
+    if (job) {
+        reached = job->of_isdone() && job->of_error().isEmpty();
+        if (!job->of_isdone())
+            job->of_abandon();
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QString why;
-    if (!db.open() || !subscribe(&why)) {
+    if (reached) {
+        db.close();
+        reached = db.open() && subscribe(&why);
+    }
+    if (!reached) {
         m_nextretry = std::min(m_nextretry * 2, 30000);
         m_retry.start(m_nextretry);
         return;
@@ -111,6 +207,11 @@ void sqlmodulewatcher::of_stop()
     m_timer.stop();
     m_check.stop();
     m_retry.stop();
+    if (const std::shared_ptr<sqlloadjob> probe = std::exchange(m_probe, nullptr))
+        probe->of_abandon();
+    ++m_reloadtoken; // a reload in flight ends unheard
+    m_running = false;
+    m_again = false;
     if (m_driver) {
         disconnect(m_driver, nullptr, this, nullptr);
         static_cast<QSqlDriver*>(m_driver.data())->unsubscribeFromNotification(m_channel);
@@ -134,20 +235,36 @@ void sqlmodulewatcher::notified(const QString& name)
 
 void sqlmodulewatcher::reload()
 {
-    if (!m_reload)
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    if (!m_reload && !m_asyncreload)
         return;
     m_running = true;
     ++m_reloads;
-    const QString why = m_reload();
+    const quint64 token = ++m_reloadtoken;
+    if (m_reload) {
+        reloadended(m_reload());
+        return;
+    }
+    m_asyncreload([guard = QPointer<sqlmodulewatcher>(this), token](const QString& why) {
+        if (guard && guard->m_running && guard->m_reloadtoken == token)
+            guard->reloadended(why);
+    });
+}
+
+void sqlmodulewatcher::reloadended(const QString& why)
+{
+    ++m_reloadtoken; // answered once
     m_running = false;
+    // Before the signals: their receivers may delete this watcher.
+    if (std::exchange(m_again, false))
+        m_timer.start();
     if (why.isEmpty())
         Q_EMIT reloaded();
     else
         Q_EMIT reloadfailed(why);
-    if (m_again) {
-        m_again = false;
-        m_timer.start();
-    }
 }
 
 } // namespace zemexp

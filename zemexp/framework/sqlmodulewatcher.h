@@ -8,16 +8,23 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QSqlDatabase;
 
 namespace zemexp {
 
+class sqlloadjob;
+
 /// Watches a database server for changes of a module table: it LISTENs on a notification channel
 /// through the Qt driver (PostgreSQL's NOTIFY, sent by a trigger on the table) and runs the host's
 /// reload when one arrives. Reloads are coalesced: a burst of notifications gives one reload, never
 /// more than one runs at a time, and notifications that arrive while one runs give exactly one more.
-/// Everything happens on the thread of the connection (the GUI thread).
+/// Everything happens on the thread of the connection (the GUI thread). Nothing it does itself waits
+/// on the server: the connection check looks at the connection's socket, and a reconnection first
+/// reaches the server from a thread of its own. An asynchronous reload (`of_setasyncreloader`, e.g.
+/// over `n_svc_ds::of_importsqlqueryasync`) keeps the event loop running while the table loads, so a
+/// server that stops answering never holds up the user.
 class ZEMEXP_EXPORT sqlmodulewatcher : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +40,17 @@ public:
     /// Stops listening.
     void of_stop();
     [[nodiscard]] bool of_islistening() const { return !m_channel.isEmpty() && m_driver; }
-    /// What runs for a change.
-    void of_setreloader(reloader reload) { m_reload = std::move(reload); }
+    /// Told how a reload went: an empty text, or what went wrong.
+    using reloaddone = std::function<void(const QString& message)>;
+    /// A reload that does not block: it starts loading and calls `done` once, later, on this thread.
+    using asyncreloader = std::function<void(reloaddone done)>;
+
+    /// What runs for a change, waiting for the table (it blocks the thread while it runs).
+    void of_setreloader(reloader reload);
+    /// What runs for a change without waiting; replaces a reloader set before.
+    void of_setasyncreloader(asyncreloader reload);
+    /// True while a reload runs.
+    [[nodiscard]] bool of_isreloading() const { return m_running; }
     /// How long to wait after a notification for more to gather into one reload (default 50 ms).
     void of_setdelay(int ai_milliseconds) { m_timer.setInterval(ai_milliseconds); }
     /// Reloads run so far.
@@ -59,13 +75,18 @@ Q_SIGNALS:
 private:
     void notified(const QString& name);
     void reload();
+    void reloadended(const QString& why);
     void check();
     void reconnect();
+    void probed(const std::shared_ptr<sqlloadjob>& job);
     bool subscribe(QString* error);
 
     QPointer<QObject> m_driver; // the connection's QSqlDriver
     QString m_channel;
     reloader m_reload;
+    asyncreloader m_asyncreload;
+    quint64 m_reloadtoken = 0;           // tells the answer of the reload in flight from late ones
+    std::shared_ptr<sqlloadjob> m_probe; // a reconnection's probe of the server, while in flight
     QTimer m_timer;
     QTimer m_check;
     QTimer m_retry;

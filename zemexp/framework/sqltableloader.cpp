@@ -34,15 +34,6 @@ bool quotesstandard(const QSqlDatabase& db)
     return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL");
 }
 
-PGconn* pghandle(const QSqlDatabase& db)
-{
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    // The driver declares the handle's type by libpq's struct name.
-    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(v.constData());
-}
-
 // The query with Qt's `?` placeholders written as PostgreSQL's $1, $2, ... (outside literals).
 QByteArray numberedplaceholders(const QString& query)
 {
@@ -82,6 +73,15 @@ QString pgsinglestatement(PGconn* conn, const QString& query)
 }
 
 } // namespace
+
+PGconn* sqltableloader::of_pgconnection(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver declares the handle's type by libpq's struct name.
+    if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
 
 QString sqltableloader::of_errortext(const QSqlError& error)
 {
@@ -157,7 +157,7 @@ QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const Q
         // Each value read once and stored typed, straight into the staged columns; on PostgreSQL the
         // usual values straight from the driver's result.
         rowappender append(*staged);
-        pgrowreader native(pghandle(db), source);
+        pgrowreader native(of_pgconnection(db), source);
         int row = 0;
         while (query.next()) {
             ++row;
@@ -223,7 +223,7 @@ QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, 
             why = of_errortext(setup.lastError());
     }
     if (why.isEmpty()) {
-        if (PGconn* conn = pghandle(connection))
+        if (PGconn* conn = of_pgconnection(connection))
             why = pgsinglestatement(conn, as_query);
         else
             why = QStringLiteral("the PostgreSQL driver gives no native handle, so the query cannot be checked");

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QVariantList>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+class QSqlDatabase;
+
+namespace zemexp {
+
+class n_svc_ds;
+
+/// One module-table load from a database server, run on a thread of its own over a connection of its
+/// own (made from the host's connection parameters): a server that stops answering holds up that
+/// thread, never the caller's. The caller waits as long as it chooses, or is called back when the load
+/// is done. Giving a load up discards what it read and cuts its connection (the socket is shut down,
+/// which ends the wait inside the client library at once); a thread still connecting ends by the
+/// connection timeout it was given.
+class sqlloadjob : public std::enable_shared_from_this<sqlloadjob> {
+public:
+    /// What to read: a table the database reports (`table` set), or `query` with `bindings`.
+    struct request {
+        QString table;
+        QString query;
+        QVariantList bindings;
+        int timeout = 5000; // the whole load, connecting included, in milliseconds
+    };
+
+    /// True for connections whose loads run apart: the PostgreSQL driver, which waits inside libpq
+    /// with no limit of its own.
+    static bool of_runsapart(const QSqlDatabase& db);
+    /// Starts loading `what` from the server `db` connects to, into a store of `definition`'s columns.
+    static std::shared_ptr<sqlloadjob> of_start(const QSqlDatabase& db, const n_svc_ds& definition, request what);
+    /// Only connects to the server `db` connects to (and disconnects): whether it answers, within
+    /// `ai_timeout` milliseconds.
+    static std::shared_ptr<sqlloadjob> of_probe(const QSqlDatabase& db, int ai_timeout);
+    /// Gives up every load still running and waits at most `ai_milliseconds` for their threads to end.
+    /// Returns how many still run.
+    static int of_abandonall(int ai_milliseconds);
+    /// Waits at most `ai_milliseconds` for loads already given up to end. Returns how many still run.
+    static int of_waitall(int ai_milliseconds);
+
+    sqlloadjob(const sqlloadjob&) = delete;
+    sqlloadjob& operator=(const sqlloadjob&) = delete;
+    ~sqlloadjob();
+
+    /// The end of the load's time: the caller gives up then.
+    [[nodiscard]] QDeadlineTimer of_deadline() const { return m_deadline; }
+    /// Waits until the load is done or its deadline passes. True when it is done.
+    bool of_wait();
+    /// True once the load is done (read or failed).
+    [[nodiscard]] bool of_isdone() const;
+    /// Runs `done` on `receiver`'s thread once the load is done, unless it was given up before
+    /// (`receiver` must outlive the job or give it up before it goes away).
+    void of_whendone(QObject* receiver, std::function<void()> done);
+    /// Gives the load up: nothing it read is used, and its connection is cut.
+    void of_abandon();
+    /// Once done: empty when the rows were read, else why not.
+    [[nodiscard]] QString of_error() const;
+    /// Once done without an error: the rows read, to be adopted by the caller.
+    [[nodiscard]] n_svc_ds& of_rows() { return *m_rows; }
+
+private:
+    struct connectionparameters {
+        QString driver, database, user, password, host, options;
+        int port = -1;
+    };
+    sqlloadjob(const QSqlDatabase& db, const n_svc_ds* definition, request what);
+    static std::shared_ptr<sqlloadjob> start(std::shared_ptr<sqlloadjob> job);
+    void run();
+    QString load();
+    void finish(const QString& why);
+    bool publishsocket(int fd);
+
+    const connectionparameters m_parameters;
+    const request m_request;
+    const QDeadlineTimer m_deadline;
+    std::unique_ptr<n_svc_ds> m_rows; // the worker's until done, the caller's afterwards; none for a probe
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    bool m_abandoned = false;
+    int m_socket = -1; // the worker's connection socket while it may be shut down
+    QString m_error;
+    QObject* m_receiver = nullptr;
+    std::function<void()> m_whendone;
+};
+
+} // namespace zemexp
