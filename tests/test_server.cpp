@@ -453,6 +453,39 @@ private Q_SLOTS:
         QCOMPARE(t.ds.rowcount(), 3);
     }
 
+#ifdef ZEMEXP_LOADTHENEXIT
+    // An application that ends while a load is stuck on a frozen server (its thread still connecting,
+    // with a longer connection timeout than the library waits at exit): the call came back within its
+    // timeout, and the application ends normally, waiting a bounded time for that thread.
+    void exitWithALoadStuck()
+    {
+        const resumeatend resume{*cluster};
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), pgcluster::password());
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ZEMEXP_LOADTHENEXIT), {cluster->socketdir()});
+        QVERIFY(host.waitForStarted());
+        while (!host.canReadLine() && host.state() == QProcess::Running)
+            host.waitForReadyRead(30000);
+        QVERIFY2(host.readLine().trimmed() == "connected", host.readAllStandardError().constData());
+        QVERIFY(cluster->pause(true));
+        QElapsedTimer clock;
+        clock.start();
+        host.write("go\n");
+        QVERIFY(host.waitForFinished(30000));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+        const QByteArray out = host.readAllStandardOutput();
+        QVERIFY2(out.startsWith("-1 database 'app'") && out.contains("no answer from the server within 1000 ms"),
+                 out.constData());
+        // 1 s of load and at most 3 s at exit (the thread's connection timeout is 20 s), with room for a
+        // busy machine.
+        QVERIFY2(took < 1000 + 3000 + 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    }
+#endif
+
     // A newer import, or the store going away, gives up the one in flight: it signals nothing.
     void asyncImportGivenUp()
     {

@@ -82,8 +82,9 @@ public:
     void of_importsqlqueryasync(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings);
     /// True while an `of_importsql*async` load runs.
     [[nodiscard]] bool of_issqlimporting() const { return m_sqljob != nullptr; }
-    /// The longest an import from a database server may take, in milliseconds (default 5000): the
-    /// server's statement timeout, and how long the caller waits at most.
+    /// The longest an import from a database server may take, in milliseconds (default 5000): how long
+    /// the caller waits at most, connecting included; the server's statement timeout ends a slow query
+    /// just before, so that it is reported as such.
     void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = std::max(1, ai_milliseconds); }
     [[nodiscard]] int of_getsqltimeout() const { return m_sqltimeout; }
     /// Waits at most `ai_milliseconds` for server loads that were given up to end (their threads stop
