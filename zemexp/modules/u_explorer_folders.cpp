@@ -135,7 +135,10 @@ void u_explorer_folders::watch(u_svc_tv* tree)
                     lv_1->of_sourcechanged(topleft.row(), bottomright.row());
             });
     // Items added, removed or moved: the rows are read again (none once the listed item is gone).
-    const auto reread = [this] { lv_1->of_sourcereset(); };
+    const auto reread = [this] {
+        lv_1->of_sourcereset();
+        st_label->setbringtotop(lv_1->totalitems() < 1);
+    };
     connect(model, &QAbstractItemModel::modelReset, this, reread);
     connect(model, &QAbstractItemModel::rowsInserted, this, reread);
     connect(model, &QAbstractItemModel::rowsRemoved, this, reread);
