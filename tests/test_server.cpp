@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -50,18 +51,23 @@ const QStringList schema{
 
 // Waits on the server until a load has been streaming rows for a while (the only other client of the
 // database that runs a query: the test's own connections are idle), then (when `terminate`) ends its
-// backend as an administrator would.
-QString awaitstreaming(const pgcluster& cluster, bool terminate)
+// backend as an administrator would. `backend` is set to the process id of the load's backend.
+QString awaitstreaming(const pgcluster& cluster, bool terminate, qint64* backend = nullptr)
 {
     const QString loads = QStringLiteral("FROM pg_stat_activity WHERE datname = 'app' AND backend_type = 'client backend' "
                                          "AND state = 'active' AND pid <> pg_backend_pid() "
                                          "AND query_start < clock_timestamp() - interval '300 ms'");
-    return cluster.psql({QStringLiteral("DO $$ BEGIN FOR i IN 1..600 LOOP PERFORM pg_stat_clear_snapshot(); "
-                                        "IF EXISTS (SELECT 1 %1) THEN %2 RETURN; END IF; PERFORM pg_sleep(0.05); "
-                                        "END LOOP; RAISE EXCEPTION 'no load seen'; END $$")
-                             .arg(loads, terminate ? QStringLiteral("PERFORM pg_terminate_backend(pid) %1;").arg(loads)
-                                                   : QString())},
-                        QStringLiteral("app"));
+    QString output;
+    const QString why = cluster.psql(
+        {QStringLiteral("DO $$ BEGIN FOR i IN 1..600 LOOP PERFORM pg_stat_clear_snapshot(); "
+                        "IF EXISTS (SELECT 1 %1) THEN %2 RETURN; END IF; PERFORM pg_sleep(0.05); "
+                        "END LOOP; RAISE EXCEPTION 'no load seen'; END $$")
+             .arg(loads, terminate ? QStringLiteral("PERFORM pg_terminate_backend(pid) %1;").arg(loads) : QString()),
+         QStringLiteral("SELECT pid %1").arg(loads)},
+        QStringLiteral("app"), &output);
+    if (backend)
+        *backend = output.section(QLatin1Char('\n'), 0, 0).toLongLong();
+    return why;
 }
 
 // Lets a paused server go on when it goes away, also when a test fails.
@@ -356,7 +362,9 @@ private Q_SLOTS:
     void interruptedLoad_data()
     {
         QTest::addColumn<bool>("async");
-        QTest::addColumn<QString>("fault"); // freeze, freeze streaming, terminate streaming, stop streaming
+        // freeze, freeze streaming (the whole server), freeze backend streaming (only the load's backend),
+        // terminate streaming, stop streaming
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("timeout");
         QTest::addColumn<QString>("message"); // a regular expression
         const QString silent = QStringLiteral("no answer from the server within %1 ms; the load was given up");
@@ -364,6 +372,8 @@ private Q_SLOTS:
             const char* form = async ? "async, " : "";
             QTest::addRow("%sfrozen before connecting", form) << async << "freeze" << 1500 << silent.arg(1500);
             QTest::addRow("%sfrozen while rows stream", form) << async << "freeze streaming" << 4000 << silent.arg(4000);
+            QTest::addRow("%sits backend frozen while rows stream", form)
+                << async << "freeze backend streaming" << 4000 << silent.arg(4000);
             QTest::addRow("%sbackend ended while rows stream", form)
                 << async << "terminate streaming" << 30000 << "terminating connection due to administrator command";
             QTest::addRow("%sserver stopped while rows stream", form)
@@ -386,9 +396,13 @@ private Q_SLOTS:
         std::thread faulty;
         if (fault != QLatin1String("freeze")) {
             faulty = std::thread([&] {
-                helper = awaitstreaming(*cluster, fault == QLatin1String("terminate streaming"));
+                qint64 backend = 0;
+                helper = awaitstreaming(*cluster, fault == QLatin1String("terminate streaming"), &backend);
                 if (helper.isEmpty() && fault == QLatin1String("freeze streaming") && !cluster->pause(true))
                     helper = QStringLiteral("cannot pause the server");
+                if (helper.isEmpty() && fault == QLatin1String("freeze backend streaming") &&
+                    (backend <= 0 || ::kill(static_cast<pid_t>(backend), SIGSTOP) != 0))
+                    helper = QStringLiteral("cannot pause the load's backend %1").arg(backend);
                 if (helper.isEmpty() && fault == QLatin1String("stop streaming") && !cluster->stop())
                     helper = QStringLiteral("cannot stop the server");
             });
@@ -452,6 +466,39 @@ private Q_SLOTS:
         QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1, qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 3);
     }
+
+#ifdef ZEMEXP_LOADTHENEXIT
+    // An application that ends while a load is stuck on a frozen server (its thread still connecting,
+    // with a longer connection timeout than the library waits at exit): the call came back within its
+    // timeout, and the application ends normally, waiting a bounded time for that thread.
+    void exitWithALoadStuck()
+    {
+        const resumeatend resume{*cluster};
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), pgcluster::password());
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(ZEMEXP_LOADTHENEXIT), {cluster->socketdir()});
+        QVERIFY(host.waitForStarted());
+        while (!host.canReadLine() && host.state() == QProcess::Running)
+            host.waitForReadyRead(30000);
+        QVERIFY2(host.readLine().trimmed() == "connected", host.readAllStandardError().constData());
+        QVERIFY(cluster->pause(true));
+        QElapsedTimer clock;
+        clock.start();
+        host.write("go\n");
+        QVERIFY(host.waitForFinished(30000));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+        const QByteArray out = host.readAllStandardOutput();
+        QVERIFY2(out.startsWith("-1 database 'app'") && out.contains("no answer from the server within 1000 ms"),
+                 out.constData());
+        // 1 s of load and at most 3 s at exit (the thread's connection timeout is 20 s), with room for a
+        // busy machine.
+        QVERIFY2(took < 1000 + 3000 + 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    }
+#endif
 
     // A newer import, or the store going away, gives up the one in flight: it signals nothing.
     void asyncImportGivenUp()

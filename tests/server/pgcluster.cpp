@@ -136,7 +136,7 @@ pgcluster::~pgcluster()
     QDir(m_dir).removeRecursively();
 }
 
-QString pgcluster::run(const QString& program, const QStringList& arguments, int timeoutms) const
+QString pgcluster::run(const QString& program, const QStringList& arguments, int timeoutms, QString* output) const
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -158,6 +158,8 @@ QString pgcluster::run(const QString& program, const QStringList& arguments, int
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAll()).trimmed());
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
     return {};
 }
 
@@ -231,12 +233,18 @@ QString pgcluster::connect(const QString& name, const QString& dbname) const
 
 QString pgcluster::psql(const QStringList& statements, const QString& dbname) const
 {
-    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                     QStringLiteral("-h"), m_dir, QStringLiteral("-p"), QString::number(port()), QStringLiteral("-U"),
-                     user(), QStringLiteral("-d"), dbname};
+    return psql(statements, dbname, nullptr);
+}
+
+QString pgcluster::psql(const QStringList& statements, const QString& dbname, QString* output) const
+{
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_dir,
+                     QStringLiteral("-p"), QString::number(port()), QStringLiteral("-U"), user(), QStringLiteral("-d"),
+                     dbname};
     for (const QString& s : statements)
         args << QStringLiteral("-c") << s;
-    return run(m_bin + QStringLiteral("/psql"), args);
+    return run(m_bin + QStringLiteral("/psql"), args, 30000, output);
 }
 
 } // namespace zemexp::test

@@ -28,6 +28,8 @@ public:
     QString connect(const QString& name, const QString& dbname = QStringLiteral("postgres")) const;
     /// Runs statements through psql as the superuser; empty on success, else psql's output.
     QString psql(const QStringList& statements, const QString& dbname = QStringLiteral("postgres")) const;
+    /// The same, with what the statements print (unaligned, tuples only) in `output`.
+    QString psql(const QStringList& statements, const QString& dbname, QString* output) const;
 
     bool stop();
     bool start();
@@ -39,7 +41,8 @@ public:
     static QString bindir();
 
 private:
-    QString run(const QString& program, const QStringList& arguments, int timeoutms = 30000) const;
+    QString run(const QString& program, const QStringList& arguments, int timeoutms = 30000,
+                QString* output = nullptr) const;
     static void removestale();
 
     QString m_dir;

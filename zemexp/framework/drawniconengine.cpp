@@ -1,6 +1,7 @@
 #include "drawniconengine.h"
 
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <deque>
 
 namespace zemexp {
 
@@ -85,6 +87,16 @@ bool whole(qreal v)
 
 } // namespace
 
+drawniconengine::drawnkey drawniconengine::keyfor(QSize pixels, qreal scale, QIcon::Mode mode, const QPalette& pal)
+{
+    return {pixels,
+            scale,
+            mode,
+            pal.color(QPalette::Window),
+            pal.color(QPalette::WindowText),
+            pal.color(QPalette::Disabled, QPalette::WindowText)};
+}
+
 void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/)
 {
     const QPalette pal = palette();
@@ -102,24 +114,44 @@ void drawniconengine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mo
         draw(painter, rect, mode, pal);
         return;
     }
-    const drawnkey key{pixels.toSize(),
-                       scale,
-                       mode,
-                       pal.color(QPalette::Window),
-                       pal.color(QPalette::WindowText),
-                       pal.color(QPalette::Disabled, QPalette::WindowText)};
+    const drawnkey key = keyfor(pixels.toSize(), scale, mode, pal);
     if (key != m_drawnkey) {
-        QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        image.setDevicePixelRatio(scale);
-        {
-            QPainter p(&image);
-            draw(&p, QRect(QPoint(0, 0), rect.size()), mode, pal);
-        }
-        m_drawn = std::move(image);
+        m_drawn = picture(key, rect.size(), pal);
         m_drawnkey = key;
     }
     painter->drawImage(rect.topLeft(), m_drawn);
+}
+
+QImage drawniconengine::picture(const drawnkey& key, QSize logical, const QPalette& pal) const
+{
+    // Shared by every engine: a new tab's close button blits what its neighbours drew.
+    struct entry {
+        shape s;
+        drawnkey key;
+        QImage image;
+    };
+    static QMutex mutex;
+    static std::deque<entry> drawn;
+    constexpr size_t kept = 64;
+    {
+        const QMutexLocker lock(&mutex);
+        for (const entry& e : drawn) {
+            if (e.s == m_shape && e.key == key)
+                return e.image;
+        }
+    }
+    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(key.scale);
+    {
+        QPainter p(&image);
+        draw(&p, QRect(QPoint(0, 0), logical), key.mode, pal);
+    }
+    const QMutexLocker lock(&mutex);
+    if (drawn.size() >= kept)
+        drawn.pop_front();
+    drawn.push_back({m_shape, key, image});
+    return image;
 }
 
 void drawniconengine::draw(QPainter* painter, const QRect& rect, QIcon::Mode mode, const QPalette& pal) const
@@ -199,11 +231,13 @@ void drawniconengine::draw(QPainter* painter, const QRect& rect, QIcon::Mode mod
 
 QPixmap drawniconengine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State /*state*/)
 {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    draw(&p, QRect(QPoint(0, 0), size), mode, palette());
-    return pm;
+    const QPalette pal = palette();
+    const drawnkey key = keyfor(size, 1, mode, pal);
+    if (key != m_pixmapkey) {
+        m_pixmap = QPixmap::fromImage(picture(key, size, pal));
+        m_pixmapkey = key;
+    }
+    return m_pixmap;
 }
 
 } // namespace zemexp

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 
 #include <QWidget>
@@ -16,9 +17,9 @@ namespace zemexp {
 
 /// Icons drawn with the painter at whatever size is asked for, so they stay sharp at any scale
 /// factor, in the colours of the current palette (the palette of a given widget, or the
-/// application's), so they stay visible in dark palettes too. The last picture drawn is kept and
-/// blitted while its size, scale factor, mode and colours stay the same, so a repaint costs no
-/// path filling.
+/// application's), so they stay visible in dark palettes too. The last picture painted (and the
+/// last pixmap asked for) is kept while its size, scale factor, mode and colours stay the same, so a
+/// repaint costs a blit, not filling paths.
 class ZEMEXP_EXPORT drawniconengine : public QIconEngine {
 public:
     enum class shape { stop, info, warning, close };
@@ -48,8 +49,12 @@ private:
         QColor disabledtext;
         bool operator==(const drawnkey&) const = default;
     };
+    [[nodiscard]] static drawnkey keyfor(QSize pixels, qreal scale, QIcon::Mode mode, const QPalette& pal);
 
     [[nodiscard]] QPalette palette() const;
+    /// The shape drawn for `key` (`logical` is its size before scaling), drawn now or by any engine
+    /// before.
+    [[nodiscard]] QImage picture(const drawnkey& key, QSize logical, const QPalette& pal) const;
     /// Draws the shape with paths into `rect`.
     void draw(QPainter* painter, const QRect& rect, QIcon::Mode mode, const QPalette& pal) const;
 
@@ -58,6 +63,8 @@ private:
     bool m_hassource;
     std::optional<drawnkey> m_drawnkey;
     QImage m_drawn;
+    std::optional<drawnkey> m_pixmapkey;
+    QPixmap m_pixmap;
 };
 
 } // namespace zemexp

@@ -67,7 +67,9 @@ public:
     /// `of_getsqltimeout()` for it, connecting included, without running the event loop. A server that
     /// does not answer by then (stopped, frozen, unreachable) gives −1 with a message saying so: the
     /// load is given up, its connection cut and what it read discarded. Other drivers run on the host's
-    /// connection in the calling thread, bound only by the driver's own timeouts.
+    /// connection in the calling thread, bound only by the driver's own timeouts. The first such load
+    /// installs a message handler that drops the driver's warnings about a load's broken connection
+    /// and passes every other message on to the handler installed before.
     int of_importsql(const QSqlDatabase& db, const QString& as_table, QString* error = nullptr);
     /// The same from a query with values bound to its placeholders (never pasted in).
     int of_importsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
@@ -82,8 +84,9 @@ public:
     void of_importsqlqueryasync(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings);
     /// True while an `of_importsql*async` load runs.
     [[nodiscard]] bool of_issqlimporting() const { return m_sqljob != nullptr; }
-    /// The longest an import from a database server may take, in milliseconds (default 5000): the
-    /// server's statement timeout, and how long the caller waits at most.
+    /// The longest an import from a database server may take, in milliseconds (default 5000): how long
+    /// the caller waits at most, connecting included; the server's statement timeout ends a slow query
+    /// just before, so that it is reported as such.
     void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = std::max(1, ai_milliseconds); }
     [[nodiscard]] int of_getsqltimeout() const { return m_sqltimeout; }
     /// Waits at most `ai_milliseconds` for server loads that were given up to end (their threads stop
