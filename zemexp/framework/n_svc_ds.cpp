@@ -417,10 +417,13 @@ std::vector<int> n_svc_ds::of_findfirst(int ai_column, std::span<const double> v
     // The dense lookups of firstrow, in a loop of their own: the values are often in no order, so
     // each slot is asked for a few values ahead of its use.
     constexpr size_t ahead = 16;
+    const double size = static_cast<double>(idx.dense.size());
     for (size_t i = 0; i < values.size(); ++i) {
         if (i + ahead < values.size()) {
-            if (const auto later = idx.denseslot(values[i + ahead]))
-                __builtin_prefetch(&idx.dense[*later]);
+            // Only a hint: the range is checked (an address outside would be a wasted fetch), wholeness not.
+            const double later = values[i + ahead] - idx.densemin;
+            if (later >= 0 && later < size)
+                __builtin_prefetch(&idx.dense[static_cast<size_t>(later)]);
         }
         const auto slot = idx.denseslot(values[i]);
         rows[i] = slot ? idx.dense[*slot] : 0;
