@@ -494,10 +494,11 @@ void BM_Raw_FolderListing(benchmark::State& state)
     for (auto _ : state) {
         f.shell.tabs->setCurrentWidget(f.home);
         settle();
-        // Twin: a list model refilled with the children's labels and item data, its tab in front, painted.
+        // Twin: its tab in front, then a list model refilled with the children's labels and item data,
+        // painted (tab first, so the view lays the items out once, as the library's list does).
         const auto t0 = starttimed();
-        model->fill(d.labels, data);
         f.shell.tabs->setCurrentWidget(f.list);
+        model->fill(d.labels, data);
         const int left = paintuntil({f.list->viewport()});
         state.SetIterationTime(endtimed(t0));
         countunpainted(state, unpainted, left);
@@ -514,13 +515,13 @@ void BM_Raw_FolderListingWidget(benchmark::State& state)
     for (auto _ : state) {
         f.shell.tabs->setCurrentWidget(f.home);
         settle();
-        // Twin: item widgets refilled with the same labels and item data, its tab in front, painted.
+        // Twin: its tab in front, then item widgets refilled with the same labels and item data, painted.
         const auto t0 = starttimed();
+        f.shell.tabs->setCurrentWidget(list);
         list->clear();
         list->addItems(d.labels);
         for (int r = 0; r < d.children; ++r)
             list->item(r)->setData(Qt::UserRole, data[static_cast<size_t>(r)]);
-        f.shell.tabs->setCurrentWidget(list);
         const int left = paintuntil({list->viewport()});
         state.SetIterationTime(endtimed(t0));
         countunpainted(state, unpainted, left);
