@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 
-#include <libpq-fe.h>
+#include <zemexp/framework/libpqclient.h>
 
 #include <charconv>
 #include <cmath>
@@ -47,14 +47,14 @@ PGresult* resultof(const QSqlQuery& query)
 pgrowreader::pgrowreader(pg_conn* connection, std::vector<int> fields) : m_fields(std::move(fields))
 {
     // The driver decodes texts as UTF-8 only when the connection speaks it.
-    m_usable = connection && qstrcmp(pg_encoding_to_char(PQclientEncoding(connection)), "UTF8") == 0;
+    m_usable = connection && qstrcmp(libpq().encodingname(libpq().clientencoding(connection)), "UTF8") == 0;
 }
 
 void pgrowreader::prepare(pg_result* result, rowappender& append)
 {
     m_kinds.assign(m_fields.size(), kind::none);
     for (size_t c = 0; c < m_fields.size(); ++c) {
-        const Oid type = PQftype(result, m_fields[c]);
+        const Oid type = libpq().ftype(result, m_fields[c]);
         if (append.type(static_cast<int>(c)) == columntype::number) {
             if (type == int2oid || type == int4oid || type == int8oid)
                 m_kinds[c] = kind::whole;
@@ -74,7 +74,7 @@ void pgrowreader::startrow(const QSqlQuery& query, rowappender& append)
     PGresult* result = resultof(query);
     // Forward only, the driver holds one row at a time; else the current row of the whole result.
     m_row = query.isForwardOnly() ? 0 : query.at();
-    if (!result || m_row < 0 || m_row >= PQntuples(result)) {
+    if (!result || m_row < 0 || m_row >= libpq().ntuples(result)) {
         m_usable = false;
         return;
     }
@@ -97,13 +97,13 @@ bool pgrowreader::agrees(const QSqlQuery& query, rowappender& append) const
             continue;
         const int f = m_fields[c];
         const QVariant v = query.value(f);
-        if (PQgetisnull(m_result, m_row, f)) {
+        if (libpq().getisnull(m_result, m_row, f)) {
             if (!v.isNull())
                 return false;
             continue;
         }
-        const char* p = PQgetvalue(m_result, m_row, f);
-        const int n = PQgetlength(m_result, m_row, f);
+        const char* p = libpq().getvalue(m_result, m_row, f);
+        const int n = libpq().getlength(m_result, m_row, f);
         if (m_kinds[c] == kind::text) {
             if (v.typeId() != QMetaType::QString || v.toString() != QString::fromUtf8(p, n))
                 return false;
@@ -128,12 +128,12 @@ bool pgrowreader::take(int c, rowappender& append)
     if (k == kind::none)
         return false;
     const int f = m_fields[static_cast<size_t>(c)];
-    if (PQgetisnull(m_result, m_row, f)) {
+    if (libpq().getisnull(m_result, m_row, f)) {
         append.null(c);
         return true;
     }
-    const char* p = PQgetvalue(m_result, m_row, f);
-    const int n = PQgetlength(m_result, m_row, f);
+    const char* p = libpq().getvalue(m_result, m_row, f);
+    const int n = libpq().getlength(m_result, m_row, f);
     if (k == kind::text) {
         if (isascii(p, n))
             return append.ascii(c, p, static_cast<size_t>(n));

@@ -8,7 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include <libpq-fe.h>
+#include <zemexp/framework/libpqclient.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ thread_local PGconn* tl_connection = nullptr;
 std::atomic<QtMessageHandler> previoushandler{nullptr};
 void quietonbrokenconnection(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (tl_connection && type == QtWarningMsg && PQstatus(tl_connection) == CONNECTION_BAD)
+    if (tl_connection && type == QtWarningMsg && libpq().status(tl_connection) == CONNECTION_BAD)
         return;
     if (const QtMessageHandler previous = previoushandler.load())
         previous(type, context, message);
@@ -165,7 +165,7 @@ QString sqlloadjob::load()
     if (!db.open())
         return QStringLiteral("cannot connect: ") + sqltableloader::of_errortext(db.lastError());
     PGconn* const conn = sqltableloader::of_pgconnection(db);
-    if (!publishsocket(conn ? PQsocket(conn) : -1)) {
+    if (!publishsocket(conn ? libpq().socket(conn) : -1)) {
         db.close();
         return QStringLiteral("given up");
     }
@@ -173,7 +173,7 @@ QString sqlloadjob::load()
     // The server's notices (a warning as it shuts down) would go to stderr; the load's message says
     // what matters.
     if (conn)
-        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+        libpq().setnoticeprocessor(conn, [](void*, const char*) {}, nullptr);
     QString query = m_request.query;
     QString why;
     if (!m_rows) {

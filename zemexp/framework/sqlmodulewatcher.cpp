@@ -8,7 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <libpq-fe.h>
+#include <zemexp/framework/libpqclient.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -31,8 +31,8 @@ std::optional<bool> pgclosed(const QSqlDatabase& db)
     PGconn* const conn = sqltableloader::of_pgconnection(db);
     if (!conn)
         return std::nullopt;
-    const int fd = PQsocket(conn);
-    if (PQstatus(conn) == CONNECTION_BAD || fd < 0)
+    const int fd = libpq().socket(conn);
+    if (libpq().status(conn) == CONNECTION_BAD || fd < 0)
         return true;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0)
@@ -131,8 +131,8 @@ void sqlmodulewatcher::check()
         if (!*closed)
             return;
         const PGconn* conn = sqltableloader::of_pgconnection(db);
-        if (conn && PQstatus(conn) == CONNECTION_BAD)
-            why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (conn && libpq().status(conn) == CONNECTION_BAD)
+            why = QString::fromUtf8(libpq().errormessage(conn)).trimmed();
         if (why.isEmpty())
             why = QStringLiteral("the server closed the connection");
     } else {

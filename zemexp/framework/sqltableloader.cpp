@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <libpq-fe.h>
+#include <zemexp/framework/libpqclient.h>
 
 #include <memory>
 
@@ -61,12 +61,12 @@ QByteArray numberedplaceholders(const QString& query)
 QString pgsinglestatement(PGconn* conn, const QString& query)
 {
     struct clearer {
-        void operator()(PGresult* r) const { PQclear(r); }
+        void operator()(PGresult* r) const { libpq().clear(r); }
     };
-    const std::unique_ptr<PGresult, clearer> r(PQprepare(conn, "", numberedplaceholders(query).constData(), 0, nullptr));
-    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+    const std::unique_ptr<PGresult, clearer> r(libpq().prepare(conn, "", numberedplaceholders(query).constData(), 0, nullptr));
+    if (r && libpq().resultstatus(r.get()) == PGRES_COMMAND_OK)
         return {};
-    QString why = QString::fromUtf8(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn)).trimmed();
+    QString why = QString::fromUtf8(r ? libpq().resulterrormessage(r.get()) : libpq().errormessage(conn)).trimmed();
     if (why.contains(QLatin1String("multiple commands")))
         return QStringLiteral("the query holds more than one statement; only one may run");
     return why.isEmpty() ? QStringLiteral("the server refused the query") : why;
@@ -79,6 +79,9 @@ PGconn* sqltableloader::of_pgconnection(const QSqlDatabase& db)
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     // The driver declares the handle's type by libpq's struct name.
     if (!v.isValid() || (qstrcmp(v.typeName(), "PGconn*") != 0 && qstrcmp(v.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    // Without the client's functions the connection could not be used at all.
+    if (!libpqclient::of_get())
         return nullptr;
     return *static_cast<PGconn* const*>(v.constData());
 }

@@ -26,7 +26,8 @@ public:
     /// Sets `query` to read every row of the table or view `as_table`, which must be one the database
     /// reports by exactly that name (then quoted as an identifier). Empty on success, else why.
     static QString of_tablequery(const QSqlDatabase& db, const QString& as_table, QString* query);
-    /// libpq's connection under a QPSQL connection; nullptr for any other.
+    /// libpq's connection under a QPSQL connection; nullptr for any other, or when libpq's functions
+    /// cannot be found.
     static pg_conn* of_pgconnection(const QSqlDatabase& db);
     /// Qt's two texts of an error as one readable line.
     static QString of_errortext(const QSqlError& error);
