@@ -1,4 +1,5 @@
 #include "fuzzlogic.h"
+#include "storedifference.h"
 
 #include <zemexp/framework/dsexpression.h>
 #include <zemexp/framework/jsontableloader.h>
@@ -228,31 +229,6 @@ QString checkimported(const n_svc_ds& ds, const QByteArray& bytes)
     return {};
 }
 
-// Where two stores' rows differ (values compared exactly: the sign of zero, null against empty).
-QString difference(const n_svc_ds& a, const n_svc_ds& b)
-{
-    if (a.rowcount() != b.rowcount())
-        return q("%1 rows against %2").arg(a.rowcount()).arg(b.rowcount());
-    for (int c = 1; c <= a.columncount(); ++c) {
-        for (int r = 1; r <= a.rowcount(); ++r) {
-            bool same = true;
-            if (a.column(c)->type == columntype::number) {
-                const double x = a.of_numbers(c)[static_cast<size_t>(r - 1)];
-                const double y = b.of_numbers(c)[static_cast<size_t>(r - 1)];
-                same = std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
-            } else {
-                const QStringView x = a.of_textat(r, c);
-                const QStringView y = b.of_textat(r, c);
-                same = x.isNull() == y.isNull() && x == y;
-            }
-            if (!same)
-                return q("row %1, column '%2': %3 against %4")
-                    .arg(r).arg(a.column(c)->name, shown(a.getitem(r, c)), shown(b.getitem(r, c)));
-        }
-    }
-    return {};
-}
-
 // The loader takes the usual shape of table by a quick scanner and leaves the rest to the exact
 // reader: both must give the same answer and the same rows.
 QString checkagainstexact(const QByteArray& bytes, const n_svc_ds& ds, int result, const QString& error)
@@ -263,7 +239,7 @@ QString checkagainstexact(const QByteArray& bytes, const n_svc_ds& ds, int resul
     if ((result == 1) != why.isEmpty() || (result != 1 && why != error))
         return q("the loader answered '%1', the exact reader '%2'").arg(shown(error), shown(why));
     if (result == 1) {
-        if (QString diff = difference(ds, exact); !diff.isEmpty())
+        if (QString diff = storedifference(ds, exact); !diff.isEmpty())
             return q("the loader and the exact reader stored different rows: ") + diff;
     }
     return {};

@@ -1,4 +1,5 @@
 #include "explorerfixture.h"
+#include <fuzz/storedifference.h>
 
 #include <zemexp/framework/jsontableloader.h>
 
@@ -33,30 +34,6 @@ QString writefile(const QTemporaryDir& dir, const QByteArray& bytes)
 }
 
 const QByteArray onerow = R"([{"parentnode": 0, "node": 1, "displaytext": "Home"}])";
-
-// Where two stores' rows differ, values compared exactly (the sign of zero, null against "").
-QString difference(const n_svc_ds& a, const n_svc_ds& b)
-{
-    if (a.rowcount() != b.rowcount())
-        return QStringLiteral("%1 rows against %2").arg(a.rowcount()).arg(b.rowcount());
-    for (int c = 1; c <= a.columncount(); ++c) {
-        for (int r = 1; r <= a.rowcount(); ++r) {
-            bool same = true;
-            if (a.column(c)->type == columntype::number) {
-                const double x = a.of_numbers(c)[static_cast<size_t>(r - 1)];
-                const double y = b.of_numbers(c)[static_cast<size_t>(r - 1)];
-                same = std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y));
-            } else {
-                same = a.of_textat(r, c).isNull() == b.of_textat(r, c).isNull() && a.of_textat(r, c) == b.of_textat(r, c);
-            }
-            if (!same)
-                return QStringLiteral("row %1, column '%2': '%3' against '%4'")
-                    .arg(r)
-                    .arg(a.column(c)->name, a.getitemstring(r, c), b.getitemstring(r, c));
-        }
-    }
-    return {};
-}
 
 // `n` rows of every kind the quick scanner reads itself, with texts of 2 to 256 characters, so
 // that rows and texts fall across the pieces it reads.
@@ -303,7 +280,7 @@ private Q_SLOTS:
             const int result = fromfile ? t.ds.of_importjsonfile(path, &why) : t.ds.of_importjson(json, &why);
             QCOMPARE(result, loads ? 1 : -1);
             if (loads) {
-                const QString diff = difference(t.ds, exact);
+                const QString diff = zemexp::fuzz::storedifference(t.ds, exact);
                 QVERIFY2(diff.isEmpty(), qPrintable(diff));
             } else {
                 QCOMPARE(why, fromfile ? path + QStringLiteral(": ") + exactwhy : exactwhy);
