@@ -40,7 +40,7 @@ QColor markon(const QColor& fill)
 } // namespace
 
 drawniconengine::drawniconengine(shape s, const QWidget* palettesource)
-    : m_shape(s), m_source(palettesource), m_hassource(palettesource != nullptr)
+    : m_shape(s), m_source(palettesource)
 {
 }
 
@@ -73,7 +73,7 @@ QColor drawniconengine::of_withcontrast(const QColor& c, const QColor& backgroun
 
 QPalette drawniconengine::palette() const
 {
-    if (m_hassource && m_source)
+    if (m_source)
         return m_source->palette();
     return QGuiApplication::palette();
 }

@@ -60,7 +60,6 @@ private:
 
     shape m_shape;
     QPointer<const QWidget> m_source;
-    bool m_hassource;
     std::optional<drawnkey> m_drawnkey;
     QImage m_drawn;
     std::optional<drawnkey> m_pixmapkey;

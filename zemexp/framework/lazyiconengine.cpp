@@ -2,22 +2,21 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace zemexp {
 
 lazyiconengine::lazyiconengine(QString name, std::function<QIcon()> resolve)
-    : m_state(std::make_shared<state>(state{std::move(name), std::move(resolve), {}, false}))
+    : m_state(std::make_shared<state>(state{std::move(name), std::move(resolve), {}}))
 {
 }
 
 const QIcon& lazyiconengine::real()
 {
     state& s = *m_state;
-    if (!s.resolved) {
-        s.resolved = true;
-        if (s.resolve)
-            s.icon = s.resolve();
-        s.resolve = nullptr;
-    }
+    // Cleared before it runs: a call back in from the resolver gets the empty icon.
+    if (s.resolve)
+        s.icon = std::exchange(s.resolve, nullptr)();
     return s.icon;
 }
 

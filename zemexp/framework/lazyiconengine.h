@@ -34,7 +34,6 @@ private:
         QString name;
         std::function<QIcon()> resolve;
         QIcon icon;
-        bool resolved = false;
     };
     lazyiconengine(const lazyiconengine&) = default;
     const QIcon& real();

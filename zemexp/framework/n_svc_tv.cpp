@@ -206,10 +206,9 @@ public:
     {
         if (!m_list || value.isEmpty())
             return 0;
-        if (m_haslast && value == QStringView(m_last))
+        if (value == QStringView(m_last)) // never true before the first: value is not empty
             return m_lastindex;
         m_last = value.toString();
-        m_haslast = true;
         const auto it = m_cache.constFind(m_last);
         if (it != m_cache.constEnd())
             return m_lastindex = *it;
@@ -222,7 +221,6 @@ private:
     const n_imagelist* m_list;
     QHash<QString, int> m_cache;
     QString m_last;
-    bool m_haslast = false;
     int m_lastindex = 0;
 };
 

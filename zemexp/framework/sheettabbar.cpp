@@ -110,20 +110,20 @@ void sheettabbar::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor background = palette().color(QPalette::Window);
-    for (int i = 0; i < count(); ++i) {
-        if (!ismodified(i) || !m_owner->showmodified())
-            continue;
-        const QColor dot = drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), background);
+    const QColor mark = drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), background);
+    if (m_owner->showmodified()) {
         p.setPen(QPen(background, 1));
-        p.setBrush(dot);
-        p.drawEllipse(QRectF(modifiedmarkrect(i)).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setBrush(mark);
+        for (int i = 0; i < count(); ++i) {
+            if (ismodified(i))
+                p.drawEllipse(QRectF(modifiedmarkrect(i)).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
     }
     if (hasFocus() && currentIndex() >= 0) {
         // Styles draw a focus frame only after Tab presses; F6 and clicks must show it as well.
         const QRect tab = tabRect(currentIndex());
         const int h = qMax(2, fontMetrics().height() / 8);
-        const QColor line = drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), background);
-        p.fillRect(QRect(tab.left() + 2, tab.bottom() - h, tab.width() - 4, h), line);
+        p.fillRect(QRect(tab.left() + 2, tab.bottom() - h, tab.width() - 4, h), mark);
     }
 }
 

@@ -167,7 +167,7 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return labels(node).text(m_label[i]);
+        return of_labelstring(node);
     case Qt::DecorationRole: {
         if (!m_imagelist)
             return {};

@@ -16,8 +16,6 @@ class ZEMEXP_EXPORT folderchildren : public listviewsource {
 public:
     folderchildren(const u_svc_tv* tree, int parenthandle);
 
-    [[nodiscard]] int parenthandle() const { return m_parent; }
-
     [[nodiscard]] int count() const override;
     [[nodiscard]] QString label(int row) const override;
     [[nodiscard]] int picture(int row) const override;
