@@ -665,9 +665,11 @@ void n_explorer::activate(QPointer<u_explorer> auo, const QString& as_label, int
         return;
     }
     // Booked once the module is in front for good: one that went away on the way leaves no entry.
-    if (inv_nav && oldhandle != newhandle)
+    // showfront has set the buttons; only a booked step changes Back and Forward again.
+    if (inv_nav && oldhandle != newhandle) {
         inv_nav->of_selectionchanged(oldhandle, newhandle);
-    updatehistorybuttons();
+        updatehistorybuttons();
+    }
     Q_EMIT statechanged();
 }
 

@@ -261,10 +261,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
             return out;
         };
         inv_nav->of_restorelists(handlelist(state.back), handlelist(state.forward));
-        if (iuo_dwtoolbar) {
-            iuo_dwtoolbar->of_buttonenable(back_button, inv_nav->of_getbackcount() > 0);
-            iuo_dwtoolbar->of_buttonenable(forward_button, inv_nav->of_getforwardcount() > 0);
-        }
+        updatehistorybuttons();
     }
 
     // After the selection, which expands the selected item's parents.

@@ -183,7 +183,7 @@ public:
             m_depth = 1;
             return true;
         }
-        return refuse(QStringLiteral("an array"));
+        return refuse();
     }
     bool EndArray(rapidjson::SizeType)
     {
@@ -196,7 +196,7 @@ public:
         if (m_depth == 0)
             return fail(QStringLiteral("expected an array of rows"));
         if (m_depth == 2)
-            return refuse(QStringLiteral("an object"));
+            return refuse();
         m_depth = 2;
         ++m_row;
         m_staged.insertrow();
@@ -219,14 +219,14 @@ public:
         m_seen[at] = true;
         return true;
     }
-    bool Null() { return m_depth == 2 ? take(QVariant()) : refuse(QStringLiteral("null")); }
-    bool Bool(bool) { return refuse(QStringLiteral("true or false")); }
+    bool Null() { return m_depth == 2 ? take(QVariant()) : refuse(); }
+    bool Bool(bool) { return refuse(); }
     // Numbers come as their text (RapidJSON checks the grammar) and are converted here, correctly
     // rounded, which avoids RapidJSON's own full-precision path.
     bool RawNumber(const char* p, rapidjson::SizeType n, bool)
     {
         if (m_depth != 2)
-            return refuse(QStringLiteral("a number"));
+            return refuse();
         double d = 0;
         const auto [end, ec] = std::from_chars(p, p + n, d);
         // Too large or too small for a double (rather than rounding a tiny one to zero unasked).
@@ -237,9 +237,9 @@ public:
     bool String(const char* p, rapidjson::SizeType n, bool)
     {
         if (m_depth != 2)
-            return refuse(QStringLiteral("a text"));
+            return refuse();
         if (m_store.column(m_column)->type != columntype::string)
-            return refuse(QStringLiteral("a text"));
+            return refuse();
         // RapidJSON lets a lone \uDC00-\uDFFF escape through as an encoded surrogate (ED B0..BF ..),
         // which is no character.
         for (const char* e = p; (e = static_cast<const char*>(std::memchr(e, '\xED', p + n - e))) && e + 1 < p + n; ++e) {
@@ -261,7 +261,7 @@ private:
     bool number(double d)
     {
         if (m_depth != 2)
-            return refuse(QStringLiteral("a number"));
+            return refuse();
         if (!std::isfinite(d))
             return fail(rowtext() + QStringLiteral(", column '%1': number out of range").arg(columnname()));
         return take(QVariant(d));
@@ -279,14 +279,13 @@ private:
         return why.isEmpty() || fail(why);
     }
     // A value where the table has no place for it.
-    bool refuse(const QString& what)
+    bool refuse()
     {
         if (m_depth == 0)
             return fail(QStringLiteral("expected an array of rows"));
         if (m_depth == 1)
             return fail(QStringLiteral("row %1: expected an object").arg(m_row + 1));
         const bool isnumber = m_store.column(m_column)->type == columntype::number;
-        Q_UNUSED(what)
         return fail(rowtext() + QStringLiteral(", column '%1': expected a %2")
                                     .arg(columnname(), isnumber ? QStringLiteral("number") : QStringLiteral("text")));
     }

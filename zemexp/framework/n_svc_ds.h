@@ -168,8 +168,6 @@ public:
     public:
         /// The text of a 0-based row (the caller keeps it in range); null for null.
         [[nodiscard]] QStringView at(int row0) const { return m_arena->view((*m_cells)[static_cast<size_t>(row0)]); }
-        /// Characters the column stores.
-        [[nodiscard]] size_t chars() const { return m_arena->size(); }
         /// The cell of a 0-based row in `arena()`, for a reader that takes the arena over.
         [[nodiscard]] textarena::cell cell(int row0) const { return (*m_cells)[static_cast<size_t>(row0)]; }
         /// Where the column's characters are; a copy shares them.

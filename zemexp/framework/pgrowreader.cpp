@@ -82,7 +82,7 @@ void pgrowreader::startrow(const QSqlQuery& query, rowappender& append)
     if (!m_prepared) {
         m_prepared = true;
         prepare(result, append);
-        m_usable = agrees(query, append);
+        m_usable = agrees(query);
         if (!m_usable)
             m_result = nullptr;
     }
@@ -90,7 +90,7 @@ void pgrowreader::startrow(const QSqlQuery& query, rowappender& append)
 
 // The first row read both ways must give the same values, or the driver reads differently from
 // what is assumed here.
-bool pgrowreader::agrees(const QSqlQuery& query, rowappender& append) const
+bool pgrowreader::agrees(const QSqlQuery& query) const
 {
     for (size_t c = 0; c < m_fields.size(); ++c) {
         if (m_kinds[c] == kind::none)
@@ -116,7 +116,6 @@ bool pgrowreader::agrees(const QSqlQuery& query, rowappender& append) const
         if (ec == std::errc() && end == p + n && std::isfinite(d) && (!ok || want != d))
             return false;
     }
-    Q_UNUSED(append)
     return true;
 }
 

@@ -30,7 +30,7 @@ public:
 private:
     enum class kind { none, whole, real, text };
     void prepare(pg_result* result, rowappender& append);
-    [[nodiscard]] bool agrees(const QSqlQuery& query, rowappender& append) const;
+    [[nodiscard]] bool agrees(const QSqlQuery& query) const;
 
     bool m_usable = false;
     bool m_prepared = false;

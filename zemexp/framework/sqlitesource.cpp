@@ -109,15 +109,14 @@ sqlitesource::sqlitesource(const QString& as_path, bool ab_immutable, qint64 al_
         m_error = QStringLiteral("the SQLite driver gives no native handle, so queries cannot be checked");
         return;
     }
-    sqlite3_set_authorizer(m_handle, readonlyauthorizer, nullptr);
+    m_readonly.emplace(m_handle);
 }
 
 sqlitesource::~sqlitesource()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (m_handle)
-            sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+        m_readonly.reset(); // while the connection is still open
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);

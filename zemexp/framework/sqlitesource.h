@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QSqlDatabase;
 struct sqlite3;
 
@@ -51,6 +53,7 @@ private:
     QString m_name;
     QString m_error;
     sqlite3* m_handle = nullptr;
+    std::optional<readonlyscope> m_readonly;
 };
 
 } // namespace zemexp
