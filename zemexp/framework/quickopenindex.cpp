@@ -263,6 +263,8 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
             return;
         const entry& e = m_entries[static_cast<size_t>(item)];
         if (static_cast<int>(heap.size()) >= limit) {
+            // better() spelt out, reading the tree rank only on a tie: this runs for every match, and
+            // building a match to call better() measured about 3 % slower at 1M.
             const quickopenmatch& w = heap.front();
             const int bound = mt.of_bound(e.first, from);
             if (inlabel != w.inlabel) {
