@@ -81,8 +81,9 @@ QString checkquickopen(const QByteArray& bytes)
     qsizetype labelcount = 0, pathcount = 0;
     for (int item = 1; item <= count && !qn.empty(); ++item) {
         std::u16string all;
+        // Every label, an ancestor's too, is matched on its first maxlabel characters.
         for (const QString& part : fresh.of_pathparts(item))
-            all += units(part);
+            all += units(QStringView(part).left(fuzzymatcher::maxlabel));
         const std::u16string own = units(fresh.of_label(item).left(fuzzymatcher::maxlabel));
         bylabel[static_cast<size_t>(item)] = subsequence(qn, own);
         bypath[static_cast<size_t>(item)] = !bylabel[static_cast<size_t>(item)] && subsequence(qn, all + own);
