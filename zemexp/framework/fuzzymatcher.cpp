@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace zemexp {
@@ -80,11 +81,20 @@ std::u16string fuzzymatcher::of_normalize(QStringView query)
 
 std::uint32_t fuzzymatcher::of_labelmask(QStringView label)
 {
+    // The quick-open index takes this of every label: ASCII, which most labels are, by a table.
+    static constexpr auto ascii = [] {
+        std::array<std::uint32_t, 0x80> bits{};
+        for (char16_t c = 0; c < 0x80; ++c)
+            bits[c] = classbit((c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c);
+        return bits;
+    }();
     std::uint32_t mask = 0;
     const qsizetype n = cappedsize(label);
     const char16_t* p = label.utf16();
-    for (qsizetype i = 0; i < n; ++i)
-        mask |= classbit(of_fold(p[i]));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        mask |= c < 0x80 ? ascii[c] : classbit(foldslow(c));
+    }
     return mask;
 }
 

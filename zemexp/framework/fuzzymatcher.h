@@ -74,7 +74,7 @@ public:
     /// anything else, a capital after a small letter, a digit after a letter.
     [[nodiscard]] static bool of_startsword(QStringView label, qsizetype j);
 
-    [[nodiscard]] static std::uint32_t classbit(char16_t folded)
+    [[nodiscard]] static constexpr std::uint32_t classbit(char16_t folded)
     {
         if (folded >= u'a' && folded <= u'z')
             return 1u << (folded - u'a');
@@ -82,7 +82,7 @@ public:
             return 1u << (26 + (folded - u'0') % 3);
         return 1u << (29 + folded % 3);
     }
-    [[nodiscard]] static bool isexact(char16_t folded) { return folded >= u'a' && folded <= u'z'; }
+    [[nodiscard]] static constexpr bool isexact(char16_t folded) { return folded >= u'a' && folded <= u'z'; }
 
 private:
     static char16_t foldslow(char16_t c);

@@ -98,7 +98,11 @@ int quickopenindex::of_count() const
 
 QStringView quickopenindex::label(int item) const
 {
-    QStringView s(m_model->of_label(item));
+    return unmarked(m_model->of_label(item));
+}
+
+QStringView quickopenindex::unmarked(QStringView s) const
+{
     // The last character first: this runs for every label a search reads.
     const qsizetype k = m_marker.size();
     if (k > 0 && s.size() >= k && s.back() == m_marker.back() && s.right(k) == QStringView(m_marker))
@@ -129,17 +133,18 @@ void quickopenindex::of_build()
     if (n <= 0)
         return;
     const auto total = static_cast<size_t>(n) + 1;
+    const treemodel& model = *m_model; // read once: a guarded pointer costs a check per use
     m_entries.assign(total, entry{});
     std::vector<std::uint16_t> through(total, 0); // path length down to and including the item
     // A parent is always an earlier item, so one pass in item order sees every parent first.
     for (int item = 1; item <= n; ++item) {
         if (item + static_cast<int>(prefetchahead) <= n)
-            __builtin_prefetch(m_model->of_label(item + static_cast<int>(prefetchahead)).constData());
-        const QStringView s = label(item);
+            __builtin_prefetch(model.of_label(item + static_cast<int>(prefetchahead)).constData());
+        const QStringView s = unmarked(model.of_label(item));
         entry& e = m_entries[static_cast<size_t>(item)];
         e.mask = fuzzymatcher::of_labelmask(s);
         e.first = s.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(s[0].unicode());
-        const int p = m_model->of_parent(item);
+        const int p = model.of_parent(item);
         if (p > 0) {
             e.pathlen = through[static_cast<size_t>(p)];
             through[static_cast<size_t>(item)] = saturate(e.pathlen + separator.size() + s.size());
@@ -152,11 +157,11 @@ void quickopenindex::of_build()
     std::vector<std::pair<int, int>> stack{{0, 0}}; // item, next child row
     while (!stack.empty()) {
         auto& [node, row] = stack.back();
-        if (row >= m_model->of_childcount(node)) {
+        if (row >= model.of_childcount(node)) {
             stack.pop_back();
             continue;
         }
-        const int child = m_model->of_child(node, row++);
+        const int child = model.of_child(node, row++);
         m_rank[static_cast<size_t>(child)] = rank++;
         stack.emplace_back(child, 0);
     }

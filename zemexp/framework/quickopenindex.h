@@ -93,6 +93,7 @@ private:
     void drop();
     void labelchanged(int item);
     [[nodiscard]] QStringView label(int item) const;
+    [[nodiscard]] QStringView unmarked(QStringView label) const;
     [[nodiscard]] int throughlen(int item) const;
     int consumedthrough(int item);
     void prefetchlabel(const std::vector<int>& items, size_t i) const;
