@@ -58,7 +58,7 @@ QString awaitstreaming(const pgcluster& cluster, bool terminate, qint64* backend
                                          "AND state = 'active' AND pid <> pg_backend_pid() "
                                          "AND query_start < clock_timestamp() - interval '300 ms'");
     QString output;
-    const QString why = cluster.psql(
+    QString why = cluster.psql(
         {QStringLiteral("DO $$ BEGIN FOR i IN 1..600 LOOP PERFORM pg_stat_clear_snapshot(); "
                         "IF EXISTS (SELECT 1 %1) THEN %2 RETURN; END IF; PERFORM pg_sleep(0.05); "
                         "END LOOP; RAISE EXCEPTION 'no load seen'; END $$")
@@ -528,6 +528,63 @@ private Q_SLOTS:
                  qPrintable(imported.at(1).at(1).toString()));
     }
 
+    // The receiver of sqlimported acts from within the signal, after rows, a fault or a load whose time
+    // ran out (its server frozen, and let go on there): it starts another import, which alone signals
+    // once more, or deletes the store, after which nothing follows. The first import's deadline passing
+    // later adds nothing, and its thread ends.
+    void asyncImportReentered_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("frozen");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("again"); // else the store is deleted
+        for (const bool again : {true, false}) {
+            const char* then = again ? "import again" : "delete the store";
+            QTest::addRow("%s after rows", then) << "modules" << false << 1 << again;
+            QTest::addRow("%s after a fault", then) << "nosuch" << false << -1 << again;
+            QTest::addRow("%s after its time ran out", then) << "modules" << true << -1 << again;
+        }
+    }
+    void asyncImportReentered()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, frozen);
+        QFETCH(int, first);
+        QFETCH(bool, again);
+        const resumeatend resume{*cluster};
+        const int timeout = 1500;
+        auto t = std::make_unique<beforetable>();
+        t->ds.of_setsqltimeout(timeout);
+        QList<int> results;
+        QObject::connect(&t->ds, &n_svc_ds::sqlimported, [&](int result, const QString&) {
+            results << result;
+            if (results.size() > 1)
+                return;
+            if (frozen)
+                cluster->pause(false);
+            if (again)
+                t->ds.of_importsqlqueryasync(connection(QStringLiteral("app")), rolequery, {QStringLiteral("clerk")});
+            else
+                t.reset();
+        });
+        if (frozen)
+            QVERIFY(cluster->pause(true));
+        QElapsedTimer clock;
+        clock.start();
+        t->ds.of_importsqlasync(connection(QStringLiteral("app")), source);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), again ? 2 : 1, timeout + 5000);
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, timeout + 300 - clock.elapsed())));
+        QCOMPARE(results, again ? QList<int>({first, 1}) : QList<int>({first}));
+        if (again) {
+            QVERIFY(!t->ds.of_issqlimporting());
+            QCOMPARE(t->ds.rowcount(), 1);
+            QCOMPARE(t->ds.getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("Home"));
+        } else {
+            QVERIFY(!t);
+        }
+        QCOMPARE(n_svc_ds::of_waitsqlloads(5000), 0);
+    }
+
     // A live refresh while the server is frozen: the event loop keeps running (a timer ticks
     // throughout), the tree and the open module stay, one message is given, and once the server
     // goes on the next change refreshes the window.
@@ -771,24 +828,37 @@ private Q_SLOTS:
 #endif
 
     // Last, as it restarts the server: a lost connection is said once, the last table stays, and
-    // after the reconnection a reload picks up what changed meanwhile.
+    // after the reconnection a reload picks up what changed meanwhile; a host that deletes the watcher
+    // as it says it is back gets no reload after.
+    void lostConnectionIsRegained_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addRow("kept") << false;
+        QTest::addRow("deleted once back") << true;
+    }
     void lostConnectionIsRegained()
     {
-        QVERIFY2(cluster->connect(QStringLiteral("lossy"), QStringLiteral("app")).isEmpty(), "no connection");
+        QFETCH(bool, deleted);
+        const QString lossy = QStringLiteral("lossy, ") + QLatin1String(QTest::currentDataTag()); // one per row
+        QVERIFY2(cluster->connect(lossy, QStringLiteral("app")).isEmpty(), "no connection");
         moduletable t;
         QString why;
-        QVERIFY(t.ds.of_importsql(connection(QStringLiteral("lossy")), QStringLiteral("modules"), &why) == 1);
-        sqlmodulewatcher watcher;
-        watcher.of_setchecks(50, 50);
-        watcher.of_setreloader([&] {
+        QVERIFY(t.ds.of_importsql(connection(lossy), QStringLiteral("modules"), &why) == 1);
+        const QString before = t.ds.getitemstring(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("node")), 1),
+                                                  QStringLiteral("displaytext"));
+        auto watcher = std::make_unique<sqlmodulewatcher>();
+        watcher->of_setchecks(50, 50);
+        watcher->of_setreloader([&] {
             QString error;
-            return t.ds.of_importsql(connection(QStringLiteral("lossy")), QStringLiteral("modules"), &error) == 1
+            return t.ds.of_importsql(connection(lossy), QStringLiteral("modules"), &error) == 1
                        ? QString()
                        : error;
         });
-        QSignalSpy lost(&watcher, &sqlmodulewatcher::connectionlost);
-        QSignalSpy back(&watcher, &sqlmodulewatcher::reconnected);
-        QVERIFY(watcher.of_listen(connection(QStringLiteral("lossy")), QStringLiteral("zemexp_modules"), &why) == 1);
+        QSignalSpy lost(watcher.get(), &sqlmodulewatcher::connectionlost);
+        QSignalSpy back(watcher.get(), &sqlmodulewatcher::reconnected);
+        if (deleted)
+            QObject::connect(watcher.get(), &sqlmodulewatcher::reconnected, [&watcher] { watcher.reset(); });
+        QVERIFY(watcher->of_listen(connection(lossy), QStringLiteral("zemexp_modules"), &why) == 1);
 
         QVERIFY(cluster->stop());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QSocketNotifier: Invalid socket")));
@@ -803,13 +873,24 @@ private Q_SLOTS:
         // A change while the watcher is not yet back.
         QSqlDatabase::database(QStringLiteral("admin"), false).close();
         QVERIFY(QSqlDatabase::database(QStringLiteral("admin"), false).open());
+        const QString meanwhile = QStringLiteral("Meanwhile, ") + QLatin1String(QTest::currentDataTag());
         QSqlQuery admin(connection(QStringLiteral("admin")));
-        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Meanwhile' WHERE node = 1")));
+        admin.prepare(QStringLiteral("UPDATE modules SET displaytext = ? WHERE node = 1"));
+        admin.addBindValue(meanwhile);
+        QVERIFY(admin.exec());
         QTRY_COMPARE(back.count(), 1);
-        QTRY_COMPARE(t.ds.getitemstring(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("node")), 1),
-                                        QStringLiteral("displaytext")),
-                     QStringLiteral("Meanwhile"));
-        QVERIFY(watcher.of_isconnected());
+        const auto node1 = [&t] {
+            return t.ds.getitemstring(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("node")), 1),
+                                      QStringLiteral("displaytext"));
+        };
+        if (deleted) {
+            QVERIFY(!watcher);
+            QTest::qWait(300); // far past the reload's delay
+            QCOMPARE(node1(), before);
+            return;
+        }
+        QTRY_COMPARE(node1(), meanwhile);
+        QVERIFY(watcher->of_isconnected());
     }
 
 private:

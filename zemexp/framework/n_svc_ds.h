@@ -230,7 +230,15 @@ private:
     int importsql(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings,
                   QString* error);
     void importsqlasync(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings);
-    void endsqlimport(quint64 generation);
+    /// True when an SQL import runs on a worker: an open server connection, a store with columns and
+    /// something to load. Anything else runs at once on the caller's thread (`importsqlhere`).
+    [[nodiscard]] bool sqlrunsapart(const QSqlDatabase& db, bool ab_table, const QString& as_source) const;
+    int importsqlhere(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings,
+                      QString* error);
+    /// −1, with `why` after the connection's name in `error`.
+    static int failsql(const QSqlDatabase& db, const QString& why, QString* error);
+    /// The asynchronous import of `generation` ended: done, or given up at its deadline (`ab_timedout`).
+    void endsqlimport(quint64 generation, bool ab_timedout);
     /// Gives up an asynchronous import in flight.
     void giveupsqlimport();
 

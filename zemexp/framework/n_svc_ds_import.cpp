@@ -10,7 +10,6 @@
 #include <zemexp/framework/sqltableloader.h>
 
 #include <QSqlDatabase>
-#include <QTimer>
 
 #include <utility>
 
@@ -173,33 +172,45 @@ sqlloadjob::request request(bool ab_table, const QString& as_source, const QVari
 
 } // namespace
 
+int n_svc_ds::failsql(const QSqlDatabase& db, const QString& why, QString* error)
+{
+    if (error)
+        *error = sqltableloader::of_connectiontext(db) + QStringLiteral(": ") + why;
+    return -1;
+}
+
+bool n_svc_ds::sqlrunsapart(const QSqlDatabase& db, bool ab_table, const QString& as_source) const
+{
+    return sqlloadjob::of_runsapart(db) && db.isOpen() && !m_columns.empty() && !(ab_table && as_source.isEmpty());
+}
+
+int n_svc_ds::importsqlhere(const QSqlDatabase& db, bool ab_table, const QString& as_source,
+                            const QVariantList& bindings, QString* error)
+{
+    if (ab_table && as_source.isEmpty())
+        return failsql(db, QStringLiteral("no table name given"), error);
+    QString query = ab_table ? QString() : as_source;
+    QString why;
+    if (ab_table)
+        why = sqltableloader::of_tablequery(db, as_source, &query);
+    if (why.isEmpty())
+        why = sqltableloader::of_loadguarded(*this, db, query, bindings, m_sqltimeout);
+    return why.isEmpty() ? 1 : failsql(db, why, error);
+}
+
 int n_svc_ds::importsql(const QSqlDatabase& db, bool ab_table, const QString& as_source,
                         const QVariantList& bindings, QString* error)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = sqltableloader::of_connectiontext(db) + QStringLiteral(": ") + why;
-        return -1;
-    };
     giveupsqlimport();
-    if (ab_table && as_source.isEmpty())
-        return fail(QStringLiteral("no table name given"));
-    if (!sqlloadjob::of_runsapart(db) || !db.isOpen() || m_columns.empty()) {
-        QString query = ab_table ? QString() : as_source;
-        QString why;
-        if (ab_table)
-            why = sqltableloader::of_tablequery(db, as_source, &query);
-        if (why.isEmpty())
-            why = sqltableloader::of_loadguarded(*this, db, query, bindings, m_sqltimeout);
-        return why.isEmpty() ? 1 : fail(why);
-    }
+    if (!sqlrunsapart(db, ab_table, as_source))
+        return importsqlhere(db, ab_table, as_source, bindings, error);
     const std::shared_ptr<sqlloadjob> job = sqlloadjob::of_start(db, *this, request(ab_table, as_source, bindings, m_sqltimeout));
     if (!job->of_wait()) {
         job->of_abandon();
-        return fail(notanswered(m_sqltimeout));
+        return failsql(db, notanswered(m_sqltimeout), error);
     }
     if (const QString why = job->of_error(); !why.isEmpty())
-        return fail(why);
+        return failsql(db, why, error);
     adoptrows(job->of_rows());
     return 1;
 }
@@ -208,10 +219,10 @@ void n_svc_ds::importsqlasync(const QSqlDatabase& db, bool ab_table, const QStri
                               const QVariantList& bindings)
 {
     giveupsqlimport();
-    if (!sqlloadjob::of_runsapart(db) || !db.isOpen() || m_columns.empty() || (ab_table && as_source.isEmpty())) {
+    const quint64 generation = m_sqlgeneration;
+    if (!sqlrunsapart(db, ab_table, as_source)) {
         QString why;
-        const int result = importsql(db, ab_table, as_source, bindings, &why);
-        const quint64 generation = m_sqlgeneration;
+        const int result = importsqlhere(db, ab_table, as_source, bindings, &why);
         QMetaObject::invokeMethod(
             this,
             [this, generation, result, why] {
@@ -221,24 +232,22 @@ void n_svc_ds::importsqlasync(const QSqlDatabase& db, bool ab_table, const QStri
             Qt::QueuedConnection);
         return;
     }
-    const quint64 generation = m_sqlgeneration;
     m_sqljob = sqlloadjob::of_start(db, *this, request(ab_table, as_source, bindings, m_sqltimeout));
     m_sqlwhere = sqltableloader::of_connectiontext(db);
-    m_sqljob->of_whendone(this, [this, generation] { endsqlimport(generation); });
-    // A precise timer never fires early, so the job's own deadline has passed when it does.
-    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, m_sqljob->of_deadline().remainingTime())),
-                       Qt::PreciseTimer, this, [this, generation] { endsqlimport(generation); });
+    m_sqljob->of_whenended(this, [this, generation](sqlloadjob::outcome how) {
+        endsqlimport(generation, how == sqlloadjob::outcome::timedout);
+    });
 }
 
-void n_svc_ds::endsqlimport(quint64 generation)
+void n_svc_ds::endsqlimport(quint64 generation, bool ab_timedout)
 {
     if (generation != m_sqlgeneration || !m_sqljob)
         return;
     const std::shared_ptr<sqlloadjob> job = std::exchange(m_sqljob, nullptr);
     ++m_sqlgeneration;
     const QString where = std::exchange(m_sqlwhere, QString()) + QStringLiteral(": ");
-    if (!job->of_isdone()) {
-        job->of_abandon();
+    // Each emit is the last thing done: a receiver may delete this store, or start another import.
+    if (ab_timedout) {
         Q_EMIT sqlimported(-1, where + notanswered(m_sqltimeout));
         return;
     }

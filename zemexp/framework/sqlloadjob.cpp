@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTimer>
 
 #include <zemexp/framework/libpqclient.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zemexp {
@@ -228,7 +230,7 @@ bool sqlloadjob::of_isdone() const
     return m_done;
 }
 
-void sqlloadjob::of_whendone(QObject* receiver, std::function<void()> done)
+void sqlloadjob::whendone(QObject* receiver, std::function<void()> done)
 {
     const std::lock_guard lock(m_mutex);
     if (m_abandoned)
@@ -241,17 +243,66 @@ void sqlloadjob::of_whendone(QObject* receiver, std::function<void()> done)
     m_whendone = std::move(done);
 }
 
+void sqlloadjob::of_whenended(QObject* receiver, std::function<void(outcome)> ended)
+{
+    // Shared by the two ways the wait ends: the first to come takes the call.
+    struct pending {
+        std::function<void(outcome)> call;
+        QMetaObject::Connection guard;
+    };
+    const auto state = std::make_shared<pending>();
+    state->call = std::move(ended);
+    const std::weak_ptr<sqlloadjob> weak = weak_from_this();
+    // The worker posts to the receiver when done, so it must not find it gone.
+    state->guard = QObject::connect(receiver, &QObject::destroyed, [weak] {
+        if (const std::shared_ptr<sqlloadjob> job = weak.lock())
+            job->of_abandon();
+    });
+    const auto end = [state, weak] {
+        QObject::disconnect(state->guard);
+        const std::function<void(outcome)> call = std::exchange(state->call, nullptr);
+        const std::shared_ptr<sqlloadjob> job = weak.lock();
+        if (!call || !job)
+            return;
+        // Nothing of the receiver is touched after the call: it may delete the receiver.
+        if (const std::optional<outcome> how = job->settle())
+            call(*how);
+    };
+    // The posted call keeps the job until it runs, also when its caller let go of it meanwhile.
+    whendone(receiver, [end, self = shared_from_this()] { end(); });
+    // A precise timer never fires early, so the deadline has passed when it does.
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, m_deadline.remainingTime())),
+                       Qt::PreciseTimer, receiver, end);
+}
+
+std::optional<sqlloadjob::outcome> sqlloadjob::settle()
+{
+    std::function<void()> dropped;
+    const std::lock_guard lock(m_mutex);
+    if (m_abandoned)
+        return std::nullopt;
+    if (m_done)
+        return outcome::done;
+    dropped = giveuplocked();
+    return outcome::timedout;
+}
+
 void sqlloadjob::of_abandon()
 {
     std::function<void()> dropped;
     const std::lock_guard lock(m_mutex);
+    dropped = giveuplocked();
+}
+
+std::function<void()> sqlloadjob::giveuplocked()
+{
     m_abandoned = true;
     m_receiver = nullptr;
-    dropped.swap(m_whendone);
     // Ends a wait for the server inside libpq at once; the thread then fails and cleans up. The
     // descriptor is still the connection's: the thread clears it under this lock before closing it.
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RDWR);
+    return std::exchange(m_whendone, nullptr);
 }
 
 QString sqlloadjob::of_error() const

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QObject;
 class QSqlDatabase;
@@ -18,10 +19,10 @@ class n_svc_ds;
 
 /// One module-table load from a database server, run on a thread of its own over a connection of its
 /// own (made from the host's connection parameters): a server that stops answering holds up that
-/// thread, never the caller's. The caller waits as long as it chooses, or is called back when the load
-/// is done. Giving a load up discards what it read and cuts its connection (the socket is shut down,
-/// which ends the wait inside the client library at once); a thread still connecting ends by the
-/// connection timeout it was given.
+/// thread, never the caller's. The caller waits as long as it chooses, or is called back once when the
+/// load is done or its deadline passes. Giving a load up discards what it read and cuts its
+/// connection (the socket is shut down, which ends the wait inside the client library at once); a
+/// thread still connecting ends by the connection timeout it was given.
 class sqlloadjob : public std::enable_shared_from_this<sqlloadjob> {
 public:
     /// What to read: a table the database reports (`table` set), or `query` with `bindings`.
@@ -50,15 +51,22 @@ public:
     sqlloadjob& operator=(const sqlloadjob&) = delete;
     ~sqlloadjob();
 
+    /// How a load ended for its caller.
+    enum class outcome {
+        done,    // read or failed: `of_error` says which
+        timedout // its deadline passed first, and it was given up then
+    };
+
     /// The end of the load's time: the caller gives up then.
     [[nodiscard]] QDeadlineTimer of_deadline() const { return m_deadline; }
     /// Waits until the load is done or its deadline passes. True when it is done.
     bool of_wait();
     /// True once the load is done (read or failed).
     [[nodiscard]] bool of_isdone() const;
-    /// Runs `done` on `receiver`'s thread once the load is done, unless it was given up before
-    /// (`receiver` must outlive the job or give it up before it goes away).
-    void of_whendone(QObject* receiver, std::function<void()> done);
+    /// Calls `ended` once, on `receiver`'s thread, whichever comes first: the load is done, or its
+    /// deadline passes (the load is then given up before the call). Never once the load was given up
+    /// otherwise, nor once `receiver` is gone: a receiver that goes away gives the load up.
+    void of_whenended(QObject* receiver, std::function<void(outcome)> ended);
     /// Gives the load up: nothing it read is used, and its connection is cut.
     void of_abandon();
     /// Once done: empty when the rows were read, else why not.
@@ -77,6 +85,15 @@ private:
     QString load();
     void finish(const QString& why);
     bool publishsocket(int fd);
+    /// Runs `done` on `receiver`'s thread once the load is done, unless it was given up before
+    /// (`receiver` must outlive the job or give it up before it goes away).
+    void whendone(QObject* receiver, std::function<void()> done);
+    /// For a caller whose wait ended: `done` when the load is done, else gives it up and answers
+    /// `timedout`; nothing when it was given up before. One step, so a load that ends just then is
+    /// either read or given up, never both.
+    std::optional<outcome> settle();
+    /// Gives the load up; `m_mutex` is held. Returns what was to run when done, to be freed unlocked.
+    [[nodiscard]] std::function<void()> giveuplocked();
 
     const connectionparameters m_parameters;
     const request m_request;

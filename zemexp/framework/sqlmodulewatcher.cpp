@@ -160,30 +160,21 @@ void sqlmodulewatcher::reconnect()
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!sqlloadjob::of_runsapart(db)) {
-        probed(nullptr);
+        probed(true);
         return;
     }
-    const std::shared_ptr<sqlloadjob> probe = sqlloadjob::of_probe(db, probetimeoutms);
-    m_probe = probe;
-    const auto answer = [this, weak = std::weak_ptr<sqlloadjob>(probe)] {
+    m_probe = sqlloadjob::of_probe(db, probetimeoutms);
+    m_probe->of_whenended(this, [this, weak = std::weak_ptr<sqlloadjob>(m_probe)](sqlloadjob::outcome how) {
         const std::shared_ptr<sqlloadjob> job = weak.lock();
         if (job && job == m_probe)
-            probed(job);
-    };
-    probe->of_whendone(this, answer);
-    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, probe->of_deadline().remainingTime())),
-                       Qt::PreciseTimer, this, answer);
+            probed(how == sqlloadjob::outcome::done && job->of_error().isEmpty());
+    });
 }
 
-void sqlmodulewatcher::probed(const std::shared_ptr<sqlloadjob>& job)
+void sqlmodulewatcher::probed(bool ab_reached)
 {
     m_probe = nullptr;
-    bool reached = true;
-    if (job) {
-        reached = job->of_isdone() && job->of_error().isEmpty();
-        if (!job->of_isdone())
-            job->of_abandon();
-    }
+    bool reached = ab_reached;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QString why;
     if (reached) {
@@ -197,9 +188,10 @@ void sqlmodulewatcher::probed(const std::shared_ptr<sqlloadjob>& job)
     }
     m_lost = false;
     m_check.start();
-    Q_EMIT reconnected();
     if (!m_timer.isActive())
         m_timer.start(); // what changed meanwhile
+    // Last: its receivers may stop or delete this watcher.
+    Q_EMIT reconnected();
 }
 
 void sqlmodulewatcher::of_stop()

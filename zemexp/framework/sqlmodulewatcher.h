@@ -78,7 +78,8 @@ private:
     void reloadended(const QString& why);
     void check();
     void reconnect();
-    void probed(const std::shared_ptr<sqlloadjob>& job);
+    /// A reconnection's probe ended: whether the server was reached.
+    void probed(bool ab_reached);
     bool subscribe(QString* error);
 
     QPointer<QObject> m_driver; // the connection's QSqlDriver
