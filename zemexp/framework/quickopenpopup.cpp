@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -208,14 +207,17 @@ void quickopenpopup::refresh()
     } else {
         m_model->of_setmatches(matches);
         const qsizetype count = m_index->of_matchcount();
+        // Plural forms through %Ln, so that a language with more than two gets them right; a
+        // table has fewer rows than an int counts.
+        const int n = static_cast<int>(count);
         if (count == 0)
             setmessage(tr("No matching modules"));
         else if (!m_index->of_pathcounted())
-            setmessage(tr("%1 matches by name").arg(QLocale().toString(count))); // more by path, not counted
+            setmessage(tr("%Ln matches by name", nullptr, n)); // more by path, not counted
         else if (count == 1)
             setmessage(tr("1 match"));
         else
-            setmessage(tr("%1 matches").arg(QLocale().toString(count)));
+            setmessage(tr("%Ln matches", nullptr, n));
     }
     if (m_model->rowCount() > 0)
         m_list->setCurrentIndex(m_model->index(0, 0));
