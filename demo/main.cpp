@@ -97,8 +97,10 @@ int main(int argc, char** argv)
                                         QStringLiteral("role"));
     parser.addOptions({modulesoption, databaseoption, serveroption, roleoption, screenshotoption, touroption,
                        langoption});
-    parser.addPositionalArgument(QStringLiteral("options"), QStringLiteral("With --modules-sql: the connection options."),
-                                 QStringLiteral("[options]"));
+    // Not called "options": the usage line already says "[options]" for the dashed ones.
+    parser.addPositionalArgument(QStringLiteral("connection"),
+                                 QStringLiteral("With --modules-sql: the connection options."),
+                                 QStringLiteral("[connection]"));
     parser.addOptions({freshoption, sessionoption});
     parser.process(app);
     of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());

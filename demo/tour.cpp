@@ -360,7 +360,9 @@ bool demotour::darkpalette()
     QPalette dark;
     const QColor window(45, 45, 48);
     const QColor text(230, 230, 230);
-    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    // Every group, the disabled one too: a disabled button (a tab strip's scroll arrow at its end)
+    // would otherwise keep the light palette's face.
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         dark.setColor(g, QPalette::Window, window);
         dark.setColor(g, QPalette::WindowText, text);
         dark.setColor(g, QPalette::Base, QColor(30, 30, 32));

@@ -344,6 +344,17 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(shot));
     }
 
+    void helpShowsTheUsageOnce()
+    {
+        const demorun r = rundemo({QStringLiteral("--help")});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitcode, 0);
+        const QString usage = r.out.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(usage.startsWith(QStringLiteral("Usage: ")) && usage.endsWith(QStringLiteral(" [options] [connection]")),
+                 qPrintable(usage));
+        QVERIFY(r.out.contains(QStringLiteral("--modules-sql <driver>")));
+    }
+
     void moduleTableFromTheShippedDatabase()
     {
         QTemporaryDir dir;

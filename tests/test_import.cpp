@@ -26,7 +26,7 @@ void nowarnings()
 
 QString writefile(const QTemporaryDir& dir, const QByteArray& bytes)
 {
-    const QString path = dir.filePath(QStringLiteral("modules.json"));
+    QString path = dir.filePath(QStringLiteral("modules.json"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
@@ -135,6 +135,15 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray("") << "line 1, column 1: no JSON text (expected an array of rows)";
         QTest::newRow("a number in a text column") << QByteArray("[{\"classname\": 5}]")
                                                    << "line 1, column 16: row 1, column 'classname': expected a text";
+        QTest::newRow("text longer than the column holds")
+            << "[{\"displaytext\": \"" + QByteArray(257, 'x') + "\"}]"
+            << "line 1, column 277: row 1, column 'displaytext': longer than 256 characters";
+        QByteArray accented;
+        for (int i = 0; i < 257; ++i)
+            accented += "\xC3\xA9";
+        QTest::newRow("non-ASCII text longer than the column holds")
+            << "[{\"displaytext\": \"A\"},\n {\"tabtext\": \"" + accented + "\"}]"
+            << "line 2, column 273: row 2, column 'tabtext': longer than 256 characters";
         QTest::newRow("true in a number column") << QByteArray("[{\"node\": true}]")
                                                  << "line 1, column 15: row 1, column 'node': expected a number";
         QTest::newRow("column after a non-ASCII text")
@@ -179,6 +188,8 @@ private Q_SLOTS:
                                                     << "Z" << 0.0;
         QTest::newRow("smallest double") << QByteArray(R"([{"node": 4.9e-324, "displaytext": "D"}])") << "D"
                                          << 4.9e-324;
+        QTest::newRow("byte order mark inside a text") << QByteArray("[{\"node\": 1e0, \"displaytext\": \"\xEF\xBB\xBFHome\"}]")
+                                                       << QStringLiteral("\uFEFFHome") << 1.0;
         QTest::newRow("decimal rounded exactly") << QByteArray(R"([{"node": 0.1000000000000000055511151231257827, "displaytext": "R"}])")
                                                  << "R" << 0.1;
     }
@@ -193,6 +204,12 @@ private Q_SLOTS:
         QCOMPARE(t.ds.rowcount(), 1);
         QCOMPARE(t.ds.getitemstring(1, QStringLiteral("displaytext")), label);
         QCOMPARE(t.ds.getitemnumber(1, QStringLiteral("node")), std::optional<double>(node));
+        // The columns the row leaves out hold their initial values (null, 0 or 1 here).
+        for (int c = 1; c <= t.ds.columncount(); ++c) {
+            const columndef& def = *t.ds.column(c);
+            if (!json.toLower().contains('"' + def.name.toUtf8() + '"'))
+                QCOMPARE(t.ds.getitem(1, c), def.initial);
+        }
     }
 
     // Tables of the usual shape are read by a quick scanner, everything else by the exact reader
@@ -207,6 +224,7 @@ private Q_SLOTS:
         QTest::newRow("missing keys take the initial values") << QByteArray(R"([{"displaytext": "A"}])") << true;
         QTest::newRow("null in both kinds of column") << QByteArray(R"([{"node": null, "displaytext": null}])") << true;
         QTest::newRow("empty text") << QByteArray(R"([{"displaytext": ""}, {"displaytext": ""}])") << true;
+        QTest::newRow("byte order mark inside a text") << QByteArray("[{\"displaytext\": \"\xEF\xBB\xBF" "A\"}]") << true;
         QTest::newRow("repeated texts") << QByteArray(R"([{"classname": "u_a"}, {"classname": "u_a"}, {"classname": "u_b"}])")
                                         << true;
         QTest::newRow("white space of every kind")

@@ -7,6 +7,7 @@
 #include <zemexp/framework/quickopenpopup.h>
 #include <zemexp/framework/treemodel.h>
 #include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/library/translations.h>
 #include <zemexp/modules/cmode.h>
 
 #include <QAccessible>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTranslator>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -217,6 +220,50 @@ private Q_SLOTS:
         // Enter goes back to the module used last.
         QTest::keyClick(s.popup()->of_edit(), Qt::Key_Return);
         QCOMPARE(s.selected(), QStringLiteral("Sales summary"));
+    }
+
+    void theCountReadsInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<QString>("message");
+        // Over 50 label matches fill the list: those by path are not counted then.
+        QTest::newRow("one") << QLocale::English << 1 << "1 match";
+        QTest::newRow("a few") << QLocale::English << 3 << "3 matches";
+        QTest::newRow("by name, grouped digits") << QLocale::English << 1200 << "1,200 matches by name";
+        QTest::newRow("German, a few") << QLocale::German << 3 << "3 Treffer";
+        QTest::newRow("German, by name") << QLocale::German << 1200 << "1.200 Treffer im Namen";
+    }
+    void theCountReadsInTheUsersLanguage()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(int, orders);
+        QFETCH(QString, message);
+        const QLocale before;
+        const auto restore = qScopeGuard([&] {
+            for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+            QLocale::setDefault(before);
+        });
+        const QLocale locale(language, language == QLocale::German ? QLocale::Germany : QLocale::UnitedStates);
+        QLocale::setDefault(locale);
+        (void)of_installtranslations(locale);
+
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Sales"), QStringLiteral("u_rec"), 1.0);
+        for (int k = 1; k <= orders; ++k)
+            t.add(1, 1 + k, QStringLiteral("Order %1").arg(k), QStringLiteral("u_rec"), k);
+        w.populate(t);
+        QTest::keyClick(w.window.get(), Qt::Key_K, Qt::ControlModifier);
+        quickopenpopup* p = w.explorer->of_getquickopen()->of_popup();
+        QVERIFY(p && p->isVisible());
+        QTest::keyClicks(p->of_edit(), QStringLiteral("order"));
+        QCOMPARE(p->of_message()->text(), message);
+        p->of_close(false);
     }
 
     void nothingToFind()

@@ -221,13 +221,19 @@
         <source>1 match</source>
         <translation>1 Treffer</translation>
     </message>
-    <message>
-        <source>%1 matches</source>
-        <translation>%1 Treffer</translation>
+    <message numerus="yes">
+        <source>%Ln matches</source>
+        <translation>
+            <numerusform>%Ln Treffer</numerusform>
+            <numerusform>%Ln Treffer</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 matches by name</source>
-        <translation>%1 Treffer im Namen</translation>
+    <message numerus="yes">
+        <source>%Ln matches by name</source>
+        <translation>
+            <numerusform>%Ln Treffer im Namen</numerusform>
+            <numerusform>%Ln Treffer im Namen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,9 @@
 #include <zemexp/framework/importfile.h>
 #include <zemexp/framework/jsonrowscanner.h>
 #include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/framework/rowappender.h>
+
+#include <QStringDecoder>
 
 // RapidJSON 1.1's internal stack computes `nullptr + n` on its first push (before it allocates):
 // harmless, but undefined, and clang's sanitizer stops on it. Its headers alone are exempt from that
@@ -21,9 +24,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace zemexp {
@@ -141,39 +145,16 @@ private:
     QString m_fault;
 };
 
-// Texts that repeat in a column (class names, pictures) are made into a QString once and shared.
-class textcache {
-public:
-    const QString& get(const char* p, size_t n)
-    {
-        const size_t h = std::hash<std::string_view>{}(std::string_view(p, n)) % m_slots.size();
-        slot& s = m_slots[h];
-        if (!s.used || s.bytes.size() != n || std::memcmp(s.bytes.data(), p, n) != 0) {
-            s.bytes.assign(p, n);
-            s.text = QString::fromUtf8(p, static_cast<qsizetype>(n));
-            s.used = true;
-        }
-        return s.text;
-    }
-
-private:
-    struct slot {
-        std::string bytes;
-        QString text;
-        bool used = false;
-    };
-    std::array<slot, 64> m_slots{};
-};
-
 } // namespace
 
 // The SAX handler: an array of flat objects, each key a column of the store, each value a scalar.
-// Anything else stops the parse at once (so deep nesting never gets deeper than a row).
+// Anything else stops the parse at once (so deep nesting never gets deeper than a row). Values go
+// into a staging copy through the typed bulk fill, as the quick scanner's do.
 class jsontablehandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, jsontablehandler> {
 public:
     explicit jsontablehandler(n_svc_ds& store)
-        : m_store(store), m_stagedcopy(store.stagingcopy()), m_staged(*m_stagedcopy), m_names(store),
-          m_texts(static_cast<size_t>(store.columncount())), m_seen(static_cast<size_t>(store.columncount()))
+        : m_store(store), m_staged(store.stagingcopy()), m_append(*m_staged), m_names(store),
+          m_seen(static_cast<size_t>(store.columncount()), 0)
     {
     }
 
@@ -199,27 +180,36 @@ public:
             return refuse();
         m_depth = 2;
         ++m_row;
-        m_staged.insertrow();
-        std::fill(m_seen.begin(), m_seen.end(), false);
         return true;
     }
     bool EndObject(rapidjson::SizeType)
     {
         m_depth = 1;
+        for (int c = 0; c < m_append.columncount(); ++c) {
+            if (m_seen[static_cast<size_t>(c)] != m_row)
+                m_append.initial(c);
+        }
+        m_append.endrow();
         return true;
     }
     bool Key(const char* p, rapidjson::SizeType n, bool)
     {
-        m_column = m_names.find(p, n, m_column - 1) + 1;
-        if (m_column < 1)
+        m_column = m_names.find(p, n, m_column);
+        if (m_column < 0)
             return fail(rowtext() + QStringLiteral(": unknown column '%1'").arg(QString::fromUtf8(p, n)));
-        const auto at = static_cast<size_t>(m_column - 1);
-        if (m_seen[at])
+        auto& seen = m_seen[static_cast<size_t>(m_column)];
+        if (seen == m_row)
             return fail(rowtext() + QStringLiteral(": the key '%1' appears twice").arg(QString::fromUtf8(p, n)));
-        m_seen[at] = true;
+        seen = m_row;
         return true;
     }
-    bool Null() { return m_depth == 2 ? take(QVariant()) : refuse(); }
+    bool Null()
+    {
+        if (m_depth != 2)
+            return refuse();
+        m_append.null(m_column);
+        return true;
+    }
     bool Bool(bool) { return refuse(); }
     // Numbers come as their text (RapidJSON checks the grammar) and are converted here, correctly
     // rounded, which avoids RapidJSON's own full-precision path.
@@ -232,14 +222,21 @@ public:
         // Too large or too small for a double (rather than rounding a tiny one to zero unasked).
         if (ec != std::errc() || end != p + n)
             return fail(QStringLiteral("a number out of range"));
-        return number(d);
+        if (!std::isfinite(d))
+            return fail(rowtext() + QStringLiteral(", column '%1': number out of range").arg(columnname()));
+        if (m_append.type(m_column) != columntype::number)
+            return refuse();
+        m_append.number(m_column, d);
+        return true;
     }
     bool String(const char* p, rapidjson::SizeType n, bool)
     {
         if (m_depth != 2)
             return refuse();
-        if (m_store.column(m_column)->type != columntype::string)
+        if (m_append.type(m_column) != columntype::string)
             return refuse();
+        if (isascii(p, n))
+            return m_append.ascii(m_column, p, n) || refusetext(n);
         // RapidJSON lets a lone \uDC00-\uDFFF escape through as an encoded surrogate (ED B0..BF ..),
         // which is no character.
         for (const char* e = p; (e = static_cast<const char*>(std::memchr(e, '\xED', p + n - e))) && e + 1 < p + n; ++e) {
@@ -247,36 +244,36 @@ public:
                 return fail(rowtext() + QStringLiteral(", column '%1': a \\u escape of a lone surrogate is no character")
                                             .arg(columnname()));
         }
-        return take(m_texts[static_cast<size_t>(m_column - 1)].get(p, n));
+        const auto need = static_cast<size_t>(m_decoder.requiredSpace(n));
+        if (m_wide.size() < need)
+            m_wide.resize(need);
+        const QChar* end = m_decoder.appendToBuffer(m_wide.data(), QByteArrayView(p, n));
+        const QStringView text(m_wide.data(), end - m_wide.data());
+        return m_append.text(m_column, text) || refusetext(static_cast<size_t>(text.size()));
     }
 
     [[nodiscard]] bool done() const { return m_done; }
     /// Hands the staged rows to the store.
-    void commit() { m_store.adoptrows(m_staged); }
+    void commit() { m_store.adoptrows(*m_staged); }
     [[nodiscard]] const QString& error() const { return m_error; }
 
 private:
     [[nodiscard]] QString rowtext() const { return QStringLiteral("row %1").arg(m_row); }
 
-    bool number(double d)
+    static bool isascii(const char* p, size_t n)
     {
-        if (m_depth != 2)
-            return refuse();
-        if (!std::isfinite(d))
-            return fail(rowtext() + QStringLiteral(", column '%1': number out of range").arg(columnname()));
-        return take(QVariant(d));
+        unsigned char any = 0;
+        for (size_t i = 0; i < n; ++i)
+            any |= static_cast<unsigned char>(p[i]);
+        return any < 0x80;
     }
-    bool take(const QVariant& value)
+    // A text of `length` characters that the column did not take.
+    bool refusetext(size_t length)
     {
-        // The common cases are checked here; stagevalue words every fault as the other importers do.
-        const columndef& col = *m_store.column(m_column);
-        const bool fits = value.isNull() ||
-                          (col.type == columntype::number ? value.typeId() == QMetaType::Double
-                                                          : col.maxlength <= 0 || value.toString().size() <= col.maxlength);
-        if (fits && m_staged.setitem(m_staged.rowcount(), m_column, value) == 1)
-            return true;
-        const QString why = m_staged.stagevalue(m_staged.rowcount(), m_column, value, m_row);
-        return why.isEmpty() || fail(why);
+        const int max = m_store.column(m_column + 1)->maxlength;
+        if (max > 0 && length > static_cast<size_t>(max))
+            return fail(rowtext() + QStringLiteral(", column '%1': longer than %2 characters").arg(columnname(), QString::number(max)));
+        return fail(rowtext() + QStringLiteral(", column '%1': value not accepted").arg(columnname()));
     }
     // A value where the table has no place for it.
     bool refuse()
@@ -285,11 +282,11 @@ private:
             return fail(QStringLiteral("expected an array of rows"));
         if (m_depth == 1)
             return fail(QStringLiteral("row %1: expected an object").arg(m_row + 1));
-        const bool isnumber = m_store.column(m_column)->type == columntype::number;
+        const bool isnumber = m_append.type(m_column) == columntype::number;
         return fail(rowtext() + QStringLiteral(", column '%1': expected a %2")
                                     .arg(columnname(), isnumber ? QStringLiteral("number") : QStringLiteral("text")));
     }
-    [[nodiscard]] QString columnname() const { return m_store.column(m_column)->name; }
+    [[nodiscard]] QString columnname() const { return m_store.column(m_column + 1)->name; }
     bool fail(const QString& why)
     {
         m_error = why;
@@ -297,14 +294,17 @@ private:
     }
 
     n_svc_ds& m_store;
-    std::unique_ptr<n_svc_ds> m_stagedcopy;
-    n_svc_ds& m_staged;
+    std::unique_ptr<n_svc_ds> m_staged;
+    rowappender m_append;
     columnnames m_names;
-    std::vector<textcache> m_texts;
-    std::vector<bool> m_seen;
+    std::vector<std::uint32_t> m_seen; // the row in which each column was last given
+    // Texts with multi-byte characters, widened here before the column copies them. RapidJSON has
+    // checked the bytes; a byte order mark inside a text is a character like any other.
+    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    std::vector<QChar> m_wide;
     int m_depth = 0;
-    int m_row = 0;
-    int m_column = 0;
+    std::uint32_t m_row = 0;
+    int m_column = -1; // 0-based
     bool m_done = false;
     QString m_error;
 };

@@ -220,9 +220,6 @@ private:
     friend class jsonrowscanner;
     friend class rowappender;
 
-    /// Checks and stores one imported value; an empty answer means it was taken, else the fault names
-    /// `sourcerow` and the column.
-    QString stagevalue(int row, int column, const QVariant& value, int sourcerow);
     /// Takes over the rows of a fully staged copy (new row ids, indexes rebuilt on demand).
     void adoptrows(n_svc_ds& staged);
     [[nodiscard]] std::unique_ptr<n_svc_ds> stagingcopy() const;

@@ -13,8 +13,6 @@
 
 #include <utility>
 
-#include <cmath>
-
 namespace zemexp {
 
 std::unique_ptr<n_svc_ds> n_svc_ds::stagingcopy() const
@@ -22,33 +20,6 @@ std::unique_ptr<n_svc_ds> n_svc_ds::stagingcopy() const
     auto staged = std::make_unique<n_svc_ds>();
     staged->of_setdefinition(tabledefinition{m_name, m_columns, {}});
     return staged;
-}
-
-QString n_svc_ds::stagevalue(int row, int column, const QVariant& value, int sourcerow)
-{
-    const columndef& col = m_columns[static_cast<size_t>(column - 1)];
-    // Built only for a fault: this runs for every cell of a large table.
-    const auto place = [&] { return QStringLiteral("row %1, column '%2'").arg(sourcerow).arg(col.name); };
-    QVariant v;
-    if (!value.isNull()) {
-        const int type = value.typeId();
-        const bool isnumber = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
-                              type == QMetaType::UInt || type == QMetaType::ULongLong;
-        if (col.type == columntype::number) {
-            if (!isnumber || !std::isfinite(value.toDouble()))
-                return place() + QStringLiteral(": expected a number");
-            v = value.toDouble();
-        } else {
-            if (type != QMetaType::QString)
-                return place() + QStringLiteral(": expected a text");
-            if (col.maxlength > 0 && value.toString().size() > col.maxlength)
-                return place() + QStringLiteral(": longer than %1 characters").arg(col.maxlength);
-            v = value;
-        }
-    }
-    if (setitem(row, column, v) != 1)
-        return place() + QStringLiteral(": value not accepted");
-    return {};
 }
 
 void n_svc_ds::adoptrows(n_svc_ds& staged)

@@ -37,6 +37,25 @@ bool better(const quickopenmatch& a, const quickopenmatch& b)
     return a.rank < b.rank;
 }
 
+// Visits the model's items in tree order (parents before children, siblings in order) while
+// `visit` returns true.
+template <class F>
+void walktree(const treemodel& model, F&& visit)
+{
+    std::vector<std::pair<int, int>> stack{{0, 0}}; // item, next child row
+    while (!stack.empty()) {
+        auto& [node, row] = stack.back();
+        if (row >= model.of_childcount(node)) {
+            stack.pop_back();
+            continue;
+        }
+        const int child = model.of_child(node, row++);
+        if (!visit(child))
+            return;
+        stack.emplace_back(child, 0);
+    }
+}
+
 } // namespace
 
 quickopenindex::quickopenindex(const treemodel* model, QObject* parent) : QObject(parent), m_model(model)
@@ -154,17 +173,10 @@ void quickopenindex::of_build()
     }
     m_rank.assign(total, 0);
     int rank = 0;
-    std::vector<std::pair<int, int>> stack{{0, 0}}; // item, next child row
-    while (!stack.empty()) {
-        auto& [node, row] = stack.back();
-        if (row >= model.of_childcount(node)) {
-            stack.pop_back();
-            continue;
-        }
-        const int child = model.of_child(node, row++);
-        m_rank[static_cast<size_t>(child)] = rank++;
-        stack.emplace_back(child, 0);
-    }
+    walktree(model, [&](int item) {
+        m_rank[static_cast<size_t>(item)] = rank++;
+        return true;
+    });
 }
 
 void quickopenindex::labelchanged(int item)
@@ -475,17 +487,10 @@ std::vector<int> quickopenindex::of_treeorder(int limit) const
     std::vector<int> out;
     if (!m_model || limit <= 0)
         return out;
-    std::vector<std::pair<int, int>> stack{{0, 0}};
-    while (!stack.empty() && static_cast<int>(out.size()) < limit) {
-        auto& [node, row] = stack.back();
-        if (row >= m_model->of_childcount(node)) {
-            stack.pop_back();
-            continue;
-        }
-        const int child = m_model->of_child(node, row++);
-        out.push_back(child);
-        stack.emplace_back(child, 0);
-    }
+    walktree(*m_model, [&](int item) {
+        out.push_back(item);
+        return static_cast<int>(out.size()) < limit;
+    });
     return out;
 }
 

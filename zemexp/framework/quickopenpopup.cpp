@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -155,10 +154,9 @@ void quickopenpopup::of_close(bool ab_restorefocus)
 
 int quickopenpopup::of_choose(int ai_row)
 {
-    const int item = m_model->of_item(ai_row);
-    if (!m_tree || item < 1 || item > m_tree->of_count())
+    const int handle = m_tree ? m_tree->of_handleofitem(m_model->of_item(ai_row)) : 0;
+    if (handle == 0)
         return -1;
-    const int handle = m_tree->of_firsthandle() - 1 + item;
     const QPointer<quickopenpopup> self(this);
     m_choosing = true; // a warning the selection shows must not close the palette
     const int result = m_tree->selectitem(handle);
@@ -176,14 +174,6 @@ int quickopenpopup::of_choose(int ai_row)
     return -1;
 }
 
-int quickopenpopup::itemofhandle(int handle) const
-{
-    if (!m_tree)
-        return 0;
-    const qint64 item = static_cast<qint64>(handle) - (m_tree->of_firsthandle() - 1);
-    return (item >= 1 && item <= m_tree->of_count()) ? static_cast<int>(item) : 0;
-}
-
 void quickopenpopup::refresh()
 {
     if (!m_tree || m_tree->of_count() == 0) {
@@ -198,7 +188,7 @@ void quickopenpopup::refresh()
         QSet<int> seen;
         if (m_recent) {
             for (const int handle : m_recent()) {
-                const int item = itemofhandle(handle);
+                const int item = m_tree->of_itemofhandle(handle);
                 if (item && !seen.contains(item) && static_cast<int>(items.size()) < maxrows) {
                     seen.insert(item);
                     items.push_back(item);
@@ -217,14 +207,17 @@ void quickopenpopup::refresh()
     } else {
         m_model->of_setmatches(matches);
         const qsizetype count = m_index->of_matchcount();
+        // Plural forms through %Ln, so that a language with more than two gets them right; a
+        // table has fewer rows than an int counts.
+        const int n = static_cast<int>(count);
         if (count == 0)
             setmessage(tr("No matching modules"));
         else if (!m_index->of_pathcounted())
-            setmessage(tr("%1 matches by name").arg(QLocale().toString(count))); // more by path, not counted
+            setmessage(tr("%Ln matches by name", nullptr, n)); // more by path, not counted
         else if (count == 1)
             setmessage(tr("1 match"));
         else
-            setmessage(tr("%1 matches").arg(QLocale().toString(count)));
+            setmessage(tr("%Ln matches", nullptr, n));
     }
     if (m_model->rowCount() > 0)
         m_list->setCurrentIndex(m_model->index(0, 0));

@@ -69,7 +69,6 @@ private:
     void place();
     void focuschanged(QWidget* now);
     void setmessage(const QString& text);
-    [[nodiscard]] int itemofhandle(int handle) const;
 
     QPointer<u_svc_tv> m_tree;
     quickopenindex* m_index = nullptr;

@@ -34,6 +34,13 @@ public:
     [[nodiscard]] int of_count() const;
     /// Handle of the first item of the current batch (the handle of its item 1).
     [[nodiscard]] int of_firsthandle() const { return m_handlebase + 1; }
+    /// The handle of the model's item `ai_item` (1 to `of_count()`); 0 for any other number.
+    [[nodiscard]] int of_handleofitem(int ai_item) const
+    {
+        return (ai_item >= 1 && ai_item <= of_count()) ? handleof(ai_item) : 0;
+    }
+    /// The model's item number of a handle; 0 for a handle the tree does not hold.
+    [[nodiscard]] int of_itemofhandle(int al_handle) const { return nodeof(al_handle); }
 
     /// Fills `item` with the item's fields. Returns 1, or −1 for a handle the tree does not hold.
     int getitem(int al_handle, treeviewitem& item) const;
