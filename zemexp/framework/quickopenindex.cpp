@@ -161,8 +161,7 @@ void quickopenindex::of_build()
             __builtin_prefetch(model.of_label(item + static_cast<int>(prefetchahead)).constData());
         const QStringView s = unmarked(model.of_label(item));
         entry& e = m_entries[static_cast<size_t>(item)];
-        e.mask = fuzzymatcher::of_labelmask(s);
-        e.first = s.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(s[0].unicode());
+        e.setlabel(s);
         const int p = model.of_parent(item);
         if (p > 0) {
             e.pathlen = through[static_cast<size_t>(p)];
@@ -188,8 +187,7 @@ void quickopenindex::labelchanged(int item)
     m_textvalid = false;
     const QStringView s = label(item);
     entry& e = m_entries[static_cast<size_t>(item)];
-    e.mask = fuzzymatcher::of_labelmask(s);
-    e.first = s.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(s[0].unicode());
+    e.setlabel(s);
     // The descendants' path lengths follow a change of this label's length.
     if (m_model->of_childcount(item) == 0 ||
         m_entries[static_cast<size_t>(m_model->of_child(item, 0))].pathlen == throughlen(item))

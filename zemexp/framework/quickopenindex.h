@@ -88,6 +88,11 @@ private:
         std::uint32_t mask = 0;
         char16_t first = 0;
         std::uint16_t pathlen = 0;
+        void setlabel(QStringView label)
+        {
+            mask = fuzzymatcher::of_labelmask(label);
+            first = label.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(label[0].unicode());
+        }
     };
 
     void drop();
