@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/drawniconengine.h>
 #include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/elidedlabel.h>
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/sheettabbar.h>
 #include <zemexp/framework/u_icon.h>
@@ -13,11 +14,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHash>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QMenu>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <climits>
 #include <utility>
@@ -211,7 +214,9 @@ QString clipped(QWidget* pane)
         if (!area.contains(r))
             faults << QStringLiteral("%1 reaches outside (%2,%3 %4x%5)").arg(what).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         const QSize need = w->minimumSizeHint().isValid() ? w->minimumSizeHint() : w->sizeHint();
-        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
+        if (auto* e = qobject_cast<elidedlabel*>(w); e && e->of_iselided()) {
+            faults << QStringLiteral("%1 is cut short").arg(what);
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
             if (l->heightForWidth(l->width()) > l->height())
                 faults << QStringLiteral("%1 is cut at the bottom").arg(what);
         } else if (w->width() < need.width() || w->height() < need.height()) {
@@ -631,6 +636,47 @@ private Q_SLOTS:
                 QVERIFY(!parts[i]->geometry().intersects(parts[j]->geometry()));
         QVERIFY(module.st_1->font().pointSizeF() >= 14.0);
         QVERIFY(module.st_1->font().pointSizeF() > module.font().pointSizeF());
+    }
+
+    // A long title or status text is cut short with "…" (the whole of it as the tooltip); it does
+    // not widen its pane, squeeze the tree or push the window wider.
+    void longTextsAreCutShortNotWidened()
+    {
+        const QString longtext = QStringLiteral("Northern region sales and distribution, every quarterly figure "
+                                                "since the founding of the company, by branch and product line");
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, longtext, QStringLiteral("u_rec"), 2.0);
+        w.populate(t);
+        w.window->resize(720, 600);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
+        QApplication::processEvents();
+        const int narrowest = w.window->minimumSizeHint().width();
+        const int treewidth = w.tree->width();
+
+        QVERIFY(clickitem(w.tree, w.handle(longtext)));
+        w.status->of_settext(1, longtext + QStringLiteral(" (status)"));
+        QApplication::processEvents();
+        QCOMPARE(w.title->of_getheadertext(), longtext);
+        QCOMPARE(w.window->minimumSizeHint().width(), narrowest);
+        QCOMPARE(w.window->width(), 720);
+        QCOMPARE(w.tree->width(), treewidth);
+        for (QLabel* label : {w.title->of_headerlabel(), w.status->of_panel(1)}) {
+            auto* cut = qobject_cast<elidedlabel*>(label);
+            QVERIFY(cut && cut->of_iselided());
+            QVERIFY(label->geometry().right() < label->parentWidget()->width());
+            // What the user sees ends in the ellipsis and holds the start of the text.
+            QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), label->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(label, &tip);
+            QTRY_COMPARE(QToolTip::text(), label->text());
+            QToolTip::hideText();
+        }
+        // Short again: the whole text, no ellipsis.
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
+        QApplication::processEvents();
+        QVERIFY(!qobject_cast<elidedlabel*>(w.title->of_headerlabel())->of_iselided());
     }
 
     void everyPaneReadableAt800x600()

@@ -1,6 +1,7 @@
 #include "u_borderpanel_2.h"
 
 #include <zemexp/framework/drawniconengine.h>
+#include <zemexp/framework/elidedlabel.h>
 #include <zemexp/framework/leadingalignment.h>
 #include <zemexp/framework/n_imagelist.h>
 
@@ -13,7 +14,7 @@
 namespace zemexp {
 
 u_borderpanel_2::u_borderpanel_2(QWidget* parent)
-    : QFrame(parent), m_header(new QWidget(this)), m_image(new QLabel(m_header)), m_text(new QLabel(m_header)),
+    : QFrame(parent), m_header(new QWidget(this)), m_image(new QLabel(m_header)), m_text(new elidedlabel(m_header)),
       m_glyph(new QToolButton(m_header)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -26,7 +27,6 @@ u_borderpanel_2::u_borderpanel_2(QWidget* parent)
     row->addWidget(m_text, 1);
     row->addWidget(m_glyph);
     m_header->setAutoFillBackground(true);
-    m_text->setTextFormat(Qt::PlainText);
     of_alignleading(m_text);
     m_glyph->setAutoRaise(true);
     // The header keeps its height whether or not the glyph is shown, so the panes below stay put.

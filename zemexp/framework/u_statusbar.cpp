@@ -1,5 +1,6 @@
 #include "u_statusbar.h"
 
+#include <zemexp/framework/elidedlabel.h>
 #include <zemexp/framework/leadingalignment.h>
 
 #include <QEvent>
@@ -47,8 +48,7 @@ int u_statusbar::of_setlayout(int ai_layout)
     }
     m_panels.clear();
     for (int i = 1; i <= ai_layout; ++i) {
-        auto* label = new QLabel(this);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = new elidedlabel(this); // a long text is cut short, not the window widened
         of_alignleading(label);
         label->setAccessibleName(tr("Status panel %1").arg(i));
         if (static_cast<size_t>(i) <= texts.size())
