@@ -218,8 +218,12 @@ QString checkimported(const n_svc_ds& ds, const QByteArray& bytes)
             const QVariant got = ds.getitem(r, c);
             bool same = w.isNull() == got.isNull();
             if (same && !w.isNull()) {
-                same = ds.column(c)->type == columntype::number ? w.toDouble() == got.toDouble()
-                                                                : w.toString() == got.toString();
+                // QJsonDocument drops a raw U+FEFF at the start of a text (it decodes through
+                // QString::fromUtf8) but keeps an escaped one; the loader keeps both, as JSON says.
+                const QString text = got.toString();
+                same = ds.column(c)->type == columntype::number
+                           ? w.toDouble() == got.toDouble()
+                           : w.toString() == text || (text.startsWith(QChar(0xFEFF)) && w.toString() == text.mid(1));
             }
             if (!same)
                 return q("row %1, column '%2': imported %3, stored %4")
