@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <cmath>
-#include <cstring>
 
 #include <sys/stat.h>
 
