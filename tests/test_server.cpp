@@ -93,6 +93,23 @@ QSqlDatabase connection(const QString& name)
     return QSqlDatabase::database(name, false);
 }
 
+// The server's module table, loaded through connection `name`, in a window with Orders open: what a
+// live refresh must keep.
+struct serverwindow {
+    explicit serverwindow(const QString& name)
+    {
+        QString why;
+        QVERIFY2(t.ds.of_importsql(connection(name), QStringLiteral("modules"), &why) == 1, qPrintable(why));
+        w.registerall();
+        QCOMPARE(w.populate(t), 1);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
+        orders = w.module(QStringLiteral("Orders"));
+    }
+    moduletable t;
+    explorerwindow w;
+    QPointer<recordingmodule> orders;
+};
+
 // Row count and a digest of every row: equal before and after means the table was not touched.
 QString fingerprint()
 {
@@ -592,16 +609,12 @@ private Q_SLOTS:
     {
         QVERIFY2(cluster->connect(QStringLiteral("frozenwatch"), QStringLiteral("app")).isEmpty(), "no connection");
         const resumeatend resume{*cluster};
-        moduletable t;
-        QString why;
-        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("frozenwatch")), QStringLiteral("modules"), &why) == 1,
-                 qPrintable(why));
-        explorerwindow w;
-        w.registerall();
-        QCOMPARE(w.populate(t), 1);
-        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
-        const QPointer<recordingmodule> orders = w.module(QStringLiteral("Orders"));
+        serverwindow s(QStringLiteral("frozenwatch"));
+        moduletable& t = s.t;
+        explorerwindow& w = s.w;
+        const QPointer<recordingmodule>& orders = s.orders;
         QVERIFY(orders);
+        QString why;
 
         const int timeout = 2000;
         t.ds.of_setsqltimeout(timeout);
@@ -713,16 +726,12 @@ private Q_SLOTS:
     void liveRefreshKeepsTheUsersPlace()
     {
         QVERIFY2(cluster->connect(QStringLiteral("window"), QStringLiteral("app")).isEmpty(), "no connection");
-        moduletable t;
-        QString why;
-        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("window")), QStringLiteral("modules"), &why) == 1,
-                 qPrintable(why));
-        explorerwindow w;
-        w.registerall();
-        QCOMPARE(w.populate(t), 1);
-        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
-        const QPointer<recordingmodule> orders = w.module(QStringLiteral("Orders"));
+        serverwindow s(QStringLiteral("window"));
+        moduletable& t = s.t;
+        explorerwindow& w = s.w;
+        const QPointer<recordingmodule>& orders = s.orders;
         QVERIFY(orders);
+        QString why;
 
         sqlmodulewatcher watcher;
         watcher.of_setreloader([&] {

@@ -85,7 +85,7 @@ std::uint32_t fuzzymatcher::of_labelmask(QStringView label)
     static constexpr auto ascii = [] {
         std::array<std::uint32_t, 0x80> bits{};
         for (char16_t c = 0; c < 0x80; ++c)
-            bits[c] = classbit((c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c);
+            bits[c] = classbit(foldascii(c));
         return bits;
     }();
     std::uint32_t mask = 0;

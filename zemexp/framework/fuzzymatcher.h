@@ -63,9 +63,7 @@ public:
     /// One UTF-16 unit, case-folded.
     [[nodiscard]] static char16_t of_fold(char16_t c)
     {
-        if (c < 0x80)
-            return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-        return foldslow(c);
+        return c < 0x80 ? foldascii(c) : foldslow(c);
     }
     /// 32 bits that say which character classes a text holds: one per letter a–z (exact), three
     /// shared by the digits and three by every other character.
@@ -85,6 +83,10 @@ public:
     [[nodiscard]] static constexpr bool isexact(char16_t folded) { return folded >= u'a' && folded <= u'z'; }
 
 private:
+    static constexpr char16_t foldascii(char16_t c)
+    {
+        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    }
     static char16_t foldslow(char16_t c);
     int greedyscore(QStringView label, int from, std::vector<int>* positions) const;
 
