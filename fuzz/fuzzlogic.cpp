@@ -13,8 +13,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <tuple>

@@ -260,14 +260,8 @@ public:
 private:
     [[nodiscard]] QString rowtext() const { return QStringLiteral("row %1").arg(m_row); }
 
-    // A text of `length` characters that the column did not take.
-    bool refusetext(size_t length)
-    {
-        const int max = m_store.column(m_column + 1)->maxlength;
-        if (max > 0 && length > static_cast<size_t>(max))
-            return fail(rowtext() + QStringLiteral(", column '%1': longer than %2 characters").arg(columnname(), QString::number(max)));
-        return fail(rowtext() + QStringLiteral(", column '%1': value not accepted").arg(columnname()));
-    }
+    // A text of `length` characters that the column did not take, worded as the other importers do.
+    bool refusetext(size_t length) { return fail(m_append.textfault(m_column, length, static_cast<int>(m_row))); }
     // A value where the table has no place for it.
     bool refuse()
     {

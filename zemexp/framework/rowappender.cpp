@@ -128,8 +128,13 @@ QString rowappender::value(int c, const QVariant& value, int sourcerow)
     const QString* s = static_cast<const QString*>(value.constData());
     if (text(c, *s))
         return {};
+    return textfault(c, static_cast<size_t>(s->size()), sourcerow);
+}
+
+QString rowappender::textfault(int c, size_t length, int sourcerow) const
+{
     const size_t max = m_columns[static_cast<size_t>(c)].maxlength;
-    if (max > 0 && static_cast<size_t>(s->size()) > max)
+    if (max > 0 && length > max)
         return fault(c, sourcerow, QStringLiteral("longer than %1 characters").arg(max));
     return fault(c, sourcerow, QStringLiteral("value not accepted"));
 }

@@ -50,6 +50,9 @@ public:
     /// number column, a text (within the maximum length) for a string column, or null. Empty when
     /// it was stored, else the fault naming `sourcerow` and the column.
     [[nodiscard]] QString value(int c, const QVariant& value, int sourcerow);
+    /// The fault for a text of `length` characters that `text` or `ascii` did not store, naming
+    /// `sourcerow` and the column.
+    [[nodiscard]] QString textfault(int c, size_t length, int sourcerow) const;
 
     /// Makes room for `rows` rows in all, so that a large import does not grow its columns step by
     /// step; each text column gets room for as many characters a row as its rows so far hold.
