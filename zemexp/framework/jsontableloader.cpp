@@ -235,7 +235,7 @@ public:
             return refuse();
         if (m_append.type(m_column) != columntype::string)
             return refuse();
-        if (isascii(p, n))
+        if (rowappender::isascii(p, n))
             return m_append.ascii(m_column, p, n) || refusetext(n);
         // RapidJSON lets a lone \uDC00-\uDFFF escape through as an encoded surrogate (ED B0..BF ..),
         // which is no character.
@@ -260,13 +260,6 @@ public:
 private:
     [[nodiscard]] QString rowtext() const { return QStringLiteral("row %1").arg(m_row); }
 
-    static bool isascii(const char* p, size_t n)
-    {
-        unsigned char any = 0;
-        for (size_t i = 0; i < n; ++i)
-            any |= static_cast<unsigned char>(p[i]);
-        return any < 0x80;
-    }
     // A text of `length` characters that the column did not take, worded as the other importers do.
     bool refusetext(size_t length) { return fail(m_append.textfault(m_column, length, static_cast<int>(m_row))); }
     // A value where the table has no place for it.

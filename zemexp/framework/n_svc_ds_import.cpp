@@ -158,8 +158,7 @@ bool n_svc_ds::sqlrunsapart(const QSqlDatabase& db, bool ab_table, const QString
 int n_svc_ds::importsqlhere(const QSqlDatabase& db, bool ab_table, const QString& as_source,
                             const QVariantList& bindings, QString* error)
 {
-    if (ab_table && as_source.isEmpty())
-        return failsql(db, QStringLiteral("no table name given"), error);
+    // A table's query comes from the database (which also refuses an empty name).
     QString query = ab_table ? QString() : as_source;
     QString why;
     if (ab_table)

@@ -25,14 +25,6 @@ constexpr Oid float8oid = 701;
 constexpr Oid bpcharoid = 1042;
 constexpr Oid varcharoid = 1043;
 
-bool isascii(const char* p, int n)
-{
-    unsigned char any = 0;
-    for (int i = 0; i < n; ++i)
-        any |= static_cast<unsigned char>(p[i]);
-    return any < 0x80;
-}
-
 PGresult* resultof(const QSqlQuery& query)
 {
     const QSqlResult* r = query.result();
@@ -134,7 +126,7 @@ bool pgrowreader::take(int c, rowappender& append)
     const char* p = libpq().getvalue(m_result, m_row, f);
     const int n = libpq().getlength(m_result, m_row, f);
     if (k == kind::text) {
-        if (isascii(p, n))
+        if (rowappender::isascii(p, static_cast<size_t>(n)))
             return append.ascii(c, p, static_cast<size_t>(n));
         return append.text(c, QString::fromUtf8(p, n));
     }

@@ -30,8 +30,16 @@ public:
     /// A string column's text; false when it is longer than the column's maximum or the column's
     /// storage is full (nothing is stored then).
     [[nodiscard]] bool text(int c, QStringView value);
-    /// `text` for bytes that are all ASCII (below 0x80), widened without a decoder.
+    /// `text` for bytes that are all ASCII (below 0x80, see `isascii`), widened without a decoder.
     [[nodiscard]] bool ascii(int c, const char* bytes, size_t n);
+    /// Whether every byte is below 0x80, so that `ascii` may take them.
+    [[nodiscard]] static bool isascii(const char* bytes, size_t n)
+    {
+        unsigned char any = 0;
+        for (size_t i = 0; i < n; ++i)
+            any |= static_cast<unsigned char>(bytes[i]);
+        return any < 0x80;
+    }
     /// Null in a column of either type.
     void null(int c);
     /// The column's initial value, as a new row gets it.

@@ -176,19 +176,19 @@ QString sqlloadjob::load()
     // what matters.
     if (conn)
         libpq().setnoticeprocessor(conn, [](void*, const char*) {}, nullptr);
-    QString query = m_request.query;
     QString why;
-    if (!m_rows) {
-        // A probe: the server answered.
-    } else if (!m_request.table.isEmpty())
-        why = sqltableloader::of_tablequery(db, m_request.table, &query);
-    if (why.isEmpty() && m_rows) {
-        // The server ends a slow query shortly before the caller stops waiting, so that it is told as
-        // a statement timeout rather than as a server that does not answer.
-        const qint64 left = m_deadline.remainingTime();
-        const qint64 statement = std::max<qint64>(1, left - std::min<qint64>(200, left / 5));
-        why = sqltableloader::of_loadguarded(*m_rows, db, query, m_request.bindings,
-                                             static_cast<int>(std::min<qint64>(statement, INT_MAX)));
+    if (m_rows) { // a probe has its answer: the server answered
+        QString query = m_request.query;
+        if (!m_request.table.isEmpty())
+            why = sqltableloader::of_tablequery(db, m_request.table, &query);
+        if (why.isEmpty()) {
+            // The server ends a slow query shortly before the caller stops waiting, so that it is told
+            // as a statement timeout rather than as a server that does not answer.
+            const qint64 left = m_deadline.remainingTime();
+            const qint64 statement = std::max<qint64>(1, left - std::min<qint64>(200, left / 5));
+            why = sqltableloader::of_loadguarded(*m_rows, db, query, m_request.bindings,
+                                                 static_cast<int>(std::min<qint64>(statement, INT_MAX)));
+        }
     }
     publishsocket(-1); // before the socket closes: its number may be reused
     db.close();
@@ -222,12 +222,6 @@ bool sqlloadjob::of_wait()
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_until(lock, m_deadline.deadline<std::chrono::steady_clock>(), [this] { return m_done; });
-}
-
-bool sqlloadjob::of_isdone() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_done;
 }
 
 void sqlloadjob::whendone(QObject* receiver, std::function<void()> done)

@@ -57,12 +57,8 @@ public:
         timedout // its deadline passed first, and it was given up then
     };
 
-    /// The end of the load's time: the caller gives up then.
-    [[nodiscard]] QDeadlineTimer of_deadline() const { return m_deadline; }
     /// Waits until the load is done or its deadline passes. True when it is done.
     bool of_wait();
-    /// True once the load is done (read or failed).
-    [[nodiscard]] bool of_isdone() const;
     /// Calls `ended` once, on `receiver`'s thread, whichever comes first: the load is done, or its
     /// deadline passes (the load is then given up before the call). Never once the load was given up
     /// otherwise, nor once `receiver` is gone: a receiver that goes away gives the load up.

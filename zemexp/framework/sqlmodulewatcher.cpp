@@ -23,25 +23,32 @@ namespace {
 // How long a reconnection's probe may take to reach the server.
 constexpr int probetimeoutms = 5000;
 
-// Whether a PostgreSQL connection has ended, told without waiting on the server (which may be frozen):
-// an end of the stream or an error on its socket. Data waiting there (a notification) is left to
-// the driver. Empty when it cannot be told this way (another driver).
-std::optional<bool> pgclosed(const QSqlDatabase& db)
+// Why a PostgreSQL connection has ended, told without waiting on the server (which may be frozen):
+// the client's own verdict, an end of the stream or an error on its socket; empty while it is open.
+// Data waiting there (a notification) is left to the driver. None when it cannot be told this way
+// (another driver).
+std::optional<QString> pgclosed(const QSqlDatabase& db)
 {
     PGconn* const conn = sqltableloader::of_pgconnection(db);
     if (!conn)
         return std::nullopt;
+    const QString closed = QStringLiteral("the server closed the connection");
+    if (libpq().status(conn) == CONNECTION_BAD) {
+        const QString why = QString::fromUtf8(libpq().errormessage(conn)).trimmed();
+        return why.isEmpty() ? closed : why;
+    }
     const int fd = libpq().socket(conn);
-    if (libpq().status(conn) == CONNECTION_BAD || fd < 0)
-        return true;
+    if (fd < 0)
+        return closed;
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0)
-        return false;
+        return QString();
     if ((p.revents & (POLLERR | POLLNVAL)) != 0)
-        return true;
+        return closed;
     char c = 0;
     const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    return ended ? closed : QString();
 }
 
 } // namespace
@@ -127,14 +134,10 @@ void sqlmodulewatcher::check()
     QString why;
     if (!db.isOpen()) {
         why = QStringLiteral("the connection is closed");
-    } else if (const std::optional<bool> closed = pgclosed(db)) {
-        if (!*closed)
+    } else if (std::optional<QString> closed = pgclosed(db)) {
+        if (closed->isEmpty())
             return;
-        const PGconn* conn = sqltableloader::of_pgconnection(db);
-        if (conn && libpq().status(conn) == CONNECTION_BAD)
-            why = QString::fromUtf8(libpq().errormessage(conn)).trimmed();
-        if (why.isEmpty())
-            why = QStringLiteral("the server closed the connection");
+        why = std::move(*closed);
     } else {
         QSqlQuery probe(db);
         if (probe.exec(QStringLiteral("SELECT 1")))
