@@ -573,8 +573,11 @@ private Q_SLOTS:
         auto t = std::make_unique<beforetable>();
         t->ds.of_setsqltimeout(timeout);
         QList<int> results;
-        QObject::connect(&t->ds, &n_svc_ds::sqlimported, [&](int result, const QString&) {
+        QString firstmessage;
+        QObject::connect(&t->ds, &n_svc_ds::sqlimported, [&](int result, const QString& message) {
             results << result;
+            if (results.size() == 1)
+                firstmessage = message;
             if (results.size() > 1)
                 return;
             if (frozen)
@@ -589,7 +592,11 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         t->ds.of_importsqlasync(connection(QStringLiteral("app")), source);
+        // A timeout set meanwhile is for the next load: the running one keeps, and names, its own.
+        t->ds.of_setsqltimeout(timeout * 10);
         QTRY_COMPARE_WITH_TIMEOUT(results.size(), again ? 2 : 1, timeout + 5000);
+        if (frozen)
+            QVERIFY2(firstmessage.contains(QStringLiteral("within %1 ms").arg(timeout)), qPrintable(firstmessage));
         QTest::qWait(static_cast<int>(std::max<qint64>(0, timeout + 300 - clock.elapsed())));
         QCOMPARE(results, again ? QList<int>({first, 1}) : QList<int>({first}));
         if (again) {

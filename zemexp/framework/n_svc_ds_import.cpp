@@ -177,7 +177,7 @@ int n_svc_ds::importsql(const QSqlDatabase& db, bool ab_table, const QString& as
     const std::shared_ptr<sqlloadjob> job = sqlloadjob::of_start(db, *this, request(ab_table, as_source, bindings, m_sqltimeout));
     if (!job->of_wait()) {
         job->of_abandon();
-        return failsql(db, notanswered(m_sqltimeout), error);
+        return failsql(db, notanswered(job->of_timeout()), error);
     }
     if (const QString why = job->of_error(); !why.isEmpty())
         return failsql(db, why, error);
@@ -218,7 +218,7 @@ void n_svc_ds::endsqlimport(quint64 generation, bool ab_timedout)
     const QString where = std::exchange(m_sqlwhere, QString()) + QStringLiteral(": ");
     // Each emit is the last thing done: a receiver may delete this store, or start another import.
     if (ab_timedout) {
-        Q_EMIT sqlimported(-1, where + notanswered(m_sqltimeout));
+        Q_EMIT sqlimported(-1, where + notanswered(job->of_timeout())); // not a timeout set since
         return;
     }
     if (const QString why = job->of_error(); !why.isEmpty()) {

@@ -67,6 +67,8 @@ public:
     void of_abandon();
     /// Once done: empty when the rows were read, else why not.
     [[nodiscard]] QString of_error() const;
+    /// The time the load was given, in milliseconds.
+    [[nodiscard]] int of_timeout() const { return m_request.timeout; }
     /// Once done without an error: the rows read, to be adopted by the caller.
     [[nodiscard]] n_svc_ds& of_rows() { return *m_rows; }
 
