@@ -3,9 +3,9 @@
 
 #include "benchsupport.h"
 
-#include <zemexp/framework/quickopenindex.h>
-#include <zemexp/framework/quickopenmodel.h>
-#include <zemexp/framework/quickopenpopup.h>
+#include <zemexp/quickopen/quickopenindex_p.h>
+#include <zemexp/quickopen/quickopenmodel_p.h>
+#include <zemexp/quickopen/quickopenpopup_p.h>
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 

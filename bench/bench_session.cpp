@@ -5,7 +5,7 @@
 #include "paintwait.h"
 #include "rawshell.h"
 
-#include <zemexp/controller/explorersession.h>
+#include <zemexp/shell/explorersession.h>
 #include <zemexp/controller/explorerstate.h>
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>

@@ -1,7 +1,7 @@
 #include "benchsupport.h"
 
-#include <zemexp/framework/messagebox.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/messagebox.h>
+#include <zemexp/core/moduleregistry.h>
 
 #include <QApplication>
 

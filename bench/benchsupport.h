@@ -6,7 +6,7 @@
 #include "rawshell.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/modules/u_explorer.h>
 
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "libshell.h"
 #include "paintwait.h"
 
-#include <zemexp/framework/moduleregistry.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 

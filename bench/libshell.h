@@ -3,7 +3,7 @@
 // The library's ready-made view (six panes, laid out and registered) on a window.
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/panes/explorerview.h>
+#include <zemexp/shell/explorerview.h>
 
 #include <QPointer>
 

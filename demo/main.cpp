@@ -6,8 +6,8 @@
 #include "tour.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/n_svc_ds.h>
-#include <zemexp/framework/sqlmodulewatcher.h>
+#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/import/sqlmodulewatcher.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/library/zemexp.h>
 

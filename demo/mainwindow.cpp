@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 
-#include <zemexp/controller/explorersession.h>
+#include <zemexp/shell/explorersession.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/panes/explorerview.h>
+#include <zemexp/shell/explorerview.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 
 #include <QCloseEvent>

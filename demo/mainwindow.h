@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/panes/explorerwindow.h>
+#include <zemexp/shell/explorerwindow.h>
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "serverconnection.h"
 
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

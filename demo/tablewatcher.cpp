@@ -1,7 +1,7 @@
 #include "tablewatcher.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 
 #include <QFileInfo>

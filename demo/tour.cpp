@@ -9,15 +9,15 @@
 #include "modules/u_settings.h"
 #include "tablewatcher.h"
 
-#include <zemexp/controller/explorerquickopen.h>
-#include <zemexp/controller/explorersession.h>
+#include <zemexp/controller/explorerquickopen_p.h>
+#include <zemexp/shell/explorersession.h>
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/dropdownbutton.h>
-#include <zemexp/framework/n_svc_ds.h>
-#include <zemexp/framework/messagebox.h>
+#include <zemexp/framework/dropdownbutton_p.h>
+#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/core/messagebox.h>
 #include <zemexp/framework/n_svc_menu.h>
-#include <zemexp/framework/quickopenmodel.h>
+#include <zemexp/quickopen/quickopenmodel_p.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>

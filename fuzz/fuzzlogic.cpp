@@ -1,10 +1,10 @@
 #include "fuzzlogic.h"
 #include "storedifference.h"
 
-#include <zemexp/framework/dsexpression.h>
-#include <zemexp/framework/jsontableloader.h>
+#include <zemexp/data/dsexpression_p.h>
+#include <zemexp/import/jsontableloader_p.h>
 #include <zemexp/framework/n_imagelist.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/u_svc_tv.h>
 

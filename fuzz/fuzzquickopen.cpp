@@ -2,9 +2,9 @@
 
 #include "fuzzlogic.h"
 
-#include <zemexp/framework/fuzzymatcher.h>
-#include <zemexp/framework/quickopenindex.h>
-#include <zemexp/framework/treemodel.h>
+#include <zemexp/quickopen/fuzzymatcher_p.h>
+#include <zemexp/quickopen/quickopenindex_p.h>
+#include <zemexp/framework/treemodel_p.h>
 
 #include <QStringList>
 

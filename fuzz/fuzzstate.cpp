@@ -4,11 +4,11 @@
 
 #include <zemexp/controller/explorerstate.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/moduleregistry.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
-#include <zemexp/panes/explorerview.h>
+#include <zemexp/shell/explorerview.h>
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 

@@ -2,7 +2,7 @@
 
 // Shared by the fuzz targets and the import tests: both compare a table loaded two ways.
 
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 
 #include <QString>
 

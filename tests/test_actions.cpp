@@ -1,7 +1,7 @@
 #include "explorerfixture.h"
 
 #include <zemexp/controller/exploreractions.h>
-#include <zemexp/panes/explorerwindow.h>
+#include <zemexp/shell/explorerwindow.h>
 
 #include <QAction>
 #include <QFile>

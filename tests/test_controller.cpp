@@ -1,7 +1,7 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/dataobjectregistry.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/data/dataobjectregistry.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/u_dwtoolbar.h>
 #include <zemexp/framework/u_icon.h>

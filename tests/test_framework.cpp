@@ -1,21 +1,22 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/dataobjectregistry.h>
-#include <zemexp/framework/dsexpression.h>
-#include <zemexp/framework/eventinvoker.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/data/dataobjectregistry.h>
+#include <zemexp/data/dsexpression_p.h>
+#include <zemexp/core/eventinvoker_p.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_isempty.h>
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/listviewsource.h>
-#include <zemexp/framework/u_base_container.h>
+#include <zemexp/core/u_base_container.h>
 #include <zemexp/framework/u_sheets.h>
 #include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/framework/treenodes_p.h>
 #include <zemexp/framework/u_svc_tv.h>
-#include <zemexp/framework/textarena.h>
+#include <zemexp/data/textarena.h>
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "explorerfixture.h"
 
 #include <zemexp/framework/n_svc_mgr.h>
+#include <zemexp/framework/treenodes_p.h>
 #include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/history/n_explorer_navigator.h>
 

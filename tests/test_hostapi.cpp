@@ -1,7 +1,7 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/moduleregistry.h>
-#include <zemexp/framework/tablebuilder.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/data/tablebuilder.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer_invalid.h>
 

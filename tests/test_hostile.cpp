@@ -1,8 +1,8 @@
 #include "explorerfixture.h"
 
 #include <zemexp/controller/explorer_tree.h>
-#include <zemexp/framework/dataobjectregistry.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/data/dataobjectregistry.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/u_svc_st.h>
 #include <zemexp/modules/u_explorer_invalid.h>
 

@@ -1,7 +1,7 @@
 #include "explorerfixture.h"
 #include <fuzz/storedifference.h>
 
-#include <zemexp/framework/jsontableloader.h>
+#include <zemexp/import/jsontableloader_p.h>
 
 #include <QDir>
 #include <QFile>

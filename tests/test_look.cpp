@@ -1,10 +1,10 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/drawniconengine.h>
-#include <zemexp/framework/dropdownbutton.h>
-#include <zemexp/framework/elidedlabel.h>
+#include <zemexp/framework/drawniconengine_p.h>
+#include <zemexp/framework/dropdownbutton_p.h>
+#include <zemexp/framework/elidedlabel_p.h>
 #include <zemexp/framework/n_svc_menu.h>
-#include <zemexp/framework/sheettabbar.h>
+#include <zemexp/framework/sheettabbar_p.h>
 #include <zemexp/framework/u_icon.h>
 #include <zemexp/framework/u_svc_st.h>
 #include <zemexp/modules/cmode.h>

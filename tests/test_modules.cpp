@@ -1,7 +1,7 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/moduleregistry.h>
-#include <zemexp/framework/runtimeerror.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/core/runtimeerror.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
 #include <zemexp/history/n_explorer_navigator.h>

@@ -1,6 +1,7 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/treenodes_p.h>
+#include <zemexp/framework/dropdownbutton_p.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/history/n_explorer_navigator.h>

@@ -1,11 +1,11 @@
 #include "explorerfixture.h"
 
 #include <zemexp/controller/exploreractions.h>
-#include <zemexp/controller/explorerquickopen.h>
-#include <zemexp/framework/quickopenindex.h>
-#include <zemexp/framework/quickopenmodel.h>
-#include <zemexp/framework/quickopenpopup.h>
-#include <zemexp/framework/treemodel.h>
+#include <zemexp/controller/explorerquickopen_p.h>
+#include <zemexp/quickopen/quickopenindex_p.h>
+#include <zemexp/quickopen/quickopenmodel_p.h>
+#include <zemexp/quickopen/quickopenpopup_p.h>
+#include <zemexp/framework/treemodel_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/library/translations.h>
 #include <zemexp/modules/cmode.h>

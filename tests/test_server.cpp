@@ -4,7 +4,7 @@
 #include "explorerfixture.h"
 #include "server/pgcluster.h"
 
-#include <zemexp/framework/sqlmodulewatcher.h>
+#include <zemexp/import/sqlmodulewatcher.h>
 
 #include <QElapsedTimer>
 #include <QPointer>

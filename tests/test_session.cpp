@@ -1,8 +1,8 @@
 #include "explorerfixture.h"
 
-#include <zemexp/controller/explorersession.h>
+#include <zemexp/shell/explorersession.h>
 #include <zemexp/controller/explorerstate.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>
 

@@ -7,9 +7,9 @@
 #include "modules/u_newcustomer.h"
 #include "modules/u_orders.h"
 
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/library/translations.h>
-#include <zemexp/panes/explorerview.h>
+#include <zemexp/shell/explorerview.h>
 
 #include <QAbstractButton>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 
 #include "modulepage.h"
 
-#include <zemexp/framework/messagebox.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/messagebox.h>
+#include <zemexp/core/moduleregistry.h>
 
 #include <QFormLayout>
 #include <QHBoxLayout>

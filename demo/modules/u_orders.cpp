@@ -3,8 +3,8 @@
 #include "modulepage.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/messagebox.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/messagebox.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 

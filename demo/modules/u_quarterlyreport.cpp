@@ -2,7 +2,7 @@
 
 #include "modulepage.h"
 
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/moduleregistry.h>
 
 #include <QLabel>
 #include <QPainter>

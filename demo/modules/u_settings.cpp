@@ -3,7 +3,7 @@
 #include "modulepage.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/panes/u_tv_explorer.h>
 

@@ -3,7 +3,7 @@
 // `argv[1]` names, PGPASSWORD from the environment), says "connected", waits for a line on stdin (the
 // test freezes the server meanwhile), loads with a 1 s timeout, prints the message and returns.
 
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "explorerfixture.h"
 
-#include <zemexp/framework/dropdownbutton.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/dropdownbutton_p.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_svc_menu.h>
 
 #include <QAbstractButton>

@@ -3,9 +3,9 @@
 #include "recordingmodule.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/messagebox.h>
-#include <zemexp/framework/n_svc_ds.h>
-#include <zemexp/panes/explorerview.h>
+#include <zemexp/core/messagebox.h>
+#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/shell/explorerview.h>
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>

@@ -1,6 +1,6 @@
 #include "recordingmodule.h"
 
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/moduleregistry.h>
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "explorer_tree.h"
 
-#include <zemexp/framework/dataobjectregistry.h>
+#include <zemexp/data/dataobjectregistry.h>
 
 namespace zemexp {
 

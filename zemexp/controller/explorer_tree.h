@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/framework/tabledefinition.h>
+#include <zemexp/data/tabledefinition.h>
 #include <zemexp/zemexp_export.h>
 
 namespace zemexp {

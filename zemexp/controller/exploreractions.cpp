@@ -1,6 +1,6 @@
 #include "exploreractions.h"
 
-#include <zemexp/controller/explorerquickopen.h>
+#include <zemexp/controller/explorerquickopen_p.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/u_dwtoolbar.h>

@@ -1,7 +1,7 @@
-#include "explorerquickopen.h"
+#include "explorerquickopen_p.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/quickopenpopup.h>
+#include <zemexp/quickopen/quickopenpopup_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>

@@ -1,21 +1,22 @@
 #include "n_explorer.h"
 
 #include <zemexp/controller/exploreractions.h>
-#include <zemexp/controller/explorerquickopen.h>
-#include <zemexp/framework/messagebox.h>
-#include <zemexp/framework/modulecall.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/controller/explorerquickopen_p.h>
+#include <zemexp/core/veto_p.h>
+#include <zemexp/core/messagebox.h>
+#include <zemexp/core/modulecall_p.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_isempty.h>
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
-#include <zemexp/framework/scopedvalue.h>
-#include <zemexp/framework/sheetdrawsuspension.h>
-#include <zemexp/framework/sheeteventsuspension.h>
+#include <zemexp/core/scopedvalue_p.h>
+#include <zemexp/framework/sheetdrawsuspension_p.h>
+#include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/framework/str_menuitem.h>
-#include <zemexp/framework/waitcursor.h>
+#include <zemexp/core/waitcursor_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer.h>
@@ -257,6 +258,20 @@ u_dwtb_explorer* n_explorer::of_getexplorertoolbar() const { return iuo_dwtoolba
 u_splitcontainer_explorer* n_explorer::of_getexplorersplitter() const { return iuo_splitter; }
 u_border_explorer* n_explorer::of_getexplorertitle() const { return iuo_title; }
 u_statusbar_explorer* n_explorer::of_getexplorerstatusbar() const { return iuo_statusbar; }
+
+u_svc_tv* n_explorer::of_gettree() const { return itv; }
+u_statusbar* n_explorer::of_getstatusbar() const { return iuo_statusbar; }
+
+QString n_explorer::of_getopenclass(const u_explorer* auo) const
+{
+    const str_module* s = of_getslot(of_getobjectindex(auo));
+    return s ? s->classname : QString();
+}
+
+QMetaObject::Connection n_explorer::of_onmodulesrefreshed(QObject* receiver, std::function<void()> slot)
+{
+    return connect(this, &n_explorer::modulesrefreshed, receiver, std::move(slot));
+}
 
 u_explorer* n_explorer::of_getcurrentmodule() const
 {

@@ -2,9 +2,10 @@
 
 #include <zemexp/controller/explorerstate.h>
 #include <zemexp/controller/str_module.h>
-#include <zemexp/framework/n_svc_base.h>
-#include <zemexp/framework/veto.h>
+#include <zemexp/core/n_svc_base.h>
 #include <zemexp/modules/cmode.h>
+#include <zemexp/modules/explorerlink.h>
+#include <zemexp/panes/toolbar_explorer.h>
 
 #include <QHash>
 #include <QList>
@@ -26,6 +27,7 @@ class QMenu;
 
 namespace zemexp {
 
+enum class veto;
 class exploreractions;
 class explorerquickopen;
 class n_explorer_navigator;
@@ -45,7 +47,7 @@ class u_tv_explorer;
 /// A host creates one per explorer window (usually its own descendant), registers the panes with one
 /// `of_register` call, then calls `of_setmodules` (unless the constructor loaded the table) and
 /// `of_populatemodules`.
-class ZEMEXP_EXPORT n_explorer : public n_svc_base {
+class ZEMEXP_EXPORT n_explorer : public n_svc_base, public explorerlink {
     Q_OBJECT
     // Signals carry modules; their type is complete where moc registers it.
     Q_MOC_INCLUDE(<zemexp/modules/u_explorer.h>)
@@ -54,11 +56,11 @@ class ZEMEXP_EXPORT n_explorer : public n_svc_base {
     Q_PROPERTY(bool disableupattoplevel READ of_disableupattoplevel WRITE of_setdisableupattoplevel)
     Q_PROPERTY(int maxlist MEMBER maxlist)
 public:
-    static inline const QString back_button = QStringLiteral("1");
-    static inline const QString forward_button = QStringLiteral("2");
-    static inline const QString up_button = QStringLiteral("3");
-    static inline const QString folder_button = QStringLiteral("5");
-    static inline const QString close_button = QStringLiteral("7");
+    static inline const QString back_button = toolbar_explorer::back_button;
+    static inline const QString forward_button = toolbar_explorer::forward_button;
+    static inline const QString up_button = toolbar_explorer::up_button;
+    static inline const QString folder_button = toolbar_explorer::folder_button;
+    static inline const QString close_button = toolbar_explorer::close_button;
 
     /// Loads the module table from the definition `as_moduledatastore` when that is not empty
     /// (a descendant passes its table definition's name here).
@@ -89,6 +91,15 @@ public:
     [[nodiscard]] u_border_explorer* of_getexplorertitle() const;
     [[nodiscard]] u_statusbar_explorer* of_getexplorerstatusbar() const;
 
+    // The link panes and modules reach the controller through.
+    [[nodiscard]] n_explorer* of_explorer() override { return this; }
+    [[nodiscard]] QPointer<n_explorer> of_guard() override { return this; }
+    [[nodiscard]] QObject* of_linkobject() override { return this; }
+    [[nodiscard]] u_svc_tv* of_gettree() const override;
+    [[nodiscard]] u_statusbar* of_getstatusbar() const override;
+    [[nodiscard]] QString of_getopenclass(const u_explorer* auo) const override;
+    QMetaObject::Connection of_onmodulesrefreshed(QObject* receiver, std::function<void()> slot) override;
+
     // The module table.
     /// Takes an independent copy of `ads` as the module table.
     void of_setmodules(const n_svc_ds& ads);
@@ -110,7 +121,7 @@ public:
     /// True when `auo` is an open module whose item left the module table at a refresh.
     [[nodiscard]] bool of_isorphan(const u_explorer* auo) const;
     /// The class name of the first row whose node is `nodeid`; "" when none (or without a table).
-    [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const;
+    [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const override;
 
     // Lookups by node id, over the tree as it is built now.
     /// The tree item of the first row whose node is `adb_nodeid`; 0 when there is none.
@@ -129,20 +140,20 @@ public:
     /// tab strip could not open one.
     u_explorer* of_openmodule(int al_itemhandle);
     /// Slot (1-based) holding `ado`; −1 when none.
-    [[nodiscard]] int of_getobjectindex(const QObject* ado) const;
+    [[nodiscard]] int of_getobjectindex(const QObject* ado) const override;
     /// First free slot, or one past the last.
     [[nodiscard]] int of_getavailableindex() const;
     /// Hook for descendants: a new module of `as_classname` was opened with tab text `as_title`.
     virtual void ke_moduleopened(const QString& as_classname, const QString& as_title);
 
     // Tree selection and activation (raised by the tree pane).
-    virtual int ke_tvselectionchanging(int oldhandle, int newhandle);
-    virtual void ke_tvselectionchanged(int oldhandle, int newhandle);
-    virtual void ke_maxtabsreached();
+    int ke_tvselectionchanging(int oldhandle, int newhandle) override;
+    void ke_tvselectionchanged(int oldhandle, int newhandle) override;
+    void ke_maxtabsreached() override;
     virtual bool ke_canclosemodule();
 
     // Closing.
-    Q_INVOKABLE virtual void ke_closemodule();
+    Q_INVOKABLE void ke_closemodule() override;
     Q_INVOKABLE virtual int ke_closeallmodules();
     /// Closes every module (asking those that cannot simply close) and then the first tab.
     /// 1, or −1 when a module refused.
@@ -151,30 +162,30 @@ public:
     void of_forceclose();
     /// Closes one module through the close protocol: a module that cannot simply close is brought to
     /// the front first; it is asked and may refuse. 1 closed, −1 refused (or not open).
-    int of_closemodule(u_explorer* auo);
+    int of_closemodule(u_explorer* auo) override;
     /// The tab strip closed a module's tab: its tree item loses the edit marker; when it was the last
     /// tab, nothing is selected any more and title bar, status bar and Close Module show that.
-    void of_moduleclosed(u_explorer* auo);
+    void of_moduleclosed(u_explorer* auo) override;
     /// A module was deleted behind the strip's back: tree and current module follow the tab in front.
-    void of_modulevanished();
+    void of_modulevanished() override;
     /// Closes every module but `auo`, asking as close-all does; the first refusal stops.
     /// 1 done, −1 refused.
-    int of_closeothers(u_explorer* auo);
-    virtual bool ke_canclosetab(int ai_index);
+    int of_closeothers(u_explorer* auo) override;
+    bool ke_canclosetab(int ai_index) override;
 
     // Tabs, focus and locking.
-    virtual int ke_tabselectionchanging(int oldindex, int newindex);
+    int ke_tabselectionchanging(int oldindex, int newindex) override;
     /// Gives the keyboard focus to the current module. 1, or −1 without one.
     int of_focuscurrentmodule();
     /// Locks (true) or unlocks tree and tab strip together.
     Q_INVOKABLE void of_lockcontrols(bool ab_lock);
 
     // Toolbar commands.
-    virtual void ke_toolbar_buttonclicked(const QString& buttonid, const QString& buttontext, const QString& buttondata);
-    virtual void ke_toolbar_dropdown(const QString& buttonid, const QString& buttontext, const QString& buttondata,
-                                     int popx, int popy);
+    void ke_toolbar_buttonclicked(const QString& buttonid, const QString& buttontext, const QString& buttondata) override;
+    void ke_toolbar_dropdown(const QString& buttonid, const QString& buttontext, const QString& buttondata, int popx,
+                             int popy) override;
     /// Selects the parent of the selected tree item.
-    void of_uponefolder();
+    void of_uponefolder() override;
     /// Shows (true) or hides the tree pane; the Folders button follows.
     void of_showtreepane(bool ab_show);
 
@@ -209,7 +220,7 @@ public:
     void of_refreshclosestate();
 
     // State, for hosts and tests.
-    [[nodiscard]] u_explorer* of_getcurrentmodule() const;
+    [[nodiscard]] u_explorer* of_getcurrentmodule() const override;
     [[nodiscard]] n_explorer_navigator* of_getnavigator() const { return inv_nav.get(); }
     [[nodiscard]] const n_svc_ds* of_getmoduletable() const { return ids_modules.get(); }
     [[nodiscard]] int of_getslotcount() const { return static_cast<int>(istr_modules.size()); }
@@ -250,7 +261,7 @@ public:
     Q_INVOKABLE void ke_reopenclosed(const QString& as_index);
     /// Adds a "Recently Closed" submenu to a menu the shell pops up (Close Module drop-down, tab
     /// menu), when any module was closed.
-    void of_addrecentlyclosedmenu(QMenu* menu);
+    void of_addrecentlyclosedmenu(QMenu* menu) override;
     /// Tells the session helper that something worth saving changed (a module calls it when its
     /// own state changed, e.g. a typed edit).
     void of_statechanged();

@@ -1,12 +1,13 @@
 // Refreshing the module table: the tree is rebuilt and the user keeps their place, keyed by node id.
 #include "n_explorer.h"
 
-#include <zemexp/framework/modulecall.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/core/veto_p.h>
+#include <zemexp/core/modulecall_p.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
-#include <zemexp/framework/scopedvalue.h>
-#include <zemexp/framework/sheeteventsuspension.h>
+#include <zemexp/core/scopedvalue_p.h>
+#include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/cmode.h>

@@ -1,6 +1,7 @@
 #include "n_explorer.h"
 
-#include <zemexp/framework/modulecall.h>
+#include <zemexp/core/veto_p.h>
+#include <zemexp/core/modulecall_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>

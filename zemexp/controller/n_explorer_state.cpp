@@ -5,12 +5,13 @@
 #include <zemexp/controller/n_explorer.h>
 
 #include <zemexp/controller/exploreractions.h>
-#include <zemexp/framework/modulecall.h>
-#include <zemexp/framework/moduleregistry.h>
-#include <zemexp/framework/n_svc_ds.h>
-#include <zemexp/framework/scopedvalue.h>
-#include <zemexp/framework/sheeteventsuspension.h>
-#include <zemexp/framework/treemodel.h>
+#include <zemexp/core/veto_p.h>
+#include <zemexp/core/modulecall_p.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/core/scopedvalue_p.h>
+#include <zemexp/framework/sheeteventsuspension_p.h>
+#include <zemexp/framework/treemodel_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>

@@ -1,4 +1,4 @@
-#include "drawniconengine.h"
+#include "drawniconengine_p.h"
 
 #include <QGuiApplication>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "dropdownbutton.h"
+#include "dropdownbutton_p.h"
 
 #include <QKeyEvent>
 #include <QMenu>

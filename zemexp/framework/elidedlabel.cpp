@@ -1,4 +1,4 @@
-#include "elidedlabel.h"
+#include "elidedlabel_p.h"
 
 #include <QHelpEvent>
 #include <QPainter>

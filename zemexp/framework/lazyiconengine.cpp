@@ -1,4 +1,4 @@
-#include "lazyiconengine.h"
+#include "lazyiconengine_p.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "listviewmodel.h"
+#include "listviewmodel_p.h"
 
 #include <zemexp/framework/n_imagelist.h>
 

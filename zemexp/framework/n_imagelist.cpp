@@ -1,7 +1,7 @@
 #include "n_imagelist.h"
 
-#include <zemexp/framework/drawniconengine.h>
-#include <zemexp/framework/lazyiconengine.h>
+#include <zemexp/framework/drawniconengine_p.h>
+#include <zemexp/framework/lazyiconengine_p.h>
 
 #include <QApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "n_svc_menu.h"
 
-#include <zemexp/framework/eventinvoker.h>
+#include <zemexp/core/eventinvoker_p.h>
 
 #include <QMenu>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "n_svc_mgr.h"
 
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_isempty.h>
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_tv.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/framework/n_svc_base.h>
+#include <zemexp/core/n_svc_base.h>
 #include <zemexp/framework/treecolumns.h>
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "sheetclosebutton.h"
+#include "sheetclosebutton_p.h"
 
-#include <zemexp/framework/drawniconengine.h>
+#include <zemexp/framework/drawniconengine_p.h>
 
 #include <QPainter>
 #include <QStyle>

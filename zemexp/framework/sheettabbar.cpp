@@ -1,7 +1,7 @@
-#include "sheettabbar.h"
+#include "sheettabbar_p.h"
 
-#include <zemexp/framework/drawniconengine.h>
-#include <zemexp/framework/sheetclosebutton.h>
+#include <zemexp/framework/drawniconengine_p.h>
+#include <zemexp/framework/sheetclosebutton_p.h>
 #include <zemexp/framework/u_sheets.h>
 
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "treemodel.h"
+#include "treemodel_p.h"
 
 #include <zemexp/framework/n_imagelist.h>
 

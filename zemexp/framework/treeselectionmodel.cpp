@@ -1,6 +1,6 @@
-#include "treeselectionmodel.h"
+#include "treeselectionmodel_p.h"
 
-#include <zemexp/framework/treemodel.h>
+#include <zemexp/framework/treemodel_p.h>
 #include <zemexp/framework/u_svc_tv.h>
 
 namespace zemexp {

@@ -1,8 +1,8 @@
 #include "u_borderpanel_2.h"
 
-#include <zemexp/framework/drawniconengine.h>
-#include <zemexp/framework/elidedlabel.h>
-#include <zemexp/framework/leadingalignment.h>
+#include <zemexp/framework/drawniconengine_p.h>
+#include <zemexp/framework/elidedlabel_p.h>
+#include <zemexp/framework/leadingalignment_p.h>
 #include <zemexp/framework/n_imagelist.h>
 
 #include <QEvent>

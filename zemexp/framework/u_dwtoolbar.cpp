@@ -1,8 +1,8 @@
 #include "u_dwtoolbar.h"
 
-#include <zemexp/framework/dropdownbutton.h>
+#include <zemexp/framework/dropdownbutton_p.h>
 #include <zemexp/framework/n_imagelist.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds.h>
 
 #include <QCoreApplication>
 #include <QEvent>

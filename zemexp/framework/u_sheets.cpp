@@ -1,15 +1,15 @@
 #include "u_sheets.h"
 
-#include <zemexp/framework/modulecall.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/modulecall_p.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_menu.h>
-#include <zemexp/framework/sheeteventsuspension.h>
-#include <zemexp/framework/sheettabbar.h>
-#include <zemexp/framework/u_base_container.h>
-#include <zemexp/framework/veto.h>
+#include <zemexp/framework/sheeteventsuspension_p.h>
+#include <zemexp/framework/sheettabbar_p.h>
+#include <zemexp/core/u_base_container.h>
+#include <zemexp/core/veto_p.h>
 
-#include <zemexp/framework/drawniconengine.h>
+#include <zemexp/framework/drawniconengine_p.h>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

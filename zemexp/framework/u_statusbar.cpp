@@ -1,7 +1,7 @@
 #include "u_statusbar.h"
 
-#include <zemexp/framework/elidedlabel.h>
-#include <zemexp/framework/leadingalignment.h>
+#include <zemexp/framework/elidedlabel_p.h>
+#include <zemexp/framework/leadingalignment_p.h>
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "u_svc_lv.h"
 
-#include <zemexp/framework/listviewmodel.h>
+#include <zemexp/framework/listviewmodel_p.h>
 #include <zemexp/framework/n_imagelist.h>
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "u_svc_tv.h"
 
 #include <zemexp/framework/n_imagelist.h>
-#include <zemexp/framework/treemodel.h>
-#include <zemexp/framework/treeselectionmodel.h>
-#include <zemexp/framework/veto.h>
+#include <zemexp/framework/treemodel_p.h>
+#include <zemexp/framework/treeselectionmodel_p.h>
+#include <zemexp/core/veto_p.h>
 
 #include <QHeaderView>
 #include <QKeyEvent>

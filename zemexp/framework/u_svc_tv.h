@@ -1,6 +1,5 @@
 #pragma once
 
-#include <zemexp/framework/treenodes.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/zemexp_export.h>
 
@@ -9,6 +8,8 @@
 #include <vector>
 
 namespace zemexp {
+
+struct treenodes;
 
 class n_imagelist;
 class treemodel;

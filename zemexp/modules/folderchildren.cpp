@@ -1,4 +1,4 @@
-#include "folderchildren.h"
+#include "folderchildren_p.h"
 
 #include <zemexp/framework/u_svc_tv.h>
 

@@ -1,6 +1,6 @@
 #include "u_explorer.h"
 
-#include <zemexp/controller/n_explorer.h>
+#include <zemexp/modules/explorerlink.h>
 
 namespace zemexp {
 
@@ -12,16 +12,23 @@ u_explorer::u_explorer(QWidget* parent) : u_base_container(parent)
 
 u_explorer::~u_explorer() = default;
 
-void u_explorer::of_register(n_explorer* anv_explorer, int al_nodeid)
+void u_explorer::of_register(explorerlink* anv_explorer, int al_nodeid)
 {
-    inv_explorer = anv_explorer;
+    m_link = anv_explorer;
+    inv_explorer = anv_explorer ? anv_explorer->of_guard() : QPointer<n_explorer>();
     m_nodeid = al_nodeid;
     ke_explorer_initialize();
 }
 
 n_explorer* u_explorer::of_getexplorer() const
 {
-    return inv_explorer;
+    explorerlink* link = of_getlink();
+    return link ? link->of_explorer() : nullptr;
+}
+
+explorerlink* u_explorer::of_getlink() const
+{
+    return inv_explorer.isNull() ? nullptr : m_link;
 }
 
 bool u_explorer::ke_canclose() { return true; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/framework/u_base_container.h>
+#include <zemexp/core/u_base_container.h>
 
 #include <QPointer>
 #include <QString>
@@ -8,6 +8,7 @@
 
 namespace zemexp {
 
+class explorerlink;
 class n_explorer;
 class u_statusbar;
 
@@ -29,7 +30,7 @@ public:
     bool staticclass = false;
 
     /// Binds the module to its controller and node, then raises `ke_explorer_initialize`.
-    void of_register(n_explorer* anv_explorer, int al_nodeid);
+    void of_register(explorerlink* anv_explorer, int al_nodeid);
     [[nodiscard]] int nodeid() const { return m_nodeid; }
     [[nodiscard]] n_explorer* of_getexplorer() const;
 
@@ -67,8 +68,14 @@ public:
     virtual void ke_restorestate(const QVariantMap& state);
 
 protected:
+    /// The controller that opened the module (not owned); null once it is gone.
     QPointer<n_explorer> inv_explorer;
+    /// The same controller as the link the library's own modules use; nullptr once it is gone.
+    [[nodiscard]] explorerlink* of_getlink() const;
     int m_nodeid = 0;
+
+private:
+    explorerlink* m_link = nullptr; // valid while inv_explorer is not null
 };
 
 } // namespace zemexp

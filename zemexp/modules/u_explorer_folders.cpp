@@ -1,15 +1,15 @@
 #include "u_explorer_folders.h"
 
-#include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_win32.h>
-#include <zemexp/framework/runtimeerror.h>
+#include <zemexp/core/runtimeerror.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
-#include <zemexp/modules/folderchildren.h>
-#include <zemexp/panes/u_statusbar_explorer.h>
-#include <zemexp/panes/u_tv_explorer.h>
+#include <zemexp/modules/folderchildren_p.h>
+#include <zemexp/framework/u_statusbar.h>
+#include <zemexp/framework/u_svc_tv.h>
+#include <zemexp/modules/explorerlink.h>
 
 #include <QResizeEvent>
 
@@ -102,7 +102,8 @@ void u_explorer_folders::ke_explorer_activate()
 
 void u_explorer_folders::relist()
 {
-    u_tv_explorer* ltv = inv_explorer ? inv_explorer->of_getexplorertreeview() : nullptr;
+    explorerlink* link = of_getlink();
+    u_svc_tv* ltv = link ? link->of_gettree() : nullptr;
     watch(ltv);
     const int current = ltv ? ltv->finditem(tvnavigation::currenttreeitem, 0) : -1;
     m_listed = current > 0 ? current : 0;
@@ -115,11 +116,11 @@ void u_explorer_folders::relist()
 
 void u_explorer_folders::watch(u_svc_tv* tree)
 {
-    if (inv_explorer && inv_explorer != m_watchedexplorer) {
-        if (m_watchedexplorer)
-            disconnect(m_watchedexplorer, nullptr, this, nullptr);
-        m_watchedexplorer = inv_explorer;
-        connect(inv_explorer, &n_explorer::modulesrefreshed, this, &u_explorer_folders::modulesrefreshed);
+    explorerlink* link = of_getlink();
+    if (link && link != m_watchedexplorer) {
+        disconnect(m_refreshconnection);
+        m_watchedexplorer = link;
+        m_refreshconnection = link->of_onmodulesrefreshed(this, [this] { modulesrefreshed(); });
     }
     if (tree == m_watchedtree)
         return;
@@ -149,10 +150,11 @@ void u_explorer_folders::watch(u_svc_tv* tree)
 void u_explorer_folders::modulesrefreshed()
 {
     // The tree was rebuilt under new handles; the folder in front lists its item's children again.
-    if (!inv_explorer || inv_explorer->of_getcurrentmodule() != this)
+    explorerlink* link = of_getlink();
+    if (!link || link->of_getcurrentmodule() != this)
         return;
     relist();
-    if (u_statusbar_explorer* status = inv_explorer->of_getexplorerstatusbar())
+    if (u_statusbar* status = link->of_getstatusbar())
         status->of_settext(1, ke_getstatustext());
 }
 
@@ -170,9 +172,10 @@ QString u_explorer_folders::ke_getstatustext()
 
 long u_explorer_folders::lv_itemactivate(int index)
 {
-    if (index < 1 || !inv_explorer)
+    explorerlink* link = of_getlink();
+    if (index < 1 || !link)
         return 0;
-    u_tv_explorer* ltv = inv_explorer->of_getexplorertreeview();
+    u_svc_tv* ltv = link->of_gettree();
     if (!ltv)
         return 0;
     // Read the item first: selecting it may refill this very list.
@@ -194,8 +197,8 @@ long u_explorer_folders::lv_itemactivate(int index)
 
 long u_explorer_folders::lv_key(int key, quint32 /*keyflags*/)
 {
-    if (key == Qt::Key_Backspace && inv_explorer)
-        inv_explorer->of_uponefolder();
+    if (explorerlink* link = of_getlink(); key == Qt::Key_Backspace && link)
+        link->of_uponefolder();
     return 0;
 }
 

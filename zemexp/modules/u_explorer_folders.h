@@ -45,7 +45,8 @@ private:
     void modulesrefreshed();
 
     QPointer<u_svc_tv> m_watchedtree;
-    QPointer<n_explorer> m_watchedexplorer;
+    const explorerlink* m_watchedexplorer = nullptr; // compared only
+    QMetaObject::Connection m_refreshconnection;
     int m_listed = 0; // the item whose children are listed; 0 for none
 };
 

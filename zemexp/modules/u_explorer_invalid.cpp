@@ -1,9 +1,9 @@
 #include "u_explorer_invalid.h"
 
-#include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/drawniconengine.h>
-#include <zemexp/framework/leadingalignment.h>
-#include <zemexp/framework/moduleregistry.h>
+#include <zemexp/framework/drawniconengine_p.h>
+#include <zemexp/framework/leadingalignment_p.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/modules/explorerlink.h>
 #include <zemexp/framework/u_icon.h>
 #include <zemexp/framework/u_svc_st.h>
 
@@ -59,9 +59,9 @@ void u_explorer_invalid::ke_explorer_initialize()
     u_explorer::ke_explorer_initialize();
     // The class of its own row, as the controller recorded it before this code ran (node ids need
     // not be whole numbers, so a lookup by node could find another row).
-    if (inv_explorer) {
-        const str_module* s = inv_explorer->of_getslot(inv_explorer->of_getobjectindex(this));
-        st_classname->setText(s ? s->classname : inv_explorer->of_getclassnamefromnode(nodeid()));
+    if (explorerlink* link = of_getlink()) {
+        const QString recorded = link->of_getopenclass(this);
+        st_classname->setText(!recorded.isNull() ? recorded : link->of_getclassnamefromnode(nodeid()));
     }
     arrange();
 }

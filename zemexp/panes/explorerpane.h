@@ -6,9 +6,10 @@
 
 namespace zemexp {
 
+class explorerlink;
 class n_explorer;
 
-/// What every pane adds to its framework base: a non-owning reference back to its controller.
+/// A pane's binding to its controller: set by the controller's registration, not owned.
 class ZEMEXP_EXPORT explorerpane {
 public:
     explorerpane();
@@ -16,13 +17,17 @@ public:
     explorerpane(const explorerpane&) = delete;
     explorerpane& operator=(const explorerpane&) = delete;
 
-    /// Binds the pane to its controller (a later call replaces the reference).
-    void of_setexplorer(n_explorer* anv_explorer);
-    /// The bound controller; nullptr while unbound or after the controller went away.
+    void of_setexplorer(explorerlink* anv_explorer);
     [[nodiscard]] n_explorer* of_getexplorer() const;
 
 protected:
+    /// The controller the pane is registered with; null once it is gone.
     QPointer<n_explorer> inv_explorer;
+    /// The same controller as the link the panes raise its events through; nullptr once it is gone.
+    [[nodiscard]] explorerlink* of_getlink() const;
+
+private:
+    explorerlink* m_link = nullptr; // valid while inv_explorer is not null
 };
 
 } // namespace zemexp

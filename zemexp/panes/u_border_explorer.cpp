@@ -1,6 +1,6 @@
 #include "u_border_explorer.h"
 
-#include <zemexp/controller/n_explorer.h>
+#include <zemexp/modules/explorerlink.h>
 
 #include <QToolButton>
 
@@ -22,8 +22,8 @@ u_border_explorer::~u_border_explorer() = default;
 void u_border_explorer::ke_glyphclicked()
 {
     u_borderpanel_2::ke_glyphclicked();
-    if (inv_explorer)
-        inv_explorer->ke_closemodule();
+    if (explorerlink* link = of_getlink())
+        link->ke_closemodule();
 }
 
 } // namespace zemexp

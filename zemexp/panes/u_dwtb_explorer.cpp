@@ -1,7 +1,8 @@
 #include "u_dwtb_explorer.h"
 
-#include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/n_svc_ds.h>
+#include <zemexp/modules/explorerlink.h>
+#include <zemexp/panes/toolbar_explorer.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_win32.h>
 
@@ -41,17 +42,17 @@ void u_dwtb_explorer::of_settoolbarbuttons(n_svc_ds& ads)
 {
     // By id rather than by position, so that any button table with these ids works.
     if (!showclosebutton())
-        removewithdivider(ads, n_explorer::close_button);
+        removewithdivider(ads, toolbar_explorer::close_button);
     if (!showfolderbutton())
-        removewithdivider(ads, n_explorer::folder_button);
+        removewithdivider(ads, toolbar_explorer::folder_button);
     u_dwtoolbar::of_settoolbarbuttons(ads);
 }
 
 void u_dwtb_explorer::ke_buttonclicked(const QString& buttonid, const QString& buttontext, const QString& buttondata)
 {
     u_dwtoolbar::ke_buttonclicked(buttonid, buttontext, buttondata);
-    if (inv_explorer)
-        inv_explorer->ke_toolbar_buttonclicked(buttonid, buttontext, buttondata);
+    if (explorerlink* link = of_getlink())
+        link->ke_toolbar_buttonclicked(buttonid, buttontext, buttondata);
 }
 
 void u_dwtb_explorer::ke_dropdowncoordinate(int buttonindex, int popx, int popy)
@@ -75,8 +76,8 @@ void u_dwtb_explorer::ke_dropdown(const QString& buttonid, const QString& button
                                   int popx, int popy)
 {
     u_dwtoolbar::ke_dropdown(buttonid, buttontext, buttondata, popx, popy);
-    if (inv_explorer)
-        inv_explorer->ke_toolbar_dropdown(buttonid, buttontext, buttondata, popx, popy);
+    if (explorerlink* link = of_getlink())
+        link->ke_toolbar_dropdown(buttonid, buttontext, buttondata, popx, popy);
 }
 
 } // namespace zemexp

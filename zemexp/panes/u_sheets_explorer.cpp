@@ -1,6 +1,6 @@
 #include "u_sheets_explorer.h"
 
-#include <zemexp/controller/n_explorer.h>
+#include <zemexp/modules/explorerlink.h>
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/str_menuitem.h>
@@ -22,45 +22,47 @@ u_sheets_explorer::~u_sheets_explorer() = default;
 int u_sheets_explorer::ke_selectionchanging(int oldindex, int newindex)
 {
     u_sheets::ke_selectionchanging(oldindex, newindex);
-    if (!inv_explorer)
+    explorerlink* link = of_getlink();
+    if (!link)
         return 1;
-    return inv_explorer->ke_tabselectionchanging(oldindex, newindex);
+    return link->ke_tabselectionchanging(oldindex, newindex);
 }
 
 void u_sheets_explorer::ke_menuclicked()
 {
     // Replaces the base's handling: the menu command closes the current module.
-    if (inv_explorer)
-        inv_explorer->ke_closemodule();
+    if (explorerlink* link = of_getlink())
+        link->ke_closemodule();
 }
 
 void u_sheets_explorer::ke_maxtabsreached()
 {
     u_sheets::ke_maxtabsreached();
-    if (inv_explorer)
-        inv_explorer->ke_maxtabsreached();
+    if (explorerlink* link = of_getlink())
+        link->ke_maxtabsreached();
 }
 
 bool u_sheets_explorer::ke_canclosetab(int ai_index)
 {
     u_sheets::ke_canclosetab(ai_index);
-    if (!inv_explorer)
+    explorerlink* link = of_getlink();
+    if (!link)
         return false;
-    return inv_explorer->ke_canclosetab(ai_index);
+    return link->ke_canclosetab(ai_index);
 }
 
 void u_sheets_explorer::ke_tabclosed(u_base_container* auo)
 {
     u_sheets::ke_tabclosed(auo);
-    if (inv_explorer)
-        inv_explorer->of_moduleclosed(qobject_cast<u_explorer*>(auo));
+    if (explorerlink* link = of_getlink())
+        link->of_moduleclosed(qobject_cast<u_explorer*>(auo));
 }
 
 void u_sheets_explorer::ke_tabvanished()
 {
     u_sheets::ke_tabvanished();
-    if (inv_explorer)
-        inv_explorer->of_modulevanished();
+    if (explorerlink* link = of_getlink())
+        link->of_modulevanished();
 }
 
 u_base_container* u_sheets_explorer::createcontainer(const QString& as_classname)
@@ -78,7 +80,8 @@ u_base_container* u_sheets_explorer::createcontainer(const QString& as_classname
 u_explorer* u_sheets_explorer::knownmodule(int ai_index) const
 {
     auto* m = qobject_cast<u_explorer*>(of_getobject(ai_index));
-    return (inv_explorer && inv_explorer->of_getobjectindex(m) > 0) ? m : nullptr;
+    explorerlink* link = of_getlink();
+    return (link && link->of_getobjectindex(m) > 0) ? m : nullptr;
 }
 
 void u_sheets_explorer::of_closerequested(int ai_index)
@@ -88,37 +91,43 @@ void u_sheets_explorer::of_closerequested(int ai_index)
         u_sheets::of_closerequested(ai_index);
         return;
     }
-    if (ke_canclosetab(ai_index))
-        inv_explorer->of_closemodule(m);
+    if (!ke_canclosetab(ai_index))
+        return;
+    if (explorerlink* link = of_getlink()) // the question may have outlived the controller
+        link->of_closemodule(m);
 }
 
 void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
 {
-    if (!tabcontextmenu || !inv_explorer || of_islocked() || !knownmodule(ai_index))
+    explorerlink* link = of_getlink();
+    if (!tabcontextmenu || !link || of_islocked() || !knownmodule(ai_index))
         return;
     m_menumodule = knownmodule(ai_index);
     const QString index = QString::number(ai_index);
     std::vector<str_menuitem> items(3);
     items[0] = {tr("Close"), index, this, QStringLiteral("ke_tabmenuclose"), {}};
     items[1] = {tr("Close Others"), index, this, QStringLiteral("ke_tabmenucloseothers"), {}};
-    items[2] = {tr("Close All Modules"), index, inv_explorer.data(), QStringLiteral("ke_closeallmodules"), {}};
+    items[2] = {tr("Close All Modules"), index, link->of_linkobject(), QStringLiteral("ke_closeallmodules"), {}};
     n_svc_mgr mgr;
     n_svc_menu* menu = nullptr;
     if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(items, globalpos.x(), globalpos.y()) == 1)
-        inv_explorer->of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
+        if (explorerlink* still = of_getlink())
+            still->of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
 }
 
 // Tabs may have moved since the menu opened: the entry acts on the module it was opened for.
 void u_sheets_explorer::ke_tabmenuclose(const QString& /*as_index*/)
 {
-    if (inv_explorer && n_explorer::of_islive(m_menumodule))
-        inv_explorer->of_closemodule(m_menumodule);
+    explorerlink* link = of_getlink();
+    if (link && m_menumodule && !m_menumodule->of_isclosed())
+        link->of_closemodule(m_menumodule);
 }
 
 void u_sheets_explorer::ke_tabmenucloseothers(const QString& /*as_index*/)
 {
-    if (inv_explorer && n_explorer::of_islive(m_menumodule))
-        inv_explorer->of_closeothers(m_menumodule);
+    explorerlink* link = of_getlink();
+    if (link && m_menumodule && !m_menumodule->of_isclosed())
+        link->of_closeothers(m_menumodule);
 }
 
 } // namespace zemexp

@@ -1,6 +1,6 @@
 #include "u_tv_explorer.h"
 
-#include <zemexp/controller/n_explorer.h>
+#include <zemexp/modules/explorerlink.h>
 
 namespace zemexp {
 
@@ -16,16 +16,17 @@ u_tv_explorer::~u_tv_explorer() = default;
 int u_tv_explorer::selectionchanging(int oldhandle, int newhandle)
 {
     const int base = u_svc_tv::selectionchanging(oldhandle, newhandle);
-    if (!inv_explorer)
+    explorerlink* link = of_getlink();
+    if (!link)
         return base;
-    return inv_explorer->ke_tvselectionchanging(oldhandle, newhandle);
+    return link->ke_tvselectionchanging(oldhandle, newhandle);
 }
 
 int u_tv_explorer::selectionchanged(int oldhandle, int newhandle)
 {
     const int base = u_svc_tv::selectionchanged(oldhandle, newhandle);
-    if (inv_explorer)
-        inv_explorer->ke_tvselectionchanged(oldhandle, newhandle);
+    if (explorerlink* link = of_getlink())
+        link->ke_tvselectionchanged(oldhandle, newhandle);
     return base;
 }
 

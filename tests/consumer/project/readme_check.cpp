@@ -2,7 +2,7 @@
 // the window opened and closes the window the way a user would, which ends the example's exec().
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/modules/u_explorer.h>
-#include <zemexp/panes/explorerwindow.h>
+#include <zemexp/shell/explorerwindow.h>
 
 #include <QApplication>
 #include <QMenuBar>

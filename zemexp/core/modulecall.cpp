@@ -1,0 +1,42 @@
+#include "modulecall_p.h"
+
+#include <QMetaObject>
+#include <QtGlobal>
+
+namespace zemexp {
+
+namespace {
+int& depth()
+{
+    static int d = 0;
+    return d;
+}
+} // namespace
+
+modulecall::scope::scope()
+{
+    ++depth();
+}
+
+modulecall::scope::~scope()
+{
+    --depth();
+}
+
+bool modulecall::of_isrunning()
+{
+    return depth() > 0;
+}
+
+const char* modulecall::classof(const QObject* module)
+{
+    return module ? module->metaObject()->className() : "(none)";
+}
+
+void modulecall::report(const QByteArray& classname, int node, const char* event, const char* what)
+{
+    const QByteArray where = node < 0 ? QByteArray() : " (node " + QByteArray::number(node) + ')';
+    qCritical("zemexp: module %s%s threw from %s: %s", classname.constData(), where.constData(), event, what);
+}
+
+} // namespace zemexp

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <zemexp/data/n_svc_ds.h>
+
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <cstddef>
+#include <vector>
+
+namespace zemexp {
+
+/// Appends rows to a store cell by cell in typed form, for importers filling a staging copy: no
+/// QVariant and no row insert per cell, each column's type, maximum length and initial value looked
+/// up once. The caller gives every column (0-based) exactly one value per row, then calls `endrow`.
+/// Works on a store that nothing else touches while the appender lives (it may be on any thread);
+/// between two `endrow` calls the store is not to be read.
+class ZEMEXP_EXPORT rowappender {
+public:
+    explicit rowappender(n_svc_ds& store);
+    rowappender(const rowappender&) = delete;
+    rowappender& operator=(const rowappender&) = delete;
+
+    [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
+    [[nodiscard]] columntype type(int c) const { return m_columns[static_cast<size_t>(c)].def->type; }
+
+    /// A number column's value (finite; the caller has checked).
+    void number(int c, double value) { m_columns[static_cast<size_t>(c)].data->number.push_back(value); }
+    /// A string column's text; false when it is longer than the column's maximum or the column's
+    /// storage is full (nothing is stored then).
+    [[nodiscard]] bool text(int c, QStringView value);
+    /// `text` for bytes that are all ASCII (below 0x80, see `isascii`), widened without a decoder.
+    [[nodiscard]] bool ascii(int c, const char* bytes, size_t n);
+    /// Whether every byte is below 0x80, so that `ascii` may take them.
+    [[nodiscard]] static bool isascii(const char* bytes, size_t n)
+    {
+        unsigned char any = 0;
+        for (size_t i = 0; i < n; ++i)
+            any |= static_cast<unsigned char>(bytes[i]);
+        return any < 0x80;
+    }
+    /// Null in a column of either type.
+    void null(int c);
+    /// The column's initial value, as a new row gets it.
+    void initial(int c);
+    /// Ends the row: every column has had its value.
+    void endrow();
+    /// The importers' checked form for a value from a source row: a whole or real number for a
+    /// number column, a text (within the maximum length) for a string column, or null. Empty when
+    /// it was stored, else the fault naming `sourcerow` and the column.
+    [[nodiscard]] QString value(int c, const QVariant& value, int sourcerow);
+    /// The fault for a text of `length` characters that `text` or `ascii` did not store, naming
+    /// `sourcerow` and the column.
+    [[nodiscard]] QString textfault(int c, size_t length, int sourcerow) const;
+
+    /// Makes room for `rows` rows in all, so that a large import does not grow its columns step by
+    /// step; each text column gets room for as many characters a row as its rows so far hold.
+    void reserve(size_t rows);
+    /// Rows appended so far (the store's rows before the appender included).
+    [[nodiscard]] int rowcount() const { return static_cast<int>(m_rows->rowid.size()); }
+
+private:
+    struct column {
+        const columndef* def = nullptr;
+        n_svc_ds::columndata* data = nullptr;
+        double initialnumber = 0;
+        QString initialtext;
+        size_t maxlength = 0; // 0: no limit
+    };
+    [[nodiscard]] QString fault(int c, int sourcerow, const QString& what) const;
+
+    n_svc_ds& m_store;
+    n_svc_ds::rowstore* m_rows;
+    std::vector<column> m_columns;
+};
+
+} // namespace zemexp

@@ -1,0 +1,7 @@
+#include "explorerlink.h"
+
+namespace zemexp {
+
+explorerlink::~explorerlink() = default;
+
+} // namespace zemexp

@@ -1,0 +1,294 @@
+#include "fuzzymatcher_p.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace zemexp {
+
+namespace {
+
+constexpr int minusinf = INT_MIN / 4; // far below any score, and safe to subtract from
+// Above this many cells (label characters times query characters) the score is taken from the
+// first occurrence of each character instead of the best alignment, to bound the time per label.
+constexpr qsizetype maxcells = 32768;
+
+bool wordchar(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    const QChar q(c);
+    return q.isLetterOrNumber() || q.isMark() || q.isSurrogate();
+}
+
+qsizetype cappedsize(QStringView s)
+{
+    return std::min<qsizetype>(s.size(), fuzzymatcher::maxlabel);
+}
+
+} // namespace
+
+fuzzymatcher::fuzzymatcher(QStringView query) : m_query(of_normalize(query))
+{
+    for (const char16_t c : m_query)
+        m_mask |= classbit(c);
+}
+
+char16_t fuzzymatcher::foldslow(char16_t c)
+{
+    if (QChar::isSurrogate(c))
+        return c;
+    const char32_t f = QChar::toCaseFolded(static_cast<char32_t>(c));
+    return f <= 0xFFFF ? static_cast<char16_t>(f) : c;
+}
+
+std::u16string fuzzymatcher::of_normalize(QStringView query)
+{
+    // Drop what no label is searched for (blanks, control characters, unpaired surrogates) before
+    // composing, so the result is valid UTF-16.
+    constexpr qsizetype keptmost = qsizetype(4) * maxquery;
+    QString kept;
+    kept.reserve(std::min<qsizetype>(query.size(), keptmost));
+    const qsizetype n = query.size();
+    for (qsizetype i = 0; i < n && kept.size() < keptmost; ++i) {
+        const QChar c = query[i];
+        if (c.isHighSurrogate()) {
+            if (i + 1 < n && query[i + 1].isLowSurrogate()) {
+                kept.append(c);
+                kept.append(query[++i]);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate() || c.isSpace() || c.category() == QChar::Other_Control ||
+            c.category() == QChar::Other_Format)
+            continue;
+        kept.append(c);
+    }
+    kept = kept.normalized(QString::NormalizationForm_C);
+    std::u16string out;
+    out.reserve(static_cast<size_t>(std::min<qsizetype>(kept.size(), maxquery)));
+    for (qsizetype i = 0; i < kept.size() && out.size() < static_cast<size_t>(maxquery); ++i) {
+        const char16_t c = kept[i].unicode();
+        // Never cut a pair in two.
+        if (QChar::isHighSurrogate(c) && out.size() + 1 == static_cast<size_t>(maxquery))
+            break;
+        out.push_back(of_fold(c));
+    }
+    return out;
+}
+
+std::uint32_t fuzzymatcher::of_labelmask(QStringView label)
+{
+    // The quick-open index takes this of every label: ASCII, which most labels are, by a table.
+    static constexpr auto ascii = [] {
+        std::array<std::uint32_t, 0x80> bits{};
+        for (char16_t c = 0; c < 0x80; ++c)
+            bits[c] = classbit(foldascii(c));
+        return bits;
+    }();
+    std::uint32_t mask = 0;
+    const qsizetype n = cappedsize(label);
+    const char16_t* p = label.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        mask |= c < 0x80 ? ascii[c] : classbit(foldslow(c));
+    }
+    return mask;
+}
+
+bool fuzzymatcher::of_startsword(QStringView label, qsizetype j)
+{
+    if (j <= 0)
+        return j == 0 && !label.isEmpty();
+    if (j >= label.size())
+        return false;
+    const char16_t prev = label[j - 1].unicode();
+    const char16_t cur = label[j].unicode();
+    if (!wordchar(cur))
+        return false;
+    if (!wordchar(prev))
+        return true;
+    const QChar p(prev), c(cur);
+    if (p.isLower() && c.isUpper())
+        return true;
+    return p.isLetter() && c.isDigit();
+}
+
+int fuzzymatcher::of_consume(QStringView label, int from) const
+{
+    const int m = of_length();
+    int k = std::max(from, 0);
+    if (k >= m)
+        return m;
+    char16_t want = m_query[static_cast<size_t>(k)];
+    const qsizetype n = cappedsize(label);
+    const char16_t* p = label.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (of_fold(p[i]) == want) {
+            if (++k == m)
+                return m;
+            want = m_query[static_cast<size_t>(k)];
+        }
+    }
+    return k;
+}
+
+int fuzzymatcher::of_consumefolded(std::u16string_view folded, int from) const
+{
+    const int m = of_length();
+    int k = std::max(from, 0);
+    if (k >= m)
+        return m;
+    char16_t want = m_query[static_cast<size_t>(k)];
+    for (const char16_t c : folded) {
+        if (c == want) {
+            if (++k == m)
+                return m;
+            want = m_query[static_cast<size_t>(k)];
+        }
+    }
+    return k;
+}
+
+int fuzzymatcher::of_bound(char16_t first, int from) const
+{
+    const int rest = of_length() - std::max(from, 0);
+    if (rest <= 0)
+        return 0;
+    const int head = charscore + (first == m_query[static_cast<size_t>(from)] ? firstbonus : wordbonus);
+    return head + (rest - 1) * (charscore + std::max(consecutivebonus, wordbonus));
+}
+
+int fuzzymatcher::greedyscore(QStringView label, int from, std::vector<int>* positions) const
+{
+    const int m = of_length();
+    const qsizetype n = cappedsize(label);
+    int score = 0;
+    qsizetype last = -1;
+    int k = from;
+    for (qsizetype j = 0; j < n && k < m; ++j) {
+        if (of_fold(label[j].unicode()) != m_query[static_cast<size_t>(k)])
+            continue;
+        score += charscore;
+        if (j == 0)
+            score += firstbonus;
+        else if (last >= 0 && j == last + 1)
+            score += consecutivebonus;
+        else {
+            if (of_startsword(label, j))
+                score += wordbonus;
+            if (last >= 0)
+                score -= gappenalty * static_cast<int>(j - last - 1);
+        }
+        if (positions)
+            positions->push_back(static_cast<int>(j));
+        last = j;
+        ++k;
+    }
+    return k == m ? score : -1;
+}
+
+int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positions) const
+{
+    if (positions)
+        positions->clear();
+    from = std::max(from, 0);
+    const int m = of_length();
+    const int rest = m - from;
+    if (rest <= 0)
+        return 0;
+    const qsizetype n = cappedsize(label);
+    if (rest > n)
+        return -1;
+    // The label starts with the query: no alignment scores more (it reaches the bound).
+    qsizetype same = 0;
+    while (same < rest && of_fold(label[same].unicode()) == m_query[static_cast<size_t>(from + same)])
+        ++same;
+    if (same == rest) {
+        if (positions) {
+            for (int k = 0; k < rest; ++k)
+                positions->push_back(k);
+        }
+        return of_bound(m_query[static_cast<size_t>(from)], from);
+    }
+    if (of_consume(label, from) < m)
+        return -1;
+    if (n * rest > maxcells)
+        return greedyscore(label, from, positions);
+
+    const auto un = static_cast<size_t>(n);
+    // Reused between calls: a search scores many labels one after the other on the GUI thread.
+    thread_local std::vector<char16_t> folded;
+    thread_local std::vector<int> bonus, prev, cur;
+    folded.resize(un);
+    bonus.resize(un);
+    for (size_t j = 0; j < un; ++j) {
+        folded[j] = of_fold(label[static_cast<qsizetype>(j)].unicode());
+        bonus[j] = j == 0 ? firstbonus : (of_startsword(label, static_cast<qsizetype>(j)) ? wordbonus : 0);
+    }
+    prev.assign(un, minusinf);
+    cur.assign(un, minusinf);
+    std::vector<int> pred; // previous character's position, per cell, to read the best match back
+    if (positions)
+        pred.assign(un * static_cast<size_t>(rest), -1);
+
+    for (int i = 0; i < rest; ++i) {
+        const char16_t want = m_query[static_cast<size_t>(from) + static_cast<size_t>(i)];
+        int gap = minusinf; // best prev[k] - gaps for k <= j - 2
+        int gapat = -1;
+        for (size_t j = 0; j < un; ++j) {
+            int best = minusinf;
+            int at = -1;
+            if (folded[j] == want) {
+                if (i == 0) {
+                    best = charscore + bonus[j];
+                } else {
+                    if (j >= 1 && prev[j - 1] > minusinf) {
+                        best = prev[j - 1] + charscore + consecutivebonus;
+                        at = static_cast<int>(j - 1);
+                    }
+                    if (gap > minusinf && gap + charscore + bonus[j] > best) {
+                        best = gap + charscore + bonus[j];
+                        at = gapat;
+                    }
+                }
+            }
+            cur[j] = best;
+            if (positions)
+                pred[static_cast<size_t>(i) * un + j] = at;
+            // Move the gap window on: every candidate so far skips one more character.
+            if (j >= 1 && i > 0) {
+                const int viaprev = prev[j - 1] > minusinf ? prev[j - 1] - gappenalty : minusinf;
+                gap = gap > minusinf ? gap - gappenalty : minusinf;
+                if (viaprev > gap) {
+                    gap = viaprev;
+                    gapat = static_cast<int>(j - 1);
+                }
+            }
+        }
+        std::swap(prev, cur);
+    }
+    int best = minusinf;
+    size_t bestat = 0;
+    for (size_t j = 0; j < un; ++j) {
+        if (prev[j] > best) {
+            best = prev[j];
+            bestat = j;
+        }
+    }
+    if (best <= minusinf)
+        return -1;
+    if (positions) {
+        positions->resize(static_cast<size_t>(rest));
+        int j = static_cast<int>(bestat);
+        for (int i = rest - 1; i >= 0; --i) {
+            (*positions)[static_cast<size_t>(i)] = j;
+            j = pred[static_cast<size_t>(i) * un + static_cast<size_t>(j)];
+        }
+    }
+    return best;
+}
+
+} // namespace zemexp
