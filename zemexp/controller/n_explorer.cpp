@@ -12,7 +12,6 @@
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
-#include <zemexp/core/scopedvalue_p.h>
 #include <zemexp/framework/sheetdrawsuspension_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/framework/str_menuitem.h>
@@ -30,6 +29,7 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <optional>
 
@@ -600,7 +600,7 @@ int n_explorer::ke_tvselectionchanging(int /*oldhandle*/, int newhandle)
         queueselection(newhandle);
         return treeanswer(veto::refuse);
     }
-    const scopedvalue busy(m_selecting, m_selecting + 1);
+    const QScopedValueRollback busy(m_selecting, m_selecting + 1);
     return treeanswer(selectionveto());
 }
 
@@ -611,7 +611,7 @@ veto n_explorer::selectionveto()
         return veto::refuse;
     }
     // Past the limit test, nothing that follows counts as the tab click any more.
-    const scopedvalue nottab(ib_fromtabselection, false);
+    const QScopedValueRollback nottab(ib_fromtabselection, false);
     QPointer<u_explorer> m = iuo_current_explorer;
     if (!of_islive(m))
         return veto::allow;
@@ -645,8 +645,8 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
     if (!itv)
         return;
     {
-        const scopedvalue nottab(ib_fromtabselection, false);
-        const scopedvalue busy(m_selecting, m_selecting + 1);
+        const QScopedValueRollback nottab(ib_fromtabselection, false);
+        const QScopedValueRollback busy(m_selecting, m_selecting + 1);
         treeviewitem ltvi;
         itv->getitem(newhandle, ltvi);
         QPointer<u_explorer> luo_x = of_openmodule(newhandle);
@@ -994,7 +994,7 @@ int n_explorer::ke_tabselectionchanging(int /*oldindex*/, int newindex)
     if (slot(li_index).itemhandle == 0)
         return stripanswer(showorphan(li_index));
     QPointer<u_explorer> target = slot(li_index).object;
-    const scopedvalue fromtab(ib_fromtabselection, true);
+    const QScopedValueRollback fromtab(ib_fromtabselection, true);
     const bool selected = itv->selectitem(slot(li_index).itemhandle) == 1;
     // Module code on the way may have closed or replaced the module asked for.
     return stripanswer(selected && of_islive(target) && target == iuo_current_explorer ? veto::allow : veto::refuse);

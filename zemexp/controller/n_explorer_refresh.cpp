@@ -6,7 +6,6 @@
 #include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
-#include <zemexp/core/scopedvalue_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -14,6 +13,8 @@
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
+
+#include <QScopedValueRollback>
 
 #include <unordered_map>
 
@@ -173,8 +174,8 @@ veto n_explorer::showorphan(int ai_slot)
         return veto::allow;
     }
     {
-        const scopedvalue fromtab(ib_fromtabselection, true);
-        const scopedvalue busy(m_selecting, m_selecting + 1);
+        const QScopedValueRollback fromtab(ib_fromtabselection, true);
+        const QScopedValueRollback busy(m_selecting, m_selecting + 1);
         if (selectionveto() == veto::refuse || !of_islive(m))
             return veto::refuse;
     }
@@ -186,7 +187,7 @@ veto n_explorer::showorphan(int ai_slot)
         iuo_sheets->of_selecttab(m);
     }
     {
-        const scopedvalue busy(m_selecting, m_selecting + 1);
+        const QScopedValueRollback busy(m_selecting, m_selecting + 1);
         activate(m, slot(ai_slot).displayname, 0, left, 0);
     }
     return of_islive(m) && m == iuo_current_explorer ? veto::allow : veto::refuse;

@@ -9,7 +9,6 @@
 #include <zemexp/core/modulecall_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/data/n_svc_ds.h>
-#include <zemexp/core/scopedvalue_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/framework/treemodel_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -240,7 +239,7 @@ int n_explorer::applystate(const explorerstate& state, QStringList notes, QStrin
     }
     if (target > 0 && (served || iuo_sheets->of_gettabcount() < iuo_sheets->maxtabs()) &&
         itv->of_selecteditem() != target) {
-        const scopedvalue fromtab(ib_fromtabselection, true);
+        const QScopedValueRollback fromtab(ib_fromtabselection, true);
         itv->selectitem(target); // the module in front may refuse
     } else if (target > 0 && served && itv->of_selecteditem() == target) {
         of_openmodule(target); // selected already: a single-instance module takes this item back as its own
