@@ -55,9 +55,9 @@ struct shell {
             if (c.enabled != exploreractions::enabling::button)
                 continue;
             QToolButton* b = w.toolbar->of_getbutton(c.buttonid);
-            const QAction* a = action(QString::fromLatin1(c.name));
+            const QAction* a = action(c.name);
             if (b->isEnabled() != a->isEnabled() || (c.checkable && b->isChecked() != a->isChecked()))
-                return QString::fromLatin1(c.name);
+                return c.name;
         }
         return {};
     }

@@ -57,42 +57,42 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
 {
     // One row per command; a new command is one more row.
     static const std::vector<command> table{
-        {"back", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Back"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Back"), n_explorer::back_button, "ARROW_LEFT",
+        {back, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Back"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Back"), n_explorer::back_button, "ARROW_LEFT",
          {QKeySequence(Qt::ALT | Qt::Key_Left)}, menu::go, enabling::button, false,
          [](n_explorer& e, bool) { clickbutton(e, n_explorer::back_button); }},
-        {"forward", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Forward"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Forward"), n_explorer::forward_button, "ARROW_RIGHT",
+        {forward, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Forward"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Forward"), n_explorer::forward_button, "ARROW_RIGHT",
          {QKeySequence(Qt::ALT | Qt::Key_Right)}, menu::go, enabling::button, false,
          [](n_explorer& e, bool) { clickbutton(e, n_explorer::forward_button); }},
-        {"up", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Up One Level"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Up"), n_explorer::up_button, "ARROW_GREEN_UP",
+        {up, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Up One Level"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Up"), n_explorer::up_button, "ARROW_GREEN_UP",
          {QKeySequence(Qt::ALT | Qt::Key_Up)}, menu::go, enabling::button, false,
          [](n_explorer& e, bool) { clickbutton(e, n_explorer::up_button); }},
-        {"nexttab", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Next Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Module"), QString(), nullptr,
+        {nexttab, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Next Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, menu::go,
          enabling::always, false, [](n_explorer& e, bool) { steptab(e, 1); }, true},
-        {"previoustab", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Previous Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous Module"), QString(), nullptr,
+        {previoustab, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Previous Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
           QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
          menu::go, enabling::always, false, [](n_explorer& e, bool) { steptab(e, -1); }},
-        {"quickopen", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Go to Module..."), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Go to Module"), QString(), nullptr,
+        {quickopen, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Go to Module..."), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Go to Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::Key_K)}, menu::go, enabling::always, false,
          [](n_explorer& e, bool) {
              if (explorerquickopen* palette = e.of_getquickopen())
                  palette->of_open();
          },
          true},
-        {"folders", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Folders"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
+        {folders, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Folders"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Show/Hide Folder Pane"), n_explorer::folder_button, "FOLDERS", {},
          menu::view, enabling::button, true, togglefolders},
-        {"focusnext", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next &Pane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},
+        {focusnext, QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next &Pane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Next Pane"), QString(), nullptr, {QKeySequence(Qt::Key_F6)},
          menu::view, enabling::always, false, [](n_explorer& e, bool) { e.of_cyclefocus(true); }, true},
-        {"focusprevious", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous P&ane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous Pane"), QString(), nullptr,
+        {focusprevious, QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous P&ane"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Previous Pane"), QString(), nullptr,
          {QKeySequence(Qt::SHIFT | Qt::Key_F6)}, menu::view, enabling::always, false,
          [](n_explorer& e, bool) { e.of_cyclefocus(false); }},
-        {"closemodule", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Close Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close Module"), n_explorer::close_button, "WINDOW_REMOVE",
+        {closemodule, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Close Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close Module"), n_explorer::close_button, "WINDOW_REMOVE",
          {QKeySequence(Qt::CTRL | Qt::Key_W)}, menu::file, enabling::module, false,
          [](n_explorer& e, bool) { closecurrent(e); }},
-        {"closeallmodules", QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close &All Modules"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close All Modules"), QString(), "WINDOW_REMOVE",
+        {closeallmodules, QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close &All Modules"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close All Modules"), QString(), "WINDOW_REMOVE",
          {}, menu::file, enabling::module, false, [](n_explorer& e, bool) { e.ke_closeallmodules(); }},
-        {"reopenclosed", QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Reopen Closed Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Reopen Closed Module"), QString(), nullptr,
+        {reopenclosed, QT_TRANSLATE_NOOP("zemexp::exploreractions", "&Reopen Closed Module"), QT_TRANSLATE_NOOP("zemexp::exploreractions", "Reopen Closed Module"), QString(), nullptr,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, menu::file, enabling::always, false,
          [](n_explorer& e, bool) { e.of_reopenclosedmodule(); }, true},
     };
@@ -106,7 +106,7 @@ exploreractions::exploreractions(n_explorer* explorer) : m_explorer(explorer)
     for (size_t row = 0; row < table.size(); ++row) {
         const command& c = table[row];
         auto* a = new QAction(tr(c.text), this);
-        a->setObjectName(QString::fromLatin1(c.name));
+        a->setObjectName(c.name);
         if (c.image)
             a->setIcon(n_imagelist::of_resolveicon(QString::fromLatin1(c.image)));
         a->setCheckable(c.checkable);

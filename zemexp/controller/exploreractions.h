@@ -38,7 +38,7 @@ public:
     /// One row of the key table from which the actions, the window shortcuts and the toolbar's
     /// tooltip hints are all built.
     struct command {
-        const char* name;         ///< the action's object name, e.g. "back"
+        QString name;             ///< the action's object name: one of the names below
         const char* text;         ///< menu text, translated in this class's context
         const char* tip;          ///< tooltip before the shortcut: "Back" in "Back (Alt+Left)"
         QString buttonid;         ///< the toolbar button the command mirrors; "" for none
