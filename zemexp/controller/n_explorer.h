@@ -7,19 +7,14 @@
 #include <zemexp/modules/explorerlink.h>
 #include <zemexp/panes/toolbar_explorer.h>
 
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -27,7 +22,6 @@ class QMenu;
 
 namespace zemexp {
 
-enum class veto;
 class exploreractions;
 class explorerquickopen;
 class n_explorer_navigator;
@@ -193,7 +187,7 @@ public:
     /// Window-wide keyboard and mouse shortcuts (Alt+Left/Right, Alt+Up, Ctrl+W, Ctrl+Tab,
     /// F6, the mouse's back and forward buttons); on by default.
     void of_setshortcutsenabled(bool ab_enabled);
-    [[nodiscard]] bool of_shortcutsenabled() const { return m_shortcutsenabled; }
+    [[nodiscard]] bool of_shortcutsenabled() const;
     /// The window's commands as actions (Back, Forward, Up, Folders, Close Module, Close All Modules
     /// and the other shortcuts), for the host's menus; owned by the controller.
     [[nodiscard]] exploreractions* of_getactions() const;
@@ -202,10 +196,10 @@ public:
     /// Up (button, action and Alt+Up) is disabled while the selected item is top level, where it
     /// would do nothing; on by default.
     void of_setdisableupattoplevel(bool ab_disable);
-    [[nodiscard]] bool of_disableupattoplevel() const { return m_disableupattoplevel; }
+    [[nodiscard]] bool of_disableupattoplevel() const;
     /// The quick-open palette (the `quickopen` action, Ctrl+K); nullptr before the tab strip is
     /// registered.
-    [[nodiscard]] explorerquickopen* of_getquickopen() const { return m_quickopen.get(); }
+    [[nodiscard]] explorerquickopen* of_getquickopen() const;
     /// Moves the keyboard focus to the next (or previous) of tree, tabs and current module.
     void of_cyclefocus(bool ab_forward);
 
@@ -236,7 +230,7 @@ public:
 
     static inline const QString marker = QStringLiteral(" (*)");
 
-    // Sessions and recently closed modules (n_explorer_state.cpp).
+    // Sessions and recently closed modules.
     /// The window's state: open modules in tab order with their own state (`ke_savestate`), the
     /// front module, the selected node, Back and Forward, the expansion the user changed, the
     /// splitter and the tree pane, and the recently closed modules; everything by node id.
@@ -253,7 +247,7 @@ public:
     /// The most modules kept in the recently closed list.
     static constexpr int maxclosed = 10;
     /// Recently closed modules, most recent first.
-    [[nodiscard]] const std::vector<explorerstate::module>& of_getclosed() const { return m_closed; }
+    [[nodiscard]] const std::vector<explorerstate::module>& of_getclosed() const;
     /// Reopens closed module `ai_index` (1 = the most recent) through a tree selection, so the
     /// module in front may refuse; it gets back its own state. 1 reopened, −1 not.
     Q_INVOKABLE int of_reopenclosedmodule(int ai_index = 1);
@@ -304,82 +298,9 @@ protected:
     bool force_close = false;
 
 private:
-    std::unique_ptr<exploreractions> m_actions;
-    std::unique_ptr<explorerquickopen> m_quickopen;
-    // The table the tree's items were built from, kept when of_setmodules replaced it, so that an
-    // old item never resolves against a row of the new table.
-    std::unique_ptr<n_svc_ds> m_treetable;
-    bool m_treefilled = false;
-    mutable std::unordered_map<qint64, int> m_itemofrowid; // row id -> first item; built on first use
-    mutable bool m_itemofrowidvalid = false;
-    int m_selecting = 0;                 // depth of tree selections being processed
-    std::deque<int> m_queuedselections;  // selections asked for meanwhile, delivered once it is over
-    bool m_shortcutsenabled = true;
-    bool m_disableupattoplevel = true;
-    // Sessions.
-    std::vector<explorerstate::module> m_closed;
-    std::optional<explorerstate::module> m_pendingstate; // handed to the module opened for its node
-    bool m_restoring = false;
-    void rememberclosed(u_explorer* auo);
-    void restorependingstate(u_explorer* auo, int al_node);
-    void trackexpansion();
-    // Items whose expansion differs from the table's, as the tree reported it: a saved state
-    // reads them here instead of asking the view about every item.
-    QHash<int, bool> m_expansionchanges;
-    std::vector<QMetaObject::Connection> m_treeconnections;
-    [[nodiscard]] int nodeofitem(int al_handle) const; // 0 for none
-    [[nodiscard]] int openingnode(int ai_slot) const;
-    [[nodiscard]] QHash<int, int> itemsofnodes(QSet<int> nodes) const; // node -> first item
-    int applystate(const explorerstate& state, QStringList notes, QString* problem);
-
-    // Signals wait until the shell has settled (n_explorer_signals.cpp).
-    // `last`: after the current module and the history (a close, a refresh), else before them.
-    void notify(std::function<void()> emission, bool last = false);
-    void announce();
-    std::vector<std::function<void()>> m_pendingsignals;
-    std::vector<std::function<void()>> m_pendinglast;
-    u_explorer* m_announcedcurrent = nullptr; // compared only: with the guard below, a new module at
-    QPointer<u_explorer> m_announcedguard;    // the address of a deleted one still counts as a change
-    QList<int> m_announcedback;
-    QList<int> m_announcedforward;
-    bool m_announcequeued = false;
-
-private:
-    [[nodiscard]] const n_svc_ds* treetable() const { return m_treetable ? m_treetable.get() : ids_modules.get(); }
-    [[nodiscard]] int itemofrow(const n_svc_ds* table, int row) const;
-    void keeptreetable();
-    int closeallexcept(class sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
-    void showmark(int al_handle, bool ab_marked);
-    /// True when a live module shown through the item is in a mode that marks it.
-    [[nodiscard]] bool marked(int al_handle) const;
-    /// After tabs closed quietly: the tree and the current module follow the tab now in front.
-    void followselectedtab();
-    void updateupbutton();
-    str_module& slot(int n) { return istr_modules[static_cast<size_t>(n - 1)]; }
-    [[nodiscard]] const str_module& slot(int n) const { return istr_modules[static_cast<size_t>(n - 1)]; }
-    veto closequery(u_explorer* m);
-    bool cansimplyclose(u_explorer* m);
-    void queueselection(int al_handle);
-    /// The activation of a module reached through a tree selection.
-    void activate(QPointer<u_explorer> auo, const QString& as_label, int ai_picture, int oldhandle, int newhandle);
-    /// Title bar, Back/Forward, Close Module and status bar for the current module.
-    void showfront(const QString& as_label, int ai_picture);
-    void updatehistorybuttons();
-    void buildtree();
-    void rebind(int ai_slot, int al_item);
-    veto showorphan(int ai_slot);
-    /// No module is open: no item selected, and title bar, status bar and Close Module say so.
-    void shownothingopen();
-    /// The tab limit and the current module's answer, before the tree's selection changes.
-    veto selectionveto();
-
-    // The steps of of_openmodule.
-    struct openrequest;
-    [[nodiscard]] openrequest readitem(int al_itemhandle) const;
-    [[nodiscard]] int findslot(const openrequest& r) const;
-    u_explorer* opentab(openrequest& r, bool& ab_known);
-    int recordslot(const openrequest& r, u_explorer* auo);
-    void bringtofront(int ai_slot, const openrequest& r, bool ab_reused);
+    // The collaborators (one job each, in the *_p.h headers beside this one) and the state they share.
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <zemexp/controller/explorerparts_p.h>
+
+namespace zemexp {
+
+enum class veto;
+class exploreractions;
+class explorerfront;
+class explorersessions;
+class explorerselection;
+class explorersignals;
+class moduleslots;
+class n_explorer;
+class sheetdrawsuspension;
+class u_explorer;
+
+/// The close sequence: one module, all of them, or all but one, asking a module that cannot simply
+/// close where the user sees it; what follows when a tab closed or a module vanished; and the
+/// posted unlock after Close Module.
+class explorerclosing {
+public:
+    /// `forceclose` is the controller's flag `force_close`; `selecting` the depth of tree
+    /// selections being processed.
+    explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose, const int& selecting,
+                    moduleslots& slots, explorerselection& selection, explorerfront& front, explorersessions& sessions,
+                    exploreractions& actions, explorersignals& announcer);
+
+    /// The module's close question; a module that is gone (or goes while asked) refuses.
+    static veto closequery(u_explorer* m);
+    /// True when the module may close unasked (`ke_canclose`), or is gone.
+    static bool cansimplyclose(u_explorer* m);
+
+    /// Close Module: the current module is asked and its tab closed.
+    void closecurrent();
+    /// Close All Modules, down to the first tab. 1, or −1 when a module refused.
+    int closeall();
+    /// 1 closed, −1 refused (or not open).
+    int close(u_explorer* m);
+    /// Every module but `keep`. 1, or −1 when a module refused.
+    int closeothers(u_explorer* keep);
+    /// Every module and then the first tab. 1, or −1 when a module refused.
+    int cleanup();
+    /// The strip closed `m`'s tab.
+    void closed(u_explorer* m);
+    /// A module was deleted behind the strip's back.
+    void vanished();
+
+private:
+    int closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
+    /// False while a selection is processed or module code runs: the shell settles at their end.
+    [[nodiscard]] bool settled() const;
+
+    n_explorer& m_explorer;
+    const explorerparts m_parts;
+    const bool& m_forceclose;
+    const int& m_selecting;
+    moduleslots& m_slots;
+    explorerselection& m_selection;
+    explorerfront& m_front;
+    explorersessions& m_sessions;
+    exploreractions& m_actions;
+    explorersignals& m_announcer;
+};
+
+} // namespace zemexp

@@ -1,0 +1,460 @@
+#include "explorersessions_p.h"
+
+#include <zemexp/controller/expansiontracker_p.h>
+#include <zemexp/controller/exploreractions.h>
+#include <zemexp/controller/explorerclosing_p.h>
+#include <zemexp/controller/explorerfront_p.h>
+#include <zemexp/controller/explorerselection_p.h>
+#include <zemexp/controller/moduleslots_p.h>
+#include <zemexp/controller/moduletree_p.h>
+#include <zemexp/controller/n_explorer.h>
+#include <zemexp/core/modulecall_p.h>
+#include <zemexp/core/moduleregistry.h>
+#include <zemexp/framework/sheeteventsuspension_p.h>
+#include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/modules/u_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
+#include <zemexp/panes/u_splitcontainer_explorer.h>
+#include <zemexp/panes/u_tv_explorer.h>
+
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace zemexp {
+
+namespace {
+
+// Module code is the host's: an exception leaves the module without saved state, nothing more.
+QVariantMap savemodulestate(u_explorer* module)
+{
+    QVariantMap state;
+    if (!modulecall::of_run(module, module->nodeid(), "ke_savestate", [&] { module->ke_savestate(state); }))
+        return {};
+    return state;
+}
+
+void restoremodulestate(u_explorer* module, const QVariantMap& state)
+{
+    if (!state.isEmpty())
+        modulecall::of_run(module, module->nodeid(), "ke_restorestate", [&] { module->ke_restorestate(state); });
+}
+
+void notegone(QStringList& notes, int count, const QString& what)
+{
+    if (count > 0)
+        notes.append(QStringLiteral("%1 %2").arg(count).arg(what));
+}
+
+// The restore's answer: problems make a success partial, and are warned about and handed back.
+int report(int result, const QStringList& notes, QString* problem)
+{
+    const QString text = notes.join(QStringLiteral("; "));
+    if (!text.isEmpty())
+        qWarning("zemexp: the saved explorer state was %s: %s", result < 0 ? "not applied" : "partly applied",
+                 qUtf8Printable(text));
+    if (problem)
+        *problem = text;
+    return !text.isEmpty() && result > 0 ? 0 : result;
+}
+
+bool allpositive(const QList<int>& sizes)
+{
+    return std::all_of(sizes.begin(), sizes.end(), [](int s) { return s > 0; });
+}
+
+// A closed module is known by its node and class.
+bool sameentry(const explorerstate::module& m, int node, const QString& classname)
+{
+    return m.node == node && m.classname == classname;
+}
+
+} // namespace
+
+explorersessions::explorersessions(n_explorer& explorer, const explorerparts& parts, bool& fromtab,
+                                   moduleslots& slots, const moduletree& tree, const expansiontracker& expansion,
+                                   explorerselection& selection, explorerfront& front)
+    : m_explorer(explorer), m_parts(parts), m_fromtab(fromtab), m_slots(slots), m_tree(tree), m_expansion(expansion),
+      m_selection(selection), m_front(front)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+explorerstate explorersessions::state()
+{
+    explorerstate st;
+    st.closed = m_closed;
+    if (!m_parts.tree || !m_parts.sheets)
+        return st;
+    savemodules(st);
+    st.selected = m_tree.wholenodeofitem(m_parts.tree->of_selecteditem());
+    savehistory(st);
+    saveexpansion(st);
+    savesplitter(st);
+    return st;
+}
+
+void explorersessions::savemodules(explorerstate& st)
+{
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    for (int tab = 1; tab <= sheets->of_gettabcount(); ++tab) {
+        QPointer<u_explorer> m = qobject_cast<u_explorer*>(sheets->of_getobject(tab));
+        const int n = m_explorer.of_getobjectindex(m);
+        if (n < 1)
+            continue;
+        const str_module& s = m_slots.at(n);
+        explorerstate::module entry{m_slots.openingnode(n), s.classname, sheets->tabText(tab - 1), {},
+                                    !moduleregistry::of_contains(s.classname)};
+        entry.state = savemodulestate(m);
+        st.modules.push_back(std::move(entry));
+    }
+    if (const int n = m_explorer.of_getobjectindex(m_parts.current); n > 0)
+        st.front = m_slots.openingnode(n);
+}
+
+void explorersessions::savehistory(explorerstate& st) const
+{
+    const n_explorer_navigator* nav = m_parts.nav.get();
+    if (!nav)
+        return;
+    const auto nodes = [&](const std::vector<int>& handles) {
+        std::vector<int> out;
+        for (const int h : handles) {
+            if (const int node = m_tree.wholenodeofitem(h))
+                out.push_back(node);
+        }
+        return out;
+    };
+    st.back = nodes(nav->of_getbacklist());
+    st.forward = nodes(nav->of_getforwardlist());
+}
+
+void explorersessions::saveexpansion(explorerstate& st) const
+{
+    // Only what the user changed: new nodes and untouched ones keep following the table.
+    const QHash<int, bool>& changes = m_expansion.changes();
+    QList<int> changed = changes.keys();
+    std::sort(changed.begin(), changed.end()); // tree order of a fill, so equal windows save equal states
+    for (const int h : changed) {
+        if (const int node = m_tree.wholenodeofitem(h))
+            (changes.value(h) ? st.expanded : st.collapsed).push_back(node);
+    }
+}
+
+void explorersessions::savesplitter(explorerstate& st) const
+{
+    const QPointer<u_splitcontainer_explorer>& splitter = m_parts.splitter;
+    if (!splitter)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    // A hidden pane has size 0; such sizes would hide it again when it is shown.
+    if (allpositive(sizes))
+        st.splitter = sizes;
+    st.treeshown = splitter->showpart() != 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Restoring
+
+int explorersessions::restore(const explorerstate& state, QStringList notes, QString* problem)
+{
+    if (!m_parts.tree || !m_parts.sheets || m_parts.tree->of_count() == 0) {
+        notes.append(QStringLiteral("the explorer has no tree, tabs or module table yet"));
+        return report(-1, notes, problem);
+    }
+    const QScopedValueRollback restoring(m_restoring, true);
+    const QHash<int, int> handles = itemsof(state);
+    const plan p = planmodules(state, handles, notes);
+    // Nothing closes when nothing of the state can be opened.
+    if (!p.modules.empty())
+        makeway(p.nodes);
+    ordertabs(openplanned(p, handles, notes));
+    restoreselection(state, handles);
+    restorehistory(state, handles);
+    // After the selection, which expands the selected item's parents.
+    restoreexpansion(state, handles);
+    restoresplitter(state);
+    m_closed = state.closed;
+    trimclosed();
+    return report(1, notes, problem);
+}
+
+QHash<int, int> explorersessions::itemsof(const explorerstate& state) const
+{
+    QSet<int> wanted{state.front, state.selected};
+    for (const explorerstate::module& m : state.modules)
+        wanted.insert(m.node);
+    for (const std::vector<int>* list : {&state.back, &state.forward, &state.expanded, &state.collapsed})
+        wanted.unite(QSet<int>(list->begin(), list->end()));
+    return m_tree.itemsofnodes(wanted);
+}
+
+explorersessions::plan explorersessions::planmodules(const explorerstate& state, const QHash<int, int>& handles,
+                                                     QStringList& notes) const
+{
+    // What can be opened: the node is there, still names the same class, and the class exists.
+    plan p;
+    int gone = 0;
+    int changed = 0;
+    for (const explorerstate::module& m : state.modules) {
+        if (!handles.contains(m.node)) {
+            ++gone;
+        } else if (m_tree.classofitem(handles.value(m.node)) != m.classname ||
+                   (!m.placeholder && !moduleregistry::of_contains(m.classname))) {
+            // (A placeholder comes back as one; a class that was there and is gone does not.)
+            ++changed;
+        } else if (!p.nodes.contains(m.node)) {
+            p.nodes.insert(m.node);
+            p.modules.push_back(&m);
+        }
+    }
+    notegone(notes, gone, QStringLiteral("module(s) of nodes that are gone skipped"));
+    notegone(notes, changed, QStringLiteral("module(s) whose class is gone or changed skipped"));
+    return p;
+}
+
+void explorersessions::makeway(const QSet<int>& plannednodes)
+{
+    // The modules opened before (the first module of a populated window) make way, unless they
+    // cannot close unasked.
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    for (int n = m_slots.count(); n >= 1; --n) {
+        QPointer<u_explorer> m = m_slots.at(n).object;
+        if (!n_explorer::of_islive(m) || plannednodes.contains(m_slots.openingnode(n)) ||
+            !explorerclosing::cansimplyclose(m))
+            continue;
+        const sheeteventsuspension quiet(sheets);
+        if (n_explorer::of_islive(m))
+            sheets->of_closetab(sheets->of_getindex(m), false);
+    }
+}
+
+std::vector<QPointer<u_explorer>> explorersessions::openplanned(const plan& p, const QHash<int, int>& handles,
+                                                                QStringList& notes)
+{
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    std::vector<QPointer<u_explorer>> opened;
+    int overlimit = 0;
+    int failed = 0;
+    for (const explorerstate::module* m : p.modules) {
+        if (sheets->of_gettabcount() >= sheets->maxtabs()) {
+            ++overlimit;
+            continue;
+        }
+        m_pendingstate = *m;
+        QPointer<u_explorer> module = m_explorer.of_openmodule(handles.value(m->node));
+        const bool consumed = !m_pendingstate;
+        m_pendingstate.reset();
+        if (!n_explorer::of_islive(module)) {
+            ++failed;
+            continue;
+        }
+        if (!consumed) // it was open already
+            restoremodulestate(module, m->state);
+        if (n_explorer::of_islive(module))
+            opened.push_back(module);
+    }
+    notegone(notes, overlimit, QStringLiteral("module(s) beyond the tab limit skipped"));
+    notegone(notes, failed, QStringLiteral("module(s) that failed to open skipped"));
+    return opened;
+}
+
+void explorersessions::ordertabs(const std::vector<QPointer<u_explorer>>& opened)
+{
+    // Tab order as saved; modules that stayed open follow.
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    int position = 0;
+    for (const QPointer<u_explorer>& m : opened) {
+        if (!n_explorer::of_islive(m))
+            continue;
+        const int from = sheets->of_getindex(m) - 1;
+        if (from != position && from >= 0) {
+            const sheeteventsuspension quiet(sheets);
+            sheets->tabBar()->moveTab(from, position);
+        }
+        ++position;
+    }
+}
+
+void explorersessions::restoreselection(const explorerstate& state, const QHash<int, int>& handles)
+{
+    // The selected item last, through a selection as a click on a tab makes it (so a full strip
+    // does not warn); only when a module is open for it, or a tab is free for one.
+    const QPointer<u_tv_explorer>& tree = m_parts.tree;
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    int target = handles.value(state.selected, handles.value(state.front));
+    if (target <= 0) // nothing to bring back: the item selected now keeps its module in front
+        target = tree->of_selecteditem();
+    const bool isserved = served(target);
+    if (target > 0 && (isserved || sheets->of_gettabcount() < sheets->maxtabs()) && tree->of_selecteditem() != target) {
+        const QScopedValueRollback fromtab(m_fromtab, true);
+        tree->selectitem(target); // the module in front may refuse
+    } else if (target > 0 && isserved && tree->of_selecteditem() == target) {
+        m_explorer.of_openmodule(target); // selected already: a single-instance module takes this item back as its own
+    }
+    if (n_explorer::of_islive(m_parts.current)) {
+        const sheeteventsuspension quiet(sheets);
+        sheets->of_selecttab(m_parts.current);
+    } else {
+        m_selection.followselectedtab();
+    }
+}
+
+bool explorersessions::served(int item) const
+{
+    // An open module shows the item already, or is the single instance of the item's class.
+    bool found = false;
+    for (int n = 1; n <= m_slots.count() && item > 0; ++n) {
+        const str_module& s = m_slots.at(n);
+        if (n_explorer::of_islive(s.object) &&
+            (s.itemhandle == item || (s.object->staticclass && s.classname == m_tree.classofitem(item))))
+            found = true;
+    }
+    return found;
+}
+
+void explorersessions::restorehistory(const explorerstate& state, const QHash<int, int>& handles)
+{
+    if (!m_parts.nav)
+        return;
+    const auto handlelist = [&](const std::vector<int>& nodes) {
+        std::vector<int> out;
+        for (const int node : nodes) {
+            if (const int h = handles.value(node))
+                out.push_back(h);
+        }
+        return out;
+    };
+    m_parts.nav->of_restorelists(handlelist(state.back), handlelist(state.forward));
+    m_front.updatehistorybuttons();
+}
+
+void explorersessions::restoreexpansion(const explorerstate& state, const QHash<int, int>& handles)
+{
+    const QPointer<u_tv_explorer>& tree = m_parts.tree;
+    for (const auto& [nodes, expand] : {std::pair{&state.expanded, true}, std::pair{&state.collapsed, false}}) {
+        for (const int node : *nodes) {
+            const QModelIndex index = tree->of_index(handles.value(node));
+            if (index.isValid() && tree->model()->hasChildren(index))
+                tree->setExpanded(index, expand);
+        }
+    }
+}
+
+void explorersessions::restoresplitter(const explorerstate& state)
+{
+    const QPointer<u_splitcontainer_explorer>& splitter = m_parts.splitter;
+    if (!splitter)
+        return;
+    if (state.splitter.size() == splitter->count() && allpositive(state.splitter))
+        splitter->setSizes(state.splitter);
+    m_explorer.of_showtreepane(state.treeshown);
+}
+
+void explorersessions::restorepending(u_explorer* module, int node)
+{
+    if (!m_pendingstate || m_pendingstate->node != node)
+        return;
+    const QVariantMap state = std::move(m_pendingstate->state);
+    m_pendingstate.reset();
+    restoremodulestate(module, state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recently closed modules
+
+void explorersessions::trimclosed()
+{
+    if (m_closed.size() > static_cast<size_t>(n_explorer::maxclosed))
+        m_closed.resize(static_cast<size_t>(n_explorer::maxclosed));
+}
+
+void explorersessions::forget(const explorerstate::module& entry)
+{
+    std::erase_if(m_closed, [&](const explorerstate::module& m) { return sameentry(m, entry.node, entry.classname); });
+}
+
+void explorersessions::rememberclosed(u_explorer* module)
+{
+    if (m_restoring || !module)
+        return;
+    const int n = m_slots.holding(module);
+    // The placeholder is not worth reopening: its class is missing.
+    if (n < 1 || !moduleregistry::of_contains(m_slots.at(n).classname))
+        return;
+    explorerstate::module entry;
+    entry.node = m_tree.wholenodeofitem(m_slots.at(n).itemhandle);
+    if (entry.node == 0)
+        entry.node = module->nodeid();
+    entry.classname = m_slots.at(n).classname;
+    // The tab is gone already: its text comes from the node's row, as it did when it opened.
+    entry.tabtext = m_tree.tabtextofnode(entry.node);
+    if (entry.tabtext.isEmpty())
+        entry.tabtext = m_slots.at(n).displayname;
+    entry.state = savemodulestate(module);
+    forget(entry);
+    m_closed.insert(m_closed.begin(), std::move(entry));
+    trimclosed();
+    Q_EMIT m_explorer.statechanged();
+}
+
+int explorersessions::reopen(int index)
+{
+    const QPointer<u_tv_explorer>& tree = m_parts.tree;
+    if (index < 1 || index > static_cast<int>(m_closed.size()) || !tree || !m_parts.sheets)
+        return -1;
+    const explorerstate::module entry = m_closed[static_cast<size_t>(index - 1)];
+    const int handle = m_tree.itemofnode(entry.node);
+    if (handle == 0 || m_tree.classofitem(handle) != entry.classname || !moduleregistry::of_contains(entry.classname)) {
+        forget(entry); // its node or class is gone for good
+        Q_EMIT m_explorer.statechanged();
+        return -1;
+    }
+
+    m_pendingstate = entry;
+    if (tree->of_selecteditem() == handle) {
+        // The last tab closed and left its item selected: selecting it again would change nothing.
+        if (m_explorer.ke_tvselectionchanging(handle, handle) == 0)
+            m_explorer.ke_tvselectionchanged(0, handle);
+    } else {
+        tree->selectitem(handle); // asks the module in front, and the tab limit holds
+    }
+    m_pendingstate.reset();
+
+    const int n = m_explorer.of_getobjectindex(m_parts.current);
+    if (n < 1 || m_slots.at(n).itemhandle != handle)
+        return -1; // refused: the entry stays
+    forget(entry);
+    Q_EMIT m_explorer.statechanged();
+    return 1;
+}
+
+void explorersessions::addrecentlyclosedmenu(QMenu* menu)
+{
+    if (!menu || m_closed.empty())
+        return;
+    menu->addSeparator();
+    QMenu* recent = menu->addMenu(n_explorer::tr("Recently Closed"));
+    for (size_t i = 0; i < m_closed.size(); ++i) {
+        const explorerstate::module& m = m_closed[i];
+        QAction* action = recent->addAction(m.tabtext.isEmpty() ? m.classname : m.tabtext);
+        // The window's action does the work; the entry only shows its keys.
+        const QAction* reopenaction =
+            i == 0 && m_explorer.of_shortcutsenabled() ? m_explorer.of_getaction(exploreractions::reopenclosed) : nullptr;
+        if (reopenaction)
+            action->setShortcut(reopenaction->shortcut());
+        // Found again when chosen: the list may have changed while the menu was open.
+        QObject::connect(action, &QAction::triggered, &m_explorer, [this, node = m.node, cls = m.classname] {
+            const auto it = std::find_if(m_closed.begin(), m_closed.end(),
+                                         [&](const explorerstate::module& e) { return sameentry(e, node, cls); });
+            if (it != m_closed.end())
+                reopen(static_cast<int>(it - m_closed.begin()) + 1);
+        });
+    }
+}
+
+} // namespace zemexp
