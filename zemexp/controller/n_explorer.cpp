@@ -34,8 +34,9 @@
 
 namespace zemexp {
 
-// The controller forwards to these; each gets the members and collaborators its job needs. They
-// are built in the order they depend on each other and go before the protected members they refer to.
+// The controller forwards to these; each gets the members and collaborators its job needs. They are
+// built in the order they depend on each other, and go (with `d`) before the protected members they
+// refer to.
 struct n_explorer::Private {
     explicit Private(n_explorer& q);
 

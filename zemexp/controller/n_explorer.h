@@ -228,6 +228,7 @@ public:
     /// Length limit of the Back list, handed to the history when the toolbar registers.
     int maxlist = 10;
 
+    /// The edit marker after the label of an item whose module is not in the normal mode.
     static inline const QString marker = QStringLiteral(" (*)");
 
     // Sessions and recently closed modules.
