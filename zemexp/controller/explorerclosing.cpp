@@ -7,7 +7,7 @@
 #include <zemexp/controller/explorersignals_p.h>
 #include <zemexp/controller/moduleslots_p.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/core/veto_p.h>
 #include <zemexp/framework/sheetdrawsuspension_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
@@ -22,10 +22,10 @@
 namespace zemexp {
 
 explorerclosing::explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose,
-                                 const int& selecting, moduleslots& slots, explorerselection& selection,
+                                 moduleslots& slots, explorerselection& selection,
                                  explorerfront& front, explorersessions& sessions, exploreractions& actions,
                                  explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_forceclose(forceclose), m_selecting(selecting), m_slots(slots),
+    : m_explorer(explorer), m_parts(parts), m_forceclose(forceclose), m_slots(slots),
       m_selection(selection), m_front(front), m_sessions(sessions), m_actions(actions), m_announcer(announcer)
 {
 }
@@ -36,20 +36,20 @@ veto explorerclosing::closequery(u_explorer* m)
         return veto::refuse;
     QPointer<u_explorer> guard = m;
     const int answer =
-        modulecall::of_ask(m, m->nodeid(), "ke_explorer_closequery", -1, [&] { return m->ke_explorer_closequery(); });
+        m_parts.busy.ask(m, m->nodeid(), "ke_explorer_closequery", -1, [&] { return m->ke_explorer_closequery(); });
     return n_explorer::of_islive(guard) ? vetofrommodule(answer) : veto::refuse; // gone already: nothing left to close
 }
 
-bool explorerclosing::cansimplyclose(u_explorer* m)
+bool explorerclosing::cansimplyclose(explorerbusy& busy, u_explorer* m)
 {
     if (!n_explorer::of_islive(m))
         return true;
-    return modulecall::of_ask(m, m->nodeid(), "ke_canclose", false, [&] { return m->ke_canclose(); });
+    return busy.ask(m, m->nodeid(), "ke_canclose", false, [&] { return m->ke_canclose(); });
 }
 
 bool explorerclosing::settled() const
 {
-    return m_selecting == 0 && !modulecall::of_isrunning();
+    return !m_parts.busy.busy();
 }
 
 void explorerclosing::closecurrent()
@@ -75,7 +75,7 @@ int explorerclosing::closeallexcept(sheetdrawsuspension& nodraw, const u_explore
         QPointer<u_explorer> m = m_slots.at(n).object;
         if (!n_explorer::of_islive(m) || m == keep)
             continue;
-        const bool simple = cansimplyclose(m);
+        const bool simple = cansimplyclose(m_parts.busy, m);
         if (!n_explorer::of_islive(m))
             continue; // it went away while it was asked
         if (!simple) {
@@ -134,7 +134,7 @@ int explorerclosing::close(u_explorer* module)
     QPointer<u_explorer> m = module;
     if (!n_explorer::of_islive(m) || !sheets || m_explorer.of_getobjectindex(m) < 1)
         return -1;
-    const bool simple = m == m_parts.current || cansimplyclose(m);
+    const bool simple = m == m_parts.current || cansimplyclose(m_parts.busy, m);
     if (n_explorer::of_islive(m) && !simple && sheets->of_selecttab(m) != 1)
         return -1; // it could not be shown, so it is not asked behind the user's back
     const veto answer = closequery(m);
@@ -175,7 +175,7 @@ int explorerclosing::cleanup()
     QPointer<u_explorer> first = m_slots.count() >= 1 ? m_slots.at(1).object : nullptr;
     if (!m_forceclose && n_explorer::of_islive(first)) {
         // The module in slot 1 gets the same question as the others.
-        if (!cansimplyclose(first) && n_explorer::of_islive(first)) {
+        if (!cansimplyclose(m_parts.busy, first) && n_explorer::of_islive(first)) {
             sheets->of_selecttab(first);
             if (n_explorer::of_islive(first) && closequery(first) == veto::refuse && n_explorer::of_islive(first)) {
                 m_selection.followselectedtab();
@@ -229,7 +229,7 @@ void explorerclosing::vanished()
         m_selection.followselectedtab();
         return;
     }
-    QMetaObject::invokeMethod(&m_explorer, [this] { m_selection.followselectedtab(); }, Qt::QueuedConnection);
+    m_parts.busy.later([this] { m_selection.followselectedtab(); }, "follow");
 }
 
 } // namespace zemexp

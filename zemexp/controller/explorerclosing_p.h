@@ -4,6 +4,7 @@
 
 namespace zemexp {
 
+class explorerbusy;
 enum class veto;
 class exploreractions;
 class explorerfront;
@@ -20,16 +21,15 @@ class u_explorer;
 /// posted unlock after Close Module.
 class explorerclosing {
 public:
-    /// `forceclose` is the controller's flag `force_close`; `selecting` the depth of tree
-    /// selections being processed.
-    explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose, const int& selecting,
+    /// `forceclose` is the controller's flag `force_close`.
+    explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose,
                     moduleslots& slots, explorerselection& selection, explorerfront& front, explorersessions& sessions,
                     exploreractions& actions, explorersignals& announcer);
 
     /// The module's close question; a module that is gone (or goes while asked) refuses.
-    static veto closequery(u_explorer* m);
+    veto closequery(u_explorer* m);
     /// True when the module may close unasked (`ke_canclose`), or is gone.
-    static bool cansimplyclose(u_explorer* m);
+    static bool cansimplyclose(explorerbusy& busy, u_explorer* m);
 
     /// Close Module: the current module is asked and its tab closed.
     void closecurrent();
@@ -54,7 +54,6 @@ private:
     n_explorer& m_explorer;
     const explorerparts m_parts;
     const bool& m_forceclose;
-    const int& m_selecting;
     moduleslots& m_slots;
     explorerselection& m_selection;
     explorerfront& m_front;

@@ -4,7 +4,7 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorersignals_p.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
@@ -26,7 +26,7 @@ void explorerfront::show(const QString& label, int picture)
     QPointer<u_explorer> m = m_parts.current;
     if (!n_explorer::of_islive(m))
         return;
-    QString title = modulecall::of_ask(m, m->nodeid(), "ke_overridetitle", QString(), [&] { return m->ke_overridetitle(); });
+    QString title = m_parts.busy.ask(m, m->nodeid(), "ke_overridetitle", QString(), [&] { return m->ke_overridetitle(); });
     if (!n_explorer::of_islive(m))
         return;
     showtitle(cutmarker(title.isEmpty() ? label : title), picture);
@@ -61,13 +61,13 @@ bool explorerfront::showstatus(u_explorer* module)
     if (!bar)
         return true;
     const bool own =
-        modulecall::of_ask(m, m->nodeid(), "ke_overridestatusbar", false, [&] { return m->ke_overridestatusbar(bar); });
+        m_parts.busy.ask(m, m->nodeid(), "ke_overridestatusbar", false, [&] { return m->ke_overridestatusbar(bar); });
     if (!n_explorer::of_islive(m))
         return false;
     if (own)
         return true;
     const QString text =
-        modulecall::of_ask(m, m->nodeid(), "ke_getstatustext", QString(), [&] { return m->ke_getstatustext(); });
+        m_parts.busy.ask(m, m->nodeid(), "ke_getstatustext", QString(), [&] { return m->ke_getstatustext(); });
     if (!n_explorer::of_islive(m))
         return false;
     bar->of_setlayout(1);

@@ -6,6 +6,7 @@
 
 namespace zemexp {
 
+class explorerbusy;
 class n_explorer_navigator;
 class u_border_explorer;
 class u_dwtb_explorer;
@@ -16,7 +17,7 @@ class u_statusbar_explorer;
 class u_tv_explorer;
 
 /// The registered panes, the history and the module in front, as the controller's protected members
-/// hold them. A descendant reads and may set those members, so the controller's collaborators refer
+/// hold them, and whether the explorer is busy in module code or a selection. A descendant reads and may set those members, so the controller's collaborators refer
 /// to them instead of keeping copies.
 struct explorerparts {
     QPointer<u_tv_explorer>& tree;
@@ -27,6 +28,7 @@ struct explorerparts {
     QPointer<u_statusbar_explorer>& statusbar;
     std::unique_ptr<n_explorer_navigator>& nav;
     QPointer<u_explorer>& current;
+    explorerbusy& busy;
 };
 
 } // namespace zemexp

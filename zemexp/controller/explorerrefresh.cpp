@@ -6,7 +6,7 @@
 #include <zemexp/controller/moduleslots_p.h>
 #include <zemexp/controller/moduletree_p.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
@@ -14,10 +14,9 @@
 
 namespace zemexp {
 
-explorerrefresh::explorerrefresh(n_explorer& explorer, const explorerparts& parts, const int& selecting,
-                                 moduletree& tree, moduleslots& slots, explorerselection& selection,
+explorerrefresh::explorerrefresh(n_explorer& explorer, const explorerparts& parts, moduletree& tree, moduleslots& slots, explorerselection& selection,
                                  explorerfront& front, explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_selecting(selecting), m_tree(tree), m_slots(slots),
+    : m_explorer(explorer), m_parts(parts), m_tree(tree), m_slots(slots),
       m_selection(selection), m_front(front), m_announcer(announcer)
 {
 }
@@ -31,9 +30,10 @@ int explorerrefresh::refresh()
         fill();
         return 1;
     }
-    if (m_selecting > 0 || modulecall::of_isrunning()) {
-        // Asked for by module code in the middle of a selection: done once that is over.
-        QMetaObject::invokeMethod(&m_explorer, [e = &m_explorer] { e->of_refreshmodules(); }, Qt::QueuedConnection);
+    if (m_parts.busy.busy()) {
+        // Asked for while a selection or a module's own code runs (it may be asking the user): done
+        // once, when the outermost of those calls is over, however often it was asked for meanwhile.
+        m_parts.busy.later([e = &m_explorer] { e->of_refreshmodules(); }, "refresh");
         return 1;
     }
     const place p = readplace();

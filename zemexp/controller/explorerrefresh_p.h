@@ -21,8 +21,7 @@ class n_explorer;
 /// Forward and the expansion the user changed follow their nodes.
 class explorerrefresh {
 public:
-    /// `selecting` is the depth of tree selections being processed.
-    explorerrefresh(n_explorer& explorer, const explorerparts& parts, const int& selecting, moduletree& tree,
+    explorerrefresh(n_explorer& explorer, const explorerparts& parts, moduletree& tree,
                     moduleslots& slots, explorerselection& selection, explorerfront& front,
                     explorersignals& announcer);
 
@@ -48,7 +47,6 @@ private:
 
     n_explorer& m_explorer;
     const explorerparts m_parts;
-    const int& m_selecting;
     moduletree& m_tree;
     moduleslots& m_slots;
     explorerselection& m_selection;

@@ -5,7 +5,7 @@
 #include <zemexp/controller/moduleslots_p.h>
 #include <zemexp/controller/moduletree_p.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/core/veto_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -18,23 +18,23 @@
 
 namespace zemexp {
 
-explorerselection::explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab, int& selecting,
+explorerselection::explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab,
                                      moduleslots& slots, const moduletree& tree, explorerfront& front,
                                      explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_fromtab(fromtab), m_selecting(selecting), m_slots(slots), m_tree(tree),
+    : m_explorer(explorer), m_parts(parts), m_fromtab(fromtab), m_slots(slots), m_tree(tree),
       m_front(front), m_announcer(announcer)
 {
 }
 
 int explorerselection::changing(int newhandle)
 {
-    if (m_selecting > 0) {
+    if (m_parts.busy.busy()) {
         // Asked for from inside the selection being processed (a module event): it runs once this
         // one has completed, through the whole protocol.
         queue(newhandle);
         return treeanswer(veto::refuse);
     }
-    const QScopedValueRollback busy(m_selecting, m_selecting + 1);
+    const explorerbusy::scope busy(m_parts.busy);
     return treeanswer(selectionveto());
 }
 
@@ -50,7 +50,7 @@ veto explorerselection::selectionveto()
     QPointer<u_explorer> m = m_parts.current;
     if (!n_explorer::of_islive(m))
         return veto::allow;
-    const int answer = modulecall::of_ask(m, m->nodeid(), "ke_explorer_selectionchanging", -1,
+    const int answer = m_parts.busy.ask(m, m->nodeid(), "ke_explorer_selectionchanging", -1,
                                           [&] { return m->ke_explorer_selectionchanging(); });
     // A module that went away while it was asked cannot hold the user.
     return n_explorer::of_islive(m) ? vetofrommodule(answer) : veto::allow;
@@ -58,21 +58,27 @@ veto explorerselection::selectionveto()
 
 void explorerselection::queue(int handle)
 {
-    m_queued.push_back(handle);
-    if (m_queued.size() > 1)
-        return; // the delivery is posted already
-    QMetaObject::invokeMethod(
-        &m_explorer,
-        [this] {
-            // Handles of a tree rebuilt meanwhile name nothing and are dropped by the tree.
-            while (!m_queued.empty()) {
-                const int h = m_queued.front();
-                m_queued.pop_front();
-                if (m_parts.tree)
-                    m_parts.tree->selectitem(h);
-            }
-        },
-        Qt::QueuedConnection);
+    m_queued.push_back({handle, m_fromtab});
+    m_parts.busy.later([this] { deliver(); }, "selections");
+}
+
+void explorerselection::deliver()
+{
+    // In order, each through the whole protocol; one that finds the explorer busy again (a module
+    // asking the user) waits for the end of that call. Handles of a tree rebuilt meanwhile name
+    // nothing and are dropped by the tree.
+    while (!m_queued.empty()) {
+        if (m_parts.busy.busy()) {
+            m_parts.busy.later([this] { deliver(); }, "selections");
+            return;
+        }
+        const queued next = m_queued.front();
+        m_queued.pop_front();
+        if (!m_parts.tree)
+            continue;
+        const QScopedValueRollback fromtab(m_fromtab, next.fromtab);
+        m_parts.tree->selectitem(next.handle);
+    }
 }
 
 void explorerselection::changed(int oldhandle, int newhandle)
@@ -82,7 +88,7 @@ void explorerselection::changed(int oldhandle, int newhandle)
         return;
     {
         const QScopedValueRollback nottab(m_fromtab, false);
-        const QScopedValueRollback busy(m_selecting, m_selecting + 1);
+        const explorerbusy::scope busy(m_parts.busy);
         treeviewitem item;
         tree->getitem(newhandle, item);
         QPointer<u_explorer> module = m_explorer.of_openmodule(newhandle);
@@ -104,7 +110,7 @@ void explorerselection::activate(QPointer<u_explorer> module, const QString& lab
 {
     QPointer<u_explorer>& current = m_parts.current;
     const QPointer<u_explorer> previous = current;
-    modulecall::of_run(module, module->nodeid(), "ke_explorer_activate", [&] { module->ke_explorer_activate(); });
+    m_parts.busy.run(module, module->nodeid(), "ke_explorer_activate", [&] { module->ke_explorer_activate(); });
     if (!n_explorer::of_islive(module))
         return;
     current = module;
@@ -133,6 +139,11 @@ int explorerselection::tabchanging(int newindex)
     const int n = m_explorer.of_getobjectindex(sheets->of_getobject(newindex));
     if (n < 1)
         return 1;
+    if (m_parts.busy.busy()) {
+        // Asked for again, through the whole protocol, once the outermost call is over.
+        waitfortab(sheets->of_getobject(newindex));
+        return stripanswer(veto::refuse);
+    }
     if (m_slots.at(n).itemhandle == 0)
         return stripanswer(showorphan(n));
     QPointer<u_explorer> target = m_slots.at(n).object;
@@ -141,6 +152,16 @@ int explorerselection::tabchanging(int newindex)
     // Module code on the way may have closed or replaced the module asked for.
     return stripanswer(selected && n_explorer::of_islive(target) && target == m_parts.current ? veto::allow
                                                                                                : veto::refuse);
+}
+
+void explorerselection::waitfortab(u_base_container* page)
+{
+    m_parts.busy.later(
+        [this, target = QPointer<u_base_container>(page)] {
+            if (target && m_parts.sheets)
+                m_parts.sheets->of_selecttab(target.data());
+        },
+        nullptr, page);
 }
 
 veto explorerselection::showorphan(int slot)
@@ -156,7 +177,7 @@ veto explorerselection::showorphan(int slot)
     }
     {
         const QScopedValueRollback fromtab(m_fromtab, true);
-        const QScopedValueRollback busy(m_selecting, m_selecting + 1);
+        const explorerbusy::scope busy(m_parts.busy);
         if (selectionveto() == veto::refuse || !n_explorer::of_islive(m))
             return veto::refuse;
     }
@@ -168,7 +189,7 @@ veto explorerselection::showorphan(int slot)
         m_parts.sheets->of_selecttab(m);
     }
     {
-        const QScopedValueRollback busy(m_selecting, m_selecting + 1);
+        const explorerbusy::scope busy(m_parts.busy);
         activate(m, m_slots.at(slot).displayname, 0, left, 0);
     }
     return n_explorer::of_islive(m) && m == m_parts.current ? veto::allow : veto::refuse;

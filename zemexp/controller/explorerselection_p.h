@@ -15,6 +15,7 @@ class explorersignals;
 class moduleslots;
 class moduletree;
 class n_explorer;
+class u_base_container;
 class u_explorer;
 
 /// The way from one module to another: a tree selection is asked of the tab limit and the module in
@@ -23,9 +24,8 @@ class u_explorer;
 /// quietly the tree and the current module follow the tab in front.
 class explorerselection {
 public:
-    /// `fromtab` and `selecting` are the controller's flag `ib_fromtabselection` and the depth of
-    /// tree selections being processed.
-    explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab, int& selecting,
+    /// `fromtab` is the controller's flag `ib_fromtabselection`.
+    explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab,
                       moduleslots& slots, const moduletree& tree, explorerfront& front, explorersignals& announcer);
 
     /// The tree asks before its selection changes; the tree's answer.
@@ -40,7 +40,11 @@ public:
 private:
     /// The tab limit and the current module's answer, before the tree's selection changes.
     veto selectionveto();
+    /// A selection asked for while the explorer is busy: it runs once the outermost call is over.
     void queue(int handle);
+    void deliver();
+    /// A tab clicked while the explorer is busy is selected once the outermost call is over.
+    void waitfortab(u_base_container* page);
     /// The activation of a module reached through a tree selection.
     void activate(QPointer<u_explorer> module, const QString& label, int picture, int oldhandle, int newhandle);
     /// An orphan's tab was clicked: its module comes to the front with no item selected.
@@ -49,12 +53,15 @@ private:
     n_explorer& m_explorer;
     const explorerparts m_parts;
     bool& m_fromtab;
-    int& m_selecting;
     moduleslots& m_slots;
     const moduletree& m_tree;
     explorerfront& m_front;
     explorersignals& m_announcer;
-    std::deque<int> m_queued; // selections asked for meanwhile, delivered once it is over
+    struct queued {
+        int handle;
+        bool fromtab; // asked for through a tab: the tab limit does not apply
+    };
+    std::deque<queued> m_queued; // selections asked for meanwhile, delivered in order once it is over
 };
 
 } // namespace zemexp

@@ -8,7 +8,7 @@
 #include <zemexp/controller/moduleslots_p.h>
 #include <zemexp/controller/moduletree_p.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -28,18 +28,18 @@ namespace zemexp {
 namespace {
 
 // Module code is the host's: an exception leaves the module without saved state, nothing more.
-QVariantMap savemodulestate(u_explorer* module)
+QVariantMap savemodulestate(explorerbusy& busy, u_explorer* module)
 {
     QVariantMap state;
-    if (!modulecall::of_run(module, module->nodeid(), "ke_savestate", [&] { module->ke_savestate(state); }))
+    if (!busy.run(module, module->nodeid(), "ke_savestate", [&] { module->ke_savestate(state); }))
         return {};
     return state;
 }
 
-void restoremodulestate(u_explorer* module, const QVariantMap& state)
+void restoremodulestate(explorerbusy& busy, u_explorer* module, const QVariantMap& state)
 {
     if (!state.isEmpty())
-        modulecall::of_run(module, module->nodeid(), "ke_restorestate", [&] { module->ke_restorestate(state); });
+        busy.run(module, module->nodeid(), "ke_restorestate", [&] { module->ke_restorestate(state); });
 }
 
 void notegone(QStringList& notes, int count, const QString& what)
@@ -109,7 +109,7 @@ void explorersessions::savemodules(explorerstate& st)
         const str_module& s = m_slots.at(n);
         explorerstate::module entry{m_slots.openingnode(n), s.classname, sheets->tabText(tab - 1), {},
                                     !moduleregistry::of_contains(s.classname)};
-        entry.state = savemodulestate(m);
+        entry.state = savemodulestate(m_parts.busy, m);
         st.modules.push_back(std::move(entry));
     }
     if (const int n = m_explorer.of_getobjectindex(m_parts.current); n > 0)
@@ -225,7 +225,7 @@ void explorersessions::makeway(const QSet<int>& plannednodes)
     for (int n = m_slots.count(); n >= 1; --n) {
         QPointer<u_explorer> m = m_slots.at(n).object;
         if (!n_explorer::of_islive(m) || plannednodes.contains(m_slots.openingnode(n)) ||
-            !explorerclosing::cansimplyclose(m))
+            !explorerclosing::cansimplyclose(m_parts.busy, m))
             continue;
         const sheeteventsuspension quiet(sheets);
         if (n_explorer::of_islive(m))
@@ -254,7 +254,7 @@ std::vector<QPointer<u_explorer>> explorersessions::openplanned(const plan& p, c
             continue;
         }
         if (!consumed) // it was open already
-            restoremodulestate(module, m->state);
+            restoremodulestate(m_parts.busy, module, m->state);
         if (n_explorer::of_islive(module))
             opened.push_back(module);
     }
@@ -361,7 +361,7 @@ void explorersessions::restorepending(u_explorer* module, int node)
         return;
     const QVariantMap state = std::move(m_pendingstate->state);
     m_pendingstate.reset();
-    restoremodulestate(module, state);
+    restoremodulestate(m_parts.busy, module, state);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,7 +395,7 @@ void explorersessions::rememberclosed(u_explorer* module)
     entry.tabtext = m_tree.tabtextofnode(entry.node);
     if (entry.tabtext.isEmpty())
         entry.tabtext = m_slots.at(n).displayname;
-    entry.state = savemodulestate(module);
+    entry.state = savemodulestate(m_parts.busy, module);
     forget(entry);
     m_closed.insert(m_closed.begin(), std::move(entry));
     trimclosed();

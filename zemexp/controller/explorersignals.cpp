@@ -1,7 +1,7 @@
 #include "explorersignals_p.h"
 
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
@@ -22,8 +22,8 @@ void flush(std::vector<std::function<void()>>& pending)
 
 } // namespace
 
-explorersignals::explorersignals(n_explorer& explorer, const explorerparts& parts, const int& selecting)
-    : m_explorer(explorer), m_parts(parts), m_selecting(selecting)
+explorersignals::explorersignals(n_explorer& explorer, const explorerparts& parts)
+    : m_explorer(explorer), m_parts(parts)
 {
 }
 
@@ -35,36 +35,21 @@ void explorersignals::notify(std::function<void()> emission, bool last)
 
 bool explorersignals::settled() const
 {
-    return m_selecting == 0 && !modulecall::of_isrunning() &&
-           !(m_parts.sheets && m_parts.sheets->of_areeventssuspended());
+    return !m_parts.busy.busy() && !(m_parts.sheets && m_parts.sheets->of_areeventssuspended());
 }
 
 void explorersignals::announce()
 {
     // Inside a selection, a call into module code or a quiet close the shell is not settled yet:
-    // the end of that work announces, and a posted call makes sure nothing waits for ever.
+    // the end of that work announces (once, however many moments it held back).
     if (!settled()) {
-        postannounce();
+        m_parts.busy.later([this] { announce(); }, "announce");
         return;
     }
     flush(m_pendingsignals);
     announcecurrent();
     announcehistory();
     flush(m_pendinglast);
-}
-
-void explorersignals::postannounce()
-{
-    if (m_announcequeued)
-        return;
-    m_announcequeued = true;
-    QMetaObject::invokeMethod(
-        &m_explorer,
-        [this] {
-            m_announcequeued = false;
-            announce();
-        },
-        Qt::QueuedConnection);
 }
 
 void explorersignals::announcecurrent()

@@ -18,8 +18,7 @@ class u_explorer;
 /// under way, and the module in front and the history are announced when they changed.
 class explorersignals {
 public:
-    /// `selecting` is the depth of tree selections being processed.
-    explorersignals(n_explorer& explorer, const explorerparts& parts, const int& selecting);
+    explorersignals(n_explorer& explorer, const explorerparts& parts);
 
     /// Queues an emission; `last`: after the current module and the history (a close, a refresh),
     /// else before them.
@@ -29,20 +28,17 @@ public:
 
 private:
     [[nodiscard]] bool settled() const;
-    void postannounce();
     void announcecurrent();
     void announcehistory();
 
     n_explorer& m_explorer;
     const explorerparts m_parts;
-    const int& m_selecting;
     std::vector<std::function<void()>> m_pendingsignals;
     std::vector<std::function<void()>> m_pendinglast;
     u_explorer* m_announcedcurrent = nullptr; // compared only: with the guard below, a new module at
     QPointer<u_explorer> m_announcedguard;    // the address of a deleted one still counts as a change
     QList<int> m_announcedback;
     QList<int> m_announcedforward;
-    bool m_announcequeued = false;
 };
 
 } // namespace zemexp

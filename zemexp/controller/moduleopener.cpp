@@ -5,7 +5,7 @@
 #include <zemexp/controller/moduleslots_p.h>
 #include <zemexp/controller/moduletree_p.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/core/modulecall_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/core/waitcursor_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
@@ -41,10 +41,14 @@ u_explorer* moduleopener::opennew(openrequest& r)
 {
     const waitcursor hourglass; // while a new module opens, until it is in front
     bool known = false;
-    QPointer<u_explorer> module = opentab(r, known);
+    QPointer<u_explorer> module;
+    {
+        const explorerbusy::scope factoryandpostopen(m_parts.busy); // module code runs in there
+        module = opentab(r, known);
+    }
     if (m_explorer.of_getobjectindex(module) < 1)
         return nullptr;
-    const bool initialized = modulecall::of_run(module, r.node, "ke_explorer_initialize",
+    const bool initialized = m_parts.busy.run(module, r.node, "ke_explorer_initialize",
                                                 [&] { module->of_register(&m_explorer, r.node); });
     if (!initialized && n_explorer::of_islive(module)) {
         const sheeteventsuspension quiet(m_parts.sheets); // a failed open moves nothing

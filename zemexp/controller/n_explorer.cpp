@@ -4,6 +4,7 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerclosing_p.h>
 #include <zemexp/controller/explorerfront_p.h>
+#include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/controller/explorerparts_p.h>
 #include <zemexp/controller/explorerquickopen_p.h>
 #include <zemexp/controller/explorerrefresh_p.h>
@@ -40,11 +41,11 @@ namespace zemexp {
 struct n_explorer::Private {
     explicit Private(n_explorer& q);
 
+    explorerbusy busy; // before the parts, which refer to it
     explorerparts parts;
     std::unique_ptr<exploreractions> actions;
     std::unique_ptr<explorerquickopen> quickopen; // while a tab strip is registered
     bool shortcutsenabled = true;
-    int selecting = 0; // depth of tree selections being processed
     std::unique_ptr<moduletree> tree;
     std::unique_ptr<moduleslots> modules;
     std::unique_ptr<explorersignals> announcer;
@@ -58,22 +59,23 @@ struct n_explorer::Private {
 };
 
 n_explorer::Private::Private(n_explorer& q)
-    : parts{q.itv,          q.iuo_sheets,    q.iuo_dwtoolbar, q.iuo_splitter,
-            q.iuo_title,    q.iuo_statusbar, q.inv_nav,       q.iuo_current_explorer},
+    : busy(q),
+      parts{q.itv,          q.iuo_sheets,    q.iuo_dwtoolbar, q.iuo_splitter,
+            q.iuo_title,    q.iuo_statusbar, q.inv_nav,       q.iuo_current_explorer, busy},
       actions(std::make_unique<exploreractions>(&q)),
       tree(std::make_unique<moduletree>(q.ids_modules, q.itv)),
       modules(std::make_unique<moduleslots>(q.istr_modules, q.itv, q.iuo_sheets, *tree)),
-      announcer(std::make_unique<explorersignals>(q, parts, selecting)),
+      announcer(std::make_unique<explorersignals>(q, parts)),
       front(std::make_unique<explorerfront>(q, parts, *actions, *announcer)),
-      selection(std::make_unique<explorerselection>(q, parts, q.ib_fromtabselection, selecting, *modules, *tree,
+      selection(std::make_unique<explorerselection>(q, parts, q.ib_fromtabselection, *modules, *tree,
                                                     *front, *announcer)),
       expansion(std::make_unique<expansiontracker>(q, q.itv)),
       sessions(std::make_unique<explorersessions>(q, parts, q.ib_fromtabselection, *modules, *tree, *expansion,
                                                   *selection, *front)),
       opener(std::make_unique<moduleopener>(q, parts, *modules, *tree, *sessions, *announcer)),
-      closing(std::make_unique<explorerclosing>(q, parts, q.force_close, selecting, *modules, *selection, *front,
+      closing(std::make_unique<explorerclosing>(q, parts, q.force_close, *modules, *selection, *front,
                                                 *sessions, *actions, *announcer)),
-      refresh(std::make_unique<explorerrefresh>(q, parts, selecting, *tree, *modules, *selection, *front, *announcer))
+      refresh(std::make_unique<explorerrefresh>(q, parts, *tree, *modules, *selection, *front, *announcer))
 {
 }
 
@@ -401,7 +403,7 @@ void n_explorer::ke_maxtabsreached()
 bool n_explorer::ke_canclosemodule()
 {
     QPointer<u_explorer> m = iuo_current_explorer;
-    return explorerclosing::cansimplyclose(m);
+    return explorerclosing::cansimplyclose(d->busy, m);
 }
 
 int n_explorer::ke_tvselectionchanging(int /*oldhandle*/, int newhandle)
@@ -476,7 +478,7 @@ int n_explorer::of_focuscurrentmodule()
         return -1;
     QPointer<u_explorer> m = iuo_current_explorer;
     m->setFocus(Qt::OtherFocusReason);
-    modulecall::of_run(m, m->nodeid(), "ke_explorer_gotfocus", [&] { m->ke_explorer_gotfocus(); });
+    d->busy.run(m, m->nodeid(), "ke_explorer_gotfocus", [&] { m->ke_explorer_gotfocus(); });
     return 1;
 }
 

@@ -5,29 +5,6 @@
 
 namespace zemexp {
 
-namespace {
-int& depth()
-{
-    static int d = 0;
-    return d;
-}
-} // namespace
-
-modulecall::scope::scope()
-{
-    ++depth();
-}
-
-modulecall::scope::~scope()
-{
-    --depth();
-}
-
-bool modulecall::of_isrunning()
-{
-    return depth() > 0;
-}
-
 const char* modulecall::classof(const QObject* module)
 {
     return module ? module->metaObject()->className() : "(none)";

@@ -13,7 +13,8 @@ namespace zemexp {
 
 /// The one boundary where the shell runs module code (the host's): nothing the code throws reaches
 /// the shell or Qt's event loop. An exception is reported once with qCritical, naming the module's
-/// class, its node and the event, and the call gives the caller's fallback answer.
+/// class, its node and the event, and the call gives the caller's fallback answer. Whether module
+/// code is running is each explorer's own business (its calls go through explorerbusy).
 class ZEMEXP_EXPORT modulecall {
 public:
     /// Runs `code` and returns its answer, or `fallback` when it threw. `node` −1: not known yet.
@@ -29,7 +30,6 @@ public:
     template <class R, class F>
     static R of_askas(const QByteArray& classname, int node, const char* event, R fallback, F&& code)
     {
-        const scope running;
         try {
             return std::forward<F>(code)();
         } catch (const std::exception& e) {
@@ -50,17 +50,7 @@ public:
         });
     }
 
-    /// True while module code runs through this boundary (on any level).
-    [[nodiscard]] static bool of_isrunning();
-
 private:
-    class ZEMEXP_EXPORT scope {
-    public:
-        scope();
-        ~scope();
-        scope(const scope&) = delete;
-        scope& operator=(const scope&) = delete;
-    };
     static const char* classof(const QObject* module);
     static void report(const QByteArray& classname, int node, const char* event, const char* what);
 };
