@@ -113,9 +113,23 @@ exploreractions::exploreractions(n_explorer* explorer) : m_explorer(explorer)
         a->setChecked(c.checkable); // the tree pane starts shown
         a->setShortcutContext(Qt::WindowShortcut);
         const auto run = c.run;
-        connect(a, &QAction::triggered, this, [this, run](bool checked) {
-            if (m_explorer)
-                run(*m_explorer, checked); // the controller may be gone while a host menu still shows us
+        const bool popup = c.name == quickopen;
+        connect(a, &QAction::triggered, this, [this, run, popup](bool checked) {
+            if (!m_explorer)
+                return; // the controller may be gone while a host menu still shows us
+            if (m_explorer->of_isbusy()) {
+                // A module is asking the user: a command waits for it; a palette that popped up
+                // once it has finished would surprise, so that is refused.
+                if (popup)
+                    m_explorer->of_refusebusy();
+                else
+                    m_explorer->of_whenidle(this, [this, run, checked] {
+                        if (m_explorer)
+                            run(*m_explorer, checked);
+                    });
+                return;
+            }
+            run(*m_explorer, checked);
         });
         m_actions.push_back(a);
         QAction* separator = nullptr;

@@ -58,27 +58,17 @@ veto explorerselection::selectionveto()
 
 void explorerselection::queue(int handle)
 {
-    m_queued.push_back({handle, m_fromtab});
-    m_parts.busy.later([this] { deliver(); }, "selections");
-}
-
-void explorerselection::deliver()
-{
-    // In order, each through the whole protocol; one that finds the explorer busy again (a module
-    // asking the user) waits for the end of that call. Handles of a tree rebuilt meanwhile name
-    // nothing and are dropped by the tree.
-    while (!m_queued.empty()) {
-        if (m_parts.busy.busy()) {
-            m_parts.busy.later([this] { deliver(); }, "selections");
-            return;
-        }
-        const queued next = m_queued.front();
-        m_queued.pop_front();
-        if (!m_parts.tree)
-            continue;
-        const QScopedValueRollback fromtab(m_fromtab, next.fromtab);
-        m_parts.tree->selectitem(next.handle);
-    }
+    // Each request waits in its own place, so that it runs in order with the other requests that
+    // wait (a step through the history, a tab click). A handle of a tree rebuilt meanwhile names
+    // nothing and is dropped by the tree.
+    m_parts.busy.later(
+        [this, handle, fromtab = m_fromtab] {
+            if (!m_parts.tree)
+                return;
+            const QScopedValueRollback tab(m_fromtab, fromtab);
+            m_parts.tree->selectitem(handle);
+        },
+        nullptr, m_parts.tree);
 }
 
 void explorerselection::changed(int oldhandle, int newhandle)

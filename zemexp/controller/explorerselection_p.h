@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <deque>
 
 namespace zemexp {
 
@@ -42,7 +41,6 @@ private:
     veto selectionveto();
     /// A selection asked for while the explorer is busy: it runs once the outermost call is over.
     void queue(int handle);
-    void deliver();
     /// A tab clicked while the explorer is busy is selected once the outermost call is over.
     void waitfortab(u_base_container* page);
     /// The activation of a module reached through a tree selection.
@@ -57,11 +55,6 @@ private:
     const moduletree& m_tree;
     explorerfront& m_front;
     explorersignals& m_announcer;
-    struct queued {
-        int handle;
-        bool fromtab; // asked for through a tab: the tab limit does not apply
-    };
-    std::deque<queued> m_queued; // selections asked for meanwhile, delivered in order once it is over
 };
 
 } // namespace zemexp

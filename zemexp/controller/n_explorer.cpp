@@ -163,6 +163,22 @@ bool n_explorer::of_islive(const u_explorer* auo)
     return auo && !auo->of_isclosed();
 }
 
+bool n_explorer::of_isbusy() const
+{
+    return d->busy.busy();
+}
+
+void n_explorer::of_whenidle(QObject* context, std::function<void()> work)
+{
+    d->busy.whenidle(std::move(work), nullptr, context);
+}
+
+void n_explorer::of_refusebusy()
+{
+    if (iuo_statusbar)
+        iuo_statusbar->of_settext(1, tr("A module has not finished yet; try again when it has"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration
 
@@ -493,9 +509,16 @@ void n_explorer::of_lockcontrols(bool ab_lock)
 // ---------------------------------------------------------------------------------------------
 // Toolbar commands
 
-void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString& /*buttontext*/,
-                                          const QString& /*buttondata*/)
+void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString& buttontext,
+                                          const QString& buttondata)
 {
+    if (d->busy.busy() && (buttonid == back_button || buttonid == forward_button || buttonid == up_button)) {
+        // A step through the history waits for the module that is asking the user, so that it is
+        // booked as the step it is.
+        d->busy.later([this, buttonid, buttontext, buttondata] { ke_toolbar_buttonclicked(buttonid, buttontext, buttondata); },
+                      nullptr, this);
+        return;
+    }
     if (buttonid == back_button) {
         if (inv_nav)
             inv_nav->ke_back();
@@ -515,6 +538,10 @@ void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString
 void n_explorer::ke_toolbar_dropdown(const QString& buttonid, const QString& /*buttontext*/,
                                      const QString& /*buttondata*/, int /*popx*/, int /*popy*/)
 {
+    if (d->busy.busy()) {
+        of_refusebusy(); // a menu that opened once the module has finished would surprise the user
+        return;
+    }
     int lix = 0;
     int liy = 0;
     if (iuo_dwtoolbar)

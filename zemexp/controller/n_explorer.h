@@ -225,6 +225,17 @@ public:
     /// True when `auo` is a module that exists and whose tab has not been closed.
     [[nodiscard]] static bool of_islive(const u_explorer* auo);
 
+    // Module code that asks the user. A module may run a dialog or any other nested event loop in
+    // any event; until that call returns the explorer is busy, and what arrives meanwhile either
+    // waits and then runs once, in order, or is refused with a reason in the status bar.
+    /// True while a tree selection is processed or module code runs for this explorer.
+    [[nodiscard]] bool of_isbusy() const;
+    /// Runs `work` now when the explorer is not busy, else once its outermost call has returned
+    /// (from the event loop), in order with what else waits; not at all when `context` is gone by then.
+    void of_whenidle(QObject* context, std::function<void()> work);
+    /// Says in the status bar that a request was refused because a module has not finished.
+    void of_refusebusy();
+
     /// Length limit of the Back list, handed to the history when the toolbar registers.
     int maxlist = 10;
 
