@@ -1,11 +1,14 @@
 #include "explorerfixture.h"
 
+#include <zemexp/controller/exploreractions.h>
+#include <zemexp/core/moduleregistry.h>
 #include <zemexp/history/n_explorer_navigator.h>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QAction>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -78,6 +81,66 @@ QMessageBox::StandardButton askquestion(QWidget* parent, int ms, QMessageBox::St
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// What the next asking module asks in, and what the user does while its question is open.
+struct askplan {
+    QString event;                 // the module event that asks
+    std::function<void()> during;  // the user's action, while the question is open
+    int asked = 0;
+};
+askplan& plan()
+{
+    static askplan p;
+    return p;
+}
+
+// A module that asks the user with a real message box in the event the plan names (once), the way
+// a module asks "Save changes?"; otherwise it behaves like the recording module.
+class askingmodule : public recordingmodule {
+    Q_OBJECT
+public:
+    using recordingmodule::recordingmodule;
+    void ke_explorer_initialize() override { recordingmodule::ke_explorer_initialize(); ask("initialize"); }
+    void ke_postopen() override { recordingmodule::ke_postopen(); ask("postopen"); }
+    void ke_explorer_activate() override { recordingmodule::ke_explorer_activate(); ask("activate"); }
+    int ke_explorer_selectionchanging() override
+    {
+        const int answer = recordingmodule::ke_explorer_selectionchanging();
+        ask("selectionchanging");
+        return answer;
+    }
+    int ke_explorer_closequery() override
+    {
+        const int answer = recordingmodule::ke_explorer_closequery();
+        ask("closequery");
+        return answer;
+    }
+    bool ke_canclose() override
+    {
+        const bool answer = recordingmodule::ke_canclose();
+        ask("canclose");
+        return answer;
+    }
+    void ke_savestate(QVariantMap& state) override
+    {
+        state[QStringLiteral("mine")] = true;
+        ask("savestate");
+    }
+    void ke_restorestate(const QVariantMap& /*state*/) override { ask("restorestate"); }
+
+private:
+    void ask(const char* event);
+};
+
+void askingmodule::ask(const char* event)
+{
+    askplan& p = plan();
+    if (p.event != QLatin1String(event))
+        return;
+    p.event.clear(); // once
+    ++p.asked;
+    askquestion(this, 150, QMessageBox::Discard, p.during);
+}
+
 // Home, A and its child A1, B, all recording modules, each opened by a click; A in front.
 struct openwindow {
     openwindow()
@@ -93,11 +156,125 @@ struct openwindow {
     moduletable t;
 };
 
+// Home, then Asking 1..3 of the asking class; Home and Asking 1 and 2 open, Asking 1 in front.
+struct askingwindow {
+    askingwindow()
+    {
+        registerModule<askingmodule>(QStringLiteral("u_ask"));
+        w.registerall();
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        for (int i = 1; i <= 3; ++i)
+            t.add(0, 1 + i, QStringLiteral("Asking %1").arg(i), QStringLiteral("u_ask"), 1.0 + i);
+        w.populate(t);
+        (void)clickitem(w.tree, handle(2));
+        (void)clickitem(w.tree, handle(1));
+    }
+    [[nodiscard]] int handle(int i) const { return w.handle(QStringLiteral("Asking %1").arg(i)); }
+    [[nodiscard]] int tabof(int i) const { return w.sheets->of_getindex(w.module(QStringLiteral("Asking %1").arg(i))); }
+    explorerwindow w;
+    moduletable t;
+};
+
+// How the event under test is raised: by a user action that runs it, or by a host call.
+void raise(askingwindow& a, const QString& event)
+{
+    explorerwindow& w = a.w;
+    if (event == QLatin1String("initialize") || event == QLatin1String("postopen"))
+        (void)clickitem(w.tree, a.handle(3)); // a new module opens
+    else if (event == QLatin1String("activate"))
+        (void)clickitem(w.tree, a.handle(2)); // an open one comes to the front
+    else if (event == QLatin1String("selectionchanging"))
+        (void)clickitem(w.tree, w.handle(QStringLiteral("Home"))); // the one in front is asked
+    else if (event == QLatin1String("canclose"))
+        (void)clickitem(w.tree, a.handle(2)); // asked for Close Module's state as it comes forward
+    else if (event == QLatin1String("closequery"))
+        (void)clickbutton(w.toolbar, n_explorer::close_button);
+    else if (event == QLatin1String("savestate"))
+        (void)w.explorer->of_savestate();
+    else if (event == QLatin1String("restorestate")) {
+        (void)clickbutton(w.toolbar, n_explorer::close_button); // remembered with its state
+        QTest::qWait(20);
+        w.explorer->of_getaction(exploreractions::reopenclosed)->trigger();
+    }
+}
+
 } // namespace
 
 class test_nestedloops : public shelltestcase {
     Q_OBJECT
 private Q_SLOTS:
+
+    // A real message box in each module event, while the user acts: what waits runs once after
+    // the question (its result is checked), what is refused says why, and the shell agrees with
+    // itself afterwards.
+    void userActsWhileAModuleAsks_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("action");
+        const QStringList events{QStringLiteral("initialize"), QStringLiteral("postopen"), QStringLiteral("activate"),
+                                 QStringLiteral("selectionchanging"), QStringLiteral("canclose"),
+                                 QStringLiteral("closequery"), QStringLiteral("savestate"), QStringLiteral("restorestate")};
+        const QStringList actions{QStringLiteral("tree click"), QStringLiteral("tab click"), QStringLiteral("Back"),
+                                  QStringLiteral("Close Module"), QStringLiteral("Ctrl+W"), QStringLiteral("Ctrl+K"),
+                                  QStringLiteral("refresh")};
+        for (const QString& e : events) {
+            for (const QString& a : actions)
+                QTest::newRow(qPrintable(e + QLatin1String(" / ") + a)) << e << a;
+        }
+    }
+
+    void userActsWhileAModuleAsks()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, action);
+        askingwindow a;
+        explorerwindow& w = a.w;
+        QVERIFY(w.current() == w.module(QStringLiteral("Asking 1")));
+        QSignalSpy refreshed(w.explorer.get(), &n_explorer::modulesrefreshed);
+        int refreshesinside = -1;
+        bool palettewasrefused = false;
+        plan() = {};
+        plan().event = event;
+        plan().during = [&] {
+            if (action == QLatin1String("tree click"))
+                (void)clickitem(w.tree, w.handle(QStringLiteral("Home")));
+            else if (action == QLatin1String("tab click"))
+                (void)clicktab(w.sheets, 1);
+            else if (action == QLatin1String("Back"))
+                (void)clickbutton(w.toolbar, n_explorer::back_button);
+            else if (action == QLatin1String("Close Module"))
+                (void)clickbutton(w.toolbar, n_explorer::close_button);
+            else if (action == QLatin1String("Ctrl+W"))
+                w.explorer->of_getaction(exploreractions::closemodule)->trigger();
+            else if (action == QLatin1String("Ctrl+K")) {
+                w.explorer->of_getaction(exploreractions::quickopen)->trigger();
+                bool shown = false;
+                for (const QWidget* widget : QApplication::allWidgets())
+                    shown = shown || (widget->objectName() == QLatin1String("quickopen") && widget->isVisible());
+                palettewasrefused =
+                    !shown && w.status->of_gettext(1) == QLatin1String("A module has not finished yet; try again when it has");
+            } else if (action == QLatin1String("refresh")) {
+                w.explorer->of_setmodules(a.t.ds);
+                w.explorer->of_refreshmodules();
+                refreshesinside = refreshed.count();
+            }
+        };
+        // Where the user's request takes the shell once it has run: tree and tab clicks to Home
+        // (the first tab), whatever the event did first.
+        raise(a, event);
+        QTRY_COMPARE(plan().asked, 1);
+        QTest::qWait(30); // what waited has run
+        QCOMPARE(inconsistency(w), QString());
+        if (action == QLatin1String("tree click") || action == QLatin1String("tab click")) {
+            QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Home")));
+            QCOMPARE(w.current(), w.module(QStringLiteral("Home")));
+        } else if (action == QLatin1String("Ctrl+K")) {
+            QVERIFY(palettewasrefused);
+        } else if (action == QLatin1String("refresh")) {
+            QCOMPARE(refreshesinside, 0);
+            QCOMPARE(refreshed.count(), 1);
+        }
+    }
 
     // A module that selects another item from its activation (the selection is queued) and then
     // waits in a loop of its own: the queued selection must not chase itself inside that loop.

@@ -148,8 +148,15 @@ void explorerselection::waitfortab(u_base_container* page)
 {
     m_parts.busy.later(
         [this, target = QPointer<u_base_container>(page)] {
-            if (target && m_parts.sheets)
-                m_parts.sheets->of_selecttab(target.data());
+            const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+            if (!target || !sheets)
+                return;
+            // A tab in front already (the shell followed the strip after a close) asks nothing of
+            // the strip: only the module behind it has to come forward.
+            if (sheets->of_getobject(sheets->of_getselectedindex()) == target)
+                followselectedtab();
+            else
+                sheets->of_selecttab(target.data());
         },
         nullptr, page);
 }

@@ -1,9 +1,61 @@
 #include "modulecall_p.h"
 
+#include <QHash>
 #include <QMetaObject>
+#include <QSet>
 #include <QtGlobal>
 
 namespace zemexp {
+
+namespace {
+// Modules with calls running through the boundary, how many each, and those whose deletion waits.
+struct calls {
+    QHash<const QObject*, int> depth;
+    QSet<const QObject*> deletewaiting;
+};
+calls& running()
+{
+    static calls c;
+    return c;
+}
+} // namespace
+
+modulecall::inside::inside(const QObject* module) : m_module(module), m_alive(const_cast<QObject*>(module))
+{
+    if (m_module)
+        ++running().depth[m_module];
+}
+
+modulecall::inside::~inside()
+{
+    if (!m_module)
+        return;
+    calls& c = running();
+    const auto it = c.depth.find(m_module);
+    if (it == c.depth.end())
+        return;
+    if (!m_alive) { // deleted by its own code: its address may be taken again
+        c.depth.erase(it);
+        c.deletewaiting.remove(m_module);
+        return;
+    }
+    if (--it.value() > 0)
+        return;
+    c.depth.erase(it);
+    if (c.deletewaiting.remove(m_module))
+        m_alive->deleteLater();
+}
+
+void modulecall::of_deletelater(QObject* module)
+{
+    if (!module)
+        return;
+    calls& c = running();
+    if (c.depth.contains(module))
+        c.deletewaiting.insert(module);
+    else
+        module->deleteLater();
+}
 
 const char* modulecall::classof(const QObject* module)
 {

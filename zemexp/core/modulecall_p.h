@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <type_traits>
@@ -23,6 +24,7 @@ public:
     {
         // Read first: the code may delete the module.
         const char* classname = classof(module);
+        const inside running(module);
         return of_askas(QByteArray::fromRawData(classname, qstrlen(classname)), node, event, std::move(fallback), std::forward<F>(code));
     }
 
@@ -40,6 +42,12 @@ public:
         return fallback;
     }
 
+    /// Deletes a module once none of its events runs any more: at once (deleteLater) when none
+    /// does, else when the outermost returns. A module asking the user from an event runs a nested
+    /// event loop, which would carry out a plain deleteLater while the module's code (and the dialog
+    /// it owns on its stack) is still running.
+    static void of_deletelater(QObject* module);
+
     /// Runs `code`; false when it threw.
     template <class F>
     static bool of_run(const QObject* module, int node, const char* event, F&& code)
@@ -51,6 +59,18 @@ public:
     }
 
 private:
+    /// Counts a module's calls through this boundary for its lifetime.
+    class ZEMEXP_EXPORT inside {
+    public:
+        explicit inside(const QObject* module);
+        ~inside();
+        inside(const inside&) = delete;
+        inside& operator=(const inside&) = delete;
+
+    private:
+        const QObject* m_module;
+        QPointer<QObject> m_alive;
+    };
     static const char* classof(const QObject* module);
     static void report(const QByteArray& classname, int node, const char* event, const char* what);
 };

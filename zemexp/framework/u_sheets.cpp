@@ -183,7 +183,7 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
         m_removing = was;
     }
     w->hide();
-    w->deleteLater(); // its own code may still be on the stack
+    modulecall::of_deletelater(w); // its own code may still be on the stack, asking the user
     ke_tabclosed(w);
     return 1;
 }
@@ -199,7 +199,7 @@ int u_sheets::of_closealltabs()
         if (w) {
             w->m_closed = true;
             w->hide();
-            w->deleteLater();
+            modulecall::of_deletelater(w);
             ke_tabclosed(w);
         }
     }
