@@ -227,7 +227,20 @@ public:
 
     // Module code that asks the user. A module may run a dialog or any other nested event loop in
     // any event; until that call returns the explorer is busy, and what arrives meanwhile either
-    // waits and then runs once, in order, or is refused with a reason in the status bar.
+    // waits and then runs once, in order (started by the end of the outermost call), or is refused
+    // with a reason in the status bar:
+    //
+    //   tree and tab selections (user or selectitem)    wait, then run through the whole protocol
+    //   Back, Forward, Up, the window's actions         wait, then run (history steps booked as such)
+    //   Close Module, the tab's close button, closes    run at once; the module is asked as usual
+    //     from module code, of_setmode
+    //   the history and Close drop-downs, Ctrl+K        refused, the reason in the status bar
+    //   of_refreshmodules                               waits, then runs once however often asked
+    //   held-back signals                               wait for the shell to settle
+    //   session writes, closing the window              wait (explorersession, explorerwindow)
+    //   another explorer                                unaffected: each is busy on its own
+    //
+    // A module whose tab closes meanwhile is deleted once its own event has returned.
     /// True while a tree selection is processed or module code runs for this explorer.
     [[nodiscard]] bool of_isbusy() const;
     /// Runs `work` now when the explorer is not busy, else once its outermost call has returned
