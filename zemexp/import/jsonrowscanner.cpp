@@ -1,7 +1,6 @@
 #include "jsonrowscanner_p.h"
 
 #include <zemexp/import/columnnames_p.h>
-#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/data/rowappender_p.h>
 
 #include <charconv>
@@ -191,14 +190,16 @@ struct pendingcell {
 
 class scanner {
 public:
-    scanner(n_svc_ds& staged, const columnnames& names, const jsonrowscanner::filler& fill, qint64 sizehint)
-        : m_append(staged), m_names(names), m_fill(fill), m_sizehint(sizehint), m_buffer(piece + padding),
-          m_cells(static_cast<size_t>(names.size())), m_seen(static_cast<size_t>(names.size()), 0)
+    scanner(const n_svc_ds& store, const jsonrowscanner::filler& fill, qint64 sizehint)
+        : m_append(store), m_names(m_append), m_fill(fill), m_sizehint(sizehint), m_buffer(piece + padding),
+          m_cells(static_cast<size_t>(m_names.size())), m_seen(static_cast<size_t>(m_names.size()), 0)
     {
         m_end = m_buffer.data();
     }
 
     bool run();
+    /// The rows read, once `run` took the whole text.
+    [[nodiscard]] rowappender& rows() { return m_append; }
 
 private:
     bool read(const char*& keep);
@@ -216,7 +217,7 @@ private:
     void estimate(const char* p);
 
     rowappender m_append;
-    const columnnames& m_names;
+    const columnnames m_names;
     const jsonrowscanner::filler& m_fill;
     qint64 m_sizehint;
     std::vector<char> m_buffer;
@@ -526,14 +527,10 @@ bool jsonrowscanner::of_load(n_svc_ds& store, const filler& fill, qint64 sizehin
 {
     if (store.columncount() == 0)
         return false;
-    const std::unique_ptr<n_svc_ds> staged = store.stagingcopy();
-    const columnnames names(store);
-    {
-        scanner s(*staged, names, fill, sizehint);
-        if (!s.run())
-            return false;
-    }
-    store.adoptrows(*staged);
+    scanner s(store, fill, sizehint);
+    if (!s.run())
+        return false;
+    s.rows().commit(store);
     return true;
 }
 
