@@ -29,6 +29,8 @@ struct n_svc_ds::Private::equalityindex {
     std::unordered_map<double, int> first;
     /// The first row (1-based) holding `value`; 0 when none. Needs the first-row part built.
     [[nodiscard]] int firstrow(double value) const;
+    /// `firstrow` of each of `values` into `rows` (as many).
+    void firstrows(std::span<const double> values, std::vector<int>& rows) const;
     /// Where a value's first row is kept in `dense`; none for a value outside it (or not whole).
     [[nodiscard]] std::optional<size_t> denseslot(double value) const
     {
@@ -103,7 +105,7 @@ int n_svc_ds::of_setdefinition(const tabledefinition& definition)
     d->clearrows();
     for (const auto& row : definition.rows) {
         const int r = insertrow();
-        for (int c = 0; c < columncount() && c < static_cast<int>(row.size()); ++c)
+        for (int c = 0; c < d->columncount() && c < static_cast<int>(row.size()); ++c)
             setitem(r, c + 1, row[static_cast<size_t>(c)]);
     }
     return 1;
@@ -164,9 +166,7 @@ int n_svc_ds::columnindex(const QString& as_column) const
 
 const columndef* n_svc_ds::column(int ai_column) const
 {
-    if (ai_column < 1 || ai_column > columncount())
-        return nullptr;
-    return &d->m_columns[static_cast<size_t>(ai_column - 1)];
+    return d->column(ai_column);
 }
 
 void n_svc_ds::Private::clearindexes(int column) const
@@ -181,7 +181,7 @@ void n_svc_ds::Private::clearindexes(int column) const
 
 int n_svc_ds::insertrow(int al_before)
 {
-    const bool append = al_before < 1 || al_before > rowcount();
+    const bool append = al_before < 1 || al_before > d->rowcount();
     Private::rowstore& rows = d->writable();
     const auto pos = append ? rows.rowid.size() : static_cast<size_t>(al_before - 1);
     for (size_t c = 0; c < d->m_columns.size(); ++c) {
@@ -232,7 +232,7 @@ void n_svc_ds::reset()
 
 int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || !d->validrow(al_row))
         return -1;
     Private::columndata& cells = d->writable().data[static_cast<size_t>(ai_column - 1)];
@@ -274,7 +274,7 @@ int n_svc_ds::setitem(int al_row, const QString& as_column, const QVariant& valu
 
 QVariant n_svc_ds::getitem(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || !d->validrow(al_row))
         return {};
     const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
@@ -286,7 +286,7 @@ QVariant n_svc_ds::getitem(int al_row, int ai_column) const
 
 QString n_svc_ds::getitemstring(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || !d->validrow(al_row))
         return {};
     const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
@@ -303,7 +303,7 @@ QString n_svc_ds::getitemstring(int al_row, const QString& as_column) const
 
 std::optional<double> n_svc_ds::getitemnumber(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number || !d->validrow(al_row))
         return std::nullopt;
     const double v = d->data()[static_cast<size_t>(ai_column - 1)].number[static_cast<size_t>(al_row - 1)];
@@ -319,7 +319,7 @@ std::optional<double> n_svc_ds::getitemnumber(int al_row, const QString& as_colu
 
 std::span<const double> n_svc_ds::of_numbers(int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number)
         return {};
     return d->data()[static_cast<size_t>(ai_column - 1)].number;
@@ -327,7 +327,7 @@ std::span<const double> n_svc_ds::of_numbers(int ai_column) const
 
 QStringView n_svc_ds::of_textat(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::string || !d->validrow(al_row))
         return {};
     const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
@@ -336,7 +336,7 @@ QStringView n_svc_ds::of_textat(int al_row, int ai_column) const
 
 std::optional<n_svc_ds::textcolumn> n_svc_ds::of_textcolumn(int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::string)
         return std::nullopt;
     const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
@@ -450,9 +450,32 @@ int n_svc_ds::Private::equalityindex::firstrow(double value) const
     return it == first.end() ? 0 : it->second;
 }
 
+void n_svc_ds::Private::equalityindex::firstrows(std::span<const double> values, std::vector<int>& rows) const
+{
+    if (dense.empty()) {
+        for (size_t i = 0; i < values.size(); ++i)
+            rows[i] = firstrow(values[i]);
+        return;
+    }
+    // The dense lookups of firstrow, in a loop of their own: the values are often in no order, so
+    // each slot is asked for a few values ahead of its use.
+    constexpr size_t ahead = 16;
+    const double size = static_cast<double>(dense.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i + ahead < values.size()) {
+            // Only a hint: the range is checked (an address outside would be a wasted fetch), wholeness not.
+            const double later = values[i + ahead] - densemin;
+            if (later >= 0 && later < size)
+                __builtin_prefetch(&dense[static_cast<size_t>(later)]);
+        }
+        const auto slot = denseslot(values[i]);
+        rows[i] = slot ? dense[*slot] : 0;
+    }
+}
+
 int n_svc_ds::of_findfirst(int ai_column, double value) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number || std::isnan(value))
         return 0;
     return d->firstrowindex(ai_column - 1).firstrow(value);
@@ -461,29 +484,10 @@ int n_svc_ds::of_findfirst(int ai_column, double value) const
 std::vector<int> n_svc_ds::of_findfirst(int ai_column, std::span<const double> values) const
 {
     std::vector<int> rows(values.size(), 0);
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number)
         return rows;
-    const Private::equalityindex& idx = d->firstrowindex(ai_column - 1);
-    if (idx.dense.empty()) {
-        for (size_t i = 0; i < values.size(); ++i)
-            rows[i] = idx.firstrow(values[i]);
-        return rows;
-    }
-    // The dense lookups of firstrow, in a loop of their own: the values are often in no order, so
-    // each slot is asked for a few values ahead of its use.
-    constexpr size_t ahead = 16;
-    const double size = static_cast<double>(idx.dense.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i + ahead < values.size()) {
-            // Only a hint: the range is checked (an address outside would be a wasted fetch), wholeness not.
-            const double later = values[i + ahead] - idx.densemin;
-            if (later >= 0 && later < size)
-                __builtin_prefetch(&idx.dense[static_cast<size_t>(later)]);
-        }
-        const auto slot = idx.denseslot(values[i]);
-        rows[i] = slot ? idx.dense[*slot] : 0;
-    }
+    d->firstrowindex(ai_column - 1).firstrows(values, rows);
     return rows;
 }
 
@@ -499,7 +503,7 @@ int n_svc_ds::find(const QString& as_expression, int al_start, int al_end) const
     if (!expr)
         return -1;
     const int first = std::max(al_start, 1);
-    const int last = std::min(al_end, rowcount());
+    const int last = std::min(al_end, d->rowcount());
     if (first > last)
         return 0;
 

@@ -34,8 +34,15 @@ struct n_svc_ds::Private {
     Private(const Private&) = delete;
     Private& operator=(const Private&) = delete;
 
+    // The store's own code uses these rather than the exported members of the same names: a call to
+    // an exported function goes through the symbol table even from inside the library.
     [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
     [[nodiscard]] int rowcount() const { return static_cast<int>(rowids().size()); }
+    /// The definition of a 1-based column; nullptr outside the range.
+    [[nodiscard]] const columndef* column(int ai_column) const
+    {
+        return ai_column >= 1 && ai_column <= columncount() ? &m_columns[static_cast<size_t>(ai_column - 1)] : nullptr;
+    }
     [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
     [[nodiscard]] const std::vector<columndata>& data() const { return m_rows->data; }
     [[nodiscard]] const std::vector<qint64>& rowids() const { return m_rows->rowid; }

@@ -151,7 +151,7 @@ QString sqltableloader::readrows(rowappender& rows, const QSqlDatabase& db, QSql
         for (int c = 0; c < rows.columncount(); ++c) {
             if (native.take(c, rows))
                 continue;
-            const QString why = rows.value(c, query.value(fields[static_cast<size_t>(c)]), row);
+            QString why = rows.value(c, query.value(fields[static_cast<size_t>(c)]), row);
             if (!why.isEmpty())
                 return why;
         }
