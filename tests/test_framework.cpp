@@ -16,7 +16,7 @@
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/treenodes_p.h>
 #include <zemexp/framework/u_svc_tv.h>
-#include <zemexp/data/textarena.h>
+#include <zemexp/data/textarena_p.h>
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "n_svc_ds.h"
+#include "n_svc_ds_p.h"
 
 #include <zemexp/data/dataobjectregistry.h>
 #include <zemexp/data/dsexpression_p.h>
@@ -18,7 +18,7 @@ constexpr double nullnumber = std::numeric_limits<double>::quiet_NaN();
 
 // Sorted (value, row) pairs of one column, so that `column = literal` finds its first row in
 // O(log n) however large the table.
-struct n_svc_ds::equalityindex {
+struct n_svc_ds::Private::equalityindex {
     std::vector<std::pair<double, int>> numbers;
     std::vector<std::pair<QString, int>> texts;
     // First row per value of a number column: dense by value when the values are whole numbers in a
@@ -29,6 +29,8 @@ struct n_svc_ds::equalityindex {
     std::unordered_map<double, int> first;
     /// The first row (1-based) holding `value`; 0 when none. Needs the first-row part built.
     [[nodiscard]] int firstrow(double value) const;
+    /// `firstrow` of each of `values` into `rows` (as many).
+    void firstrows(std::span<const double> values, std::vector<int>& rows) const;
     /// Where a value's first row is kept in `dense`; none for a value outside it (or not whole).
     [[nodiscard]] std::optional<size_t> denseslot(double value) const
     {
@@ -42,35 +44,68 @@ struct n_svc_ds::equalityindex {
     }
 };
 
-n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent), m_rows(std::make_shared<rowstore>()) {}
-n_svc_ds::~n_svc_ds()
+n_svc_ds::Private::Private() : m_rows(std::make_shared<rowstore>()) {}
+// The SQL importer goes first (it is declared last): it gives up a load in flight.
+n_svc_ds::Private::~Private() = default;
+
+n_svc_ds::n_svc_ds(QObject* parent) : n_svc_base(parent), d(std::make_unique<Private>()) {}
+n_svc_ds::~n_svc_ds() = default;
+
+QString n_svc_ds::of_getdataobject() const
 {
-    giveupsqlimport();
+    return d->m_name;
+}
+
+void n_svc_ds::of_setreadlimit(qint64 al_bytes)
+{
+    d->m_readlimit = al_bytes;
+}
+
+qint64 n_svc_ds::of_getreadlimit() const
+{
+    return d->m_readlimit;
+}
+
+void n_svc_ds::of_setsqliteimmutable(bool ab_immutable)
+{
+    d->m_sqliteimmutable = ab_immutable;
+}
+
+bool n_svc_ds::of_getsqliteimmutable() const
+{
+    return d->m_sqliteimmutable;
+}
+
+int n_svc_ds::columncount() const
+{
+    return d->columncount();
+}
+
+int n_svc_ds::rowcount() const
+{
+    return d->rowcount();
 }
 
 int n_svc_ds::of_setdataobject(const QString& as_name)
 {
-    const tabledefinition* d = dataobjectregistry::of_find(as_name);
-    if (!d) {
+    const tabledefinition* definition = dataobjectregistry::of_find(as_name);
+    if (!definition) {
         of_setdefinition(tabledefinition{});
         return -1;
     }
-    return of_setdefinition(*d);
+    return of_setdefinition(*definition);
 }
 
 int n_svc_ds::of_setdefinition(const tabledefinition& definition)
 {
-    m_name = definition.name;
-    m_columns = definition.columns;
-    m_rows = std::make_shared<rowstore>();
-    m_rows->data.assign(m_columns.size(), columndata{});
-    m_rowofid.clear();
-    m_rowofiddirty = false;
-    m_indexes.clear();
-    m_indexes.resize(m_columns.size());
+    d->m_name = definition.name;
+    d->m_columns = definition.columns;
+    d->m_indexes.clear();
+    d->m_indexes.resize(d->m_columns.size());
+    d->clearrows();
     for (const auto& row : definition.rows) {
         const int r = insertrow();
-        for (int c = 0; c < columncount() && c < static_cast<int>(row.size()); ++c)
+        for (int c = 0; c < d->columncount() && c < static_cast<int>(row.size()); ++c)
             setitem(r, c + 1, row[static_cast<size_t>(c)]);
     }
     return 1;
@@ -79,27 +114,51 @@ int n_svc_ds::of_setdefinition(const tabledefinition& definition)
 int n_svc_ds::of_clone(std::unique_ptr<n_svc_ds>& ads) const
 {
     auto copy = std::make_unique<n_svc_ds>();
-    copy->m_name = m_name;
-    copy->m_columns = m_columns;
-    copy->m_rows = m_rows; // shared until one side changes
-    copy->m_nextrowid = m_nextrowid;
-    copy->m_rowofiddirty = true;
-    copy->m_indexes.resize(m_columns.size());
+    Private& to = *copy->d;
+    to.m_name = d->m_name;
+    to.m_columns = d->m_columns;
+    to.m_rows = d->m_rows; // shared until one side changes
+    to.m_nextrowid = d->m_nextrowid;
+    to.m_rowofiddirty = true;
+    to.m_indexes.resize(d->m_columns.size());
     ads = std::move(copy);
     return 1;
 }
 
-n_svc_ds::rowstore& n_svc_ds::writable()
+n_svc_ds::Private::rowstore& n_svc_ds::Private::writable()
 {
     if (m_rows.use_count() > 1)
         m_rows = std::make_shared<rowstore>(*m_rows);
     return *m_rows;
 }
 
+void n_svc_ds::Private::clearrows()
+{
+    auto empty = std::make_shared<rowstore>();
+    empty->data.assign(m_columns.size(), columndata{});
+    m_rows = std::move(empty);
+    m_rowofid.clear();
+    m_rowofiddirty = false;
+    clearindexes(-1);
+}
+
+void n_svc_ds::Private::adopt(std::vector<columndata>&& staged, size_t rows)
+{
+    clearrows();
+    rowstore& to = *m_rows;
+    for (size_t c = 0; c < to.data.size(); ++c)
+        to.data[c] = std::move(staged[c]);
+    to.rowid.reserve(rows);
+    for (size_t r = 0; r < rows; ++r)
+        to.rowid.push_back(m_nextrowid++);
+    m_rowofiddirty = true;
+}
+
 int n_svc_ds::columnindex(const QString& as_column) const
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].name.compare(as_column, Qt::CaseInsensitive) == 0)
+    const std::vector<columndef>& columns = d->m_columns;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(as_column, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i) + 1;
     }
     return 0;
@@ -107,12 +166,10 @@ int n_svc_ds::columnindex(const QString& as_column) const
 
 const columndef* n_svc_ds::column(int ai_column) const
 {
-    if (ai_column < 1 || ai_column > columncount())
-        return nullptr;
-    return &m_columns[static_cast<size_t>(ai_column - 1)];
+    return d->column(ai_column);
 }
 
-void n_svc_ds::clearindexes(int column) const
+void n_svc_ds::Private::clearindexes(int column) const
 {
     if (column >= 0) {
         m_indexes[static_cast<size_t>(column)].reset();
@@ -124,67 +181,61 @@ void n_svc_ds::clearindexes(int column) const
 
 int n_svc_ds::insertrow(int al_before)
 {
-    const bool append = al_before < 1 || al_before > rowcount();
-    rowstore& rows = writable();
+    const bool append = al_before < 1 || al_before > d->rowcount();
+    Private::rowstore& rows = d->writable();
     const auto pos = append ? rows.rowid.size() : static_cast<size_t>(al_before - 1);
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        const columndef& def = m_columns[c];
-        columndata& d = rows.data[c];
+    for (size_t c = 0; c < d->m_columns.size(); ++c) {
+        const columndef& def = d->m_columns[c];
+        Private::columndata& cells = rows.data[c];
         if (def.type == columntype::number) {
             const double v = def.initial.isNull() ? nullnumber : def.initial.toDouble();
-            d.number.insert(d.number.begin() + static_cast<std::ptrdiff_t>(pos), v);
+            cells.number.insert(cells.number.begin() + static_cast<std::ptrdiff_t>(pos), v);
         } else {
             const QString v = def.initial.isNull() ? QString() : def.initial.toString();
-            d.text.insert(d.text.begin() + static_cast<std::ptrdiff_t>(pos), d.arena.add(v));
+            cells.text.insert(cells.text.begin() + static_cast<std::ptrdiff_t>(pos), cells.arena.add(v));
         }
     }
-    const qint64 id = m_nextrowid++;
+    const qint64 id = d->m_nextrowid++;
     rows.rowid.insert(rows.rowid.begin() + static_cast<std::ptrdiff_t>(pos), id);
-    if (append && !m_rowofiddirty) {
-        m_rowofid.resize(static_cast<size_t>(id) + 1, -1);
-        m_rowofid[static_cast<size_t>(id)] = static_cast<int>(pos);
+    if (append && !d->m_rowofiddirty) {
+        d->m_rowofid.resize(static_cast<size_t>(id) + 1, -1);
+        d->m_rowofid[static_cast<size_t>(id)] = static_cast<int>(pos);
     } else {
-        m_rowofiddirty = true;
+        d->m_rowofiddirty = true;
     }
-    clearindexes(-1);
+    d->clearindexes(-1);
     return static_cast<int>(pos) + 1;
 }
 
 int n_svc_ds::deleterow(int al_row)
 {
-    if (!validrow(al_row))
+    if (!d->validrow(al_row))
         return -1;
     const auto pos = static_cast<std::ptrdiff_t>(al_row - 1);
-    rowstore& rows = writable();
-    for (auto& d : rows.data) {
-        if (!d.number.empty())
-            d.number.erase(d.number.begin() + pos);
-        if (!d.text.empty())
-            d.text.erase(d.text.begin() + pos);
+    Private::rowstore& rows = d->writable();
+    for (auto& cells : rows.data) {
+        if (!cells.number.empty())
+            cells.number.erase(cells.number.begin() + pos);
+        if (!cells.text.empty())
+            cells.text.erase(cells.text.begin() + pos);
     }
     rows.rowid.erase(rows.rowid.begin() + pos);
-    m_rowofiddirty = true;
-    clearindexes(-1);
+    d->m_rowofiddirty = true;
+    d->clearindexes(-1);
     return 1;
 }
 
 void n_svc_ds::reset()
 {
-    // A fresh store: clearing a shared one would clear the other store's rows too.
-    auto empty = std::make_shared<rowstore>();
-    empty->data.assign(m_columns.size(), columndata{});
-    m_rows = std::move(empty);
-    m_rowofid.clear();
-    m_rowofiddirty = false;
-    clearindexes(-1);
+    d->clearrows();
 }
 
 int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
 {
-    const columndef* def = column(ai_column);
-    if (!def || !validrow(al_row))
+    const columndef* def = d->column(ai_column);
+    if (!def || !d->validrow(al_row))
         return -1;
-    columndata& d = writable().data[static_cast<size_t>(ai_column - 1)];
+    Private::columndata& cells = d->writable().data[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::number) {
         double v = nullnumber;
@@ -195,10 +246,10 @@ int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
             if (!ok || !std::isfinite(v))
                 return -1;
         }
-        d.number[r] = v;
+        cells.number[r] = v;
     } else {
         if (value.isNull()) {
-            d.text[r] = textarena::cell{};
+            cells.text[r] = textarena::cell{};
         } else {
             if (value.typeId() != QMetaType::QString)
                 return -1;
@@ -206,13 +257,13 @@ int n_svc_ds::setitem(int al_row, int ai_column, const QVariant& value)
             if (def->maxlength > 0 && v.size() > def->maxlength)
                 return -1;
             bool full = false;
-            const textarena::cell c = d.arena.add(v, &full);
+            const textarena::cell c = cells.arena.add(v, &full);
             if (full)
                 return -1;
-            d.text[r] = c;
+            cells.text[r] = c;
         }
     }
-    clearindexes(ai_column - 1);
+    d->clearindexes(ai_column - 1);
     return 1;
 }
 
@@ -223,26 +274,26 @@ int n_svc_ds::setitem(int al_row, const QString& as_column, const QVariant& valu
 
 QVariant n_svc_ds::getitem(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
-    if (!def || !validrow(al_row))
+    const columndef* def = d->column(ai_column);
+    if (!def || !d->validrow(al_row))
         return {};
-    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
+    const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::number)
-        return std::isnan(d.number[r]) ? QVariant() : QVariant(d.number[r]);
-    return d.text[r].isnull() ? QVariant() : QVariant(d.arena.text(d.text[r]));
+        return std::isnan(cells.number[r]) ? QVariant() : QVariant(cells.number[r]);
+    return cells.text[r].isnull() ? QVariant() : QVariant(cells.arena.text(cells.text[r]));
 }
 
 QString n_svc_ds::getitemstring(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
-    if (!def || !validrow(al_row))
+    const columndef* def = d->column(ai_column);
+    if (!def || !d->validrow(al_row))
         return {};
-    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
+    const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
     const auto r = static_cast<size_t>(al_row - 1);
     if (def->type == columntype::string)
-        return d.arena.text(d.text[r]);
-    return std::isnan(d.number[r]) ? QString() : QString::number(d.number[r], 'g', 17);
+        return cells.arena.text(cells.text[r]);
+    return std::isnan(cells.number[r]) ? QString() : QString::number(cells.number[r], 'g', 17);
 }
 
 QString n_svc_ds::getitemstring(int al_row, const QString& as_column) const
@@ -252,10 +303,10 @@ QString n_svc_ds::getitemstring(int al_row, const QString& as_column) const
 
 std::optional<double> n_svc_ds::getitemnumber(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
-    if (!def || def->type != columntype::number || !validrow(al_row))
+    const columndef* def = d->column(ai_column);
+    if (!def || def->type != columntype::number || !d->validrow(al_row))
         return std::nullopt;
-    const double v = data()[static_cast<size_t>(ai_column - 1)].number[static_cast<size_t>(al_row - 1)];
+    const double v = d->data()[static_cast<size_t>(ai_column - 1)].number[static_cast<size_t>(al_row - 1)];
     if (std::isnan(v))
         return std::nullopt;
     return v;
@@ -268,67 +319,72 @@ std::optional<double> n_svc_ds::getitemnumber(int al_row, const QString& as_colu
 
 std::span<const double> n_svc_ds::of_numbers(int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number)
         return {};
-    return data()[static_cast<size_t>(ai_column - 1)].number;
+    return d->data()[static_cast<size_t>(ai_column - 1)].number;
 }
 
 QStringView n_svc_ds::of_textat(int al_row, int ai_column) const
 {
-    const columndef* def = column(ai_column);
-    if (!def || def->type != columntype::string || !validrow(al_row))
+    const columndef* def = d->column(ai_column);
+    if (!def || def->type != columntype::string || !d->validrow(al_row))
         return {};
-    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
-    return d.arena.view(d.text[static_cast<size_t>(al_row - 1)]);
+    const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
+    return cells.arena.view(cells.text[static_cast<size_t>(al_row - 1)]);
 }
 
 std::optional<n_svc_ds::textcolumn> n_svc_ds::of_textcolumn(int ai_column) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::string)
         return std::nullopt;
-    const columndata& d = data()[static_cast<size_t>(ai_column - 1)];
-    return textcolumn(&d.text, &d.arena);
+    const Private::columndata& cells = d->data()[static_cast<size_t>(ai_column - 1)];
+    return textcolumn(&cells.text, &cells.arena);
 }
 
 qint64 n_svc_ds::getrowidfromrow(int al_row) const
 {
-    return validrow(al_row) ? rowids()[static_cast<size_t>(al_row - 1)] : 0;
+    return d->validrow(al_row) ? d->rowids()[static_cast<size_t>(al_row - 1)] : 0;
+}
+
+std::span<const qint64> n_svc_ds::of_rowids() const
+{
+    return d->rowids();
 }
 
 int n_svc_ds::getrowfromrowid(qint64 al_rowid) const
 {
-    if (m_rowofiddirty) {
-        m_rowofid.assign(static_cast<size_t>(m_nextrowid), -1);
-        const std::vector<qint64>& ids = rowids();
+    if (d->m_rowofiddirty) {
+        d->m_rowofid.assign(static_cast<size_t>(d->m_nextrowid), -1);
+        const std::vector<qint64>& ids = d->rowids();
         for (size_t r = 0; r < ids.size(); ++r)
-            m_rowofid[static_cast<size_t>(ids[r])] = static_cast<int>(r);
-        m_rowofiddirty = false;
+            d->m_rowofid[static_cast<size_t>(ids[r])] = static_cast<int>(r);
+        d->m_rowofiddirty = false;
     }
-    if (al_rowid < 1 || al_rowid >= static_cast<qint64>(m_rowofid.size()))
+    if (al_rowid < 1 || al_rowid >= static_cast<qint64>(d->m_rowofid.size()))
         return 0;
-    return m_rowofid[static_cast<size_t>(al_rowid)] + 1;
+    return d->m_rowofid[static_cast<size_t>(al_rowid)] + 1;
 }
 
-const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
+const n_svc_ds::Private::equalityindex& n_svc_ds::Private::indexfor(int column) const
 {
     auto& slot = m_indexes[static_cast<size_t>(column)];
     if (!slot) {
         slot = std::make_unique<equalityindex>();
-        const columndata& d = data()[static_cast<size_t>(column)];
+        const columndata& cells = data()[static_cast<size_t>(column)];
         if (m_columns[static_cast<size_t>(column)].type == columntype::number) {
-            slot->numbers.reserve(d.number.size());
-            for (size_t r = 0; r < d.number.size(); ++r) {
-                if (!std::isnan(d.number[r]))
-                    slot->numbers.emplace_back(d.number[r], static_cast<int>(r));
+            slot->numbers.reserve(cells.number.size());
+            for (size_t r = 0; r < cells.number.size(); ++r) {
+                if (!std::isnan(cells.number[r]))
+                    slot->numbers.emplace_back(cells.number[r], static_cast<int>(r));
             }
             std::sort(slot->numbers.begin(), slot->numbers.end());
         } else {
-            slot->texts.reserve(d.text.size());
-            for (size_t r = 0; r < d.text.size(); ++r) {
-                if (!d.text[r].isnull())
-                    slot->texts.emplace_back(d.arena.text(d.text[r]), static_cast<int>(r));
+            slot->texts.reserve(cells.text.size());
+            for (size_t r = 0; r < cells.text.size(); ++r) {
+                if (!cells.text[r].isnull())
+                    slot->texts.emplace_back(cells.arena.text(cells.text[r]), static_cast<int>(r));
             }
             std::sort(slot->texts.begin(), slot->texts.end());
         }
@@ -336,7 +392,7 @@ const n_svc_ds::equalityindex& n_svc_ds::indexfor(int column) const
     return *slot;
 }
 
-const n_svc_ds::equalityindex& n_svc_ds::firstrowindex(int column) const
+const n_svc_ds::Private::equalityindex& n_svc_ds::Private::firstrowindex(int column) const
 {
     auto& slot = m_indexes[static_cast<size_t>(column)];
     if (!slot)
@@ -382,7 +438,7 @@ const n_svc_ds::equalityindex& n_svc_ds::firstrowindex(int column) const
     return idx;
 }
 
-int n_svc_ds::equalityindex::firstrow(double value) const
+int n_svc_ds::Private::equalityindex::firstrow(double value) const
 {
     if (!dense.empty() || first.empty()) {
         const auto slot = denseslot(value);
@@ -394,40 +450,44 @@ int n_svc_ds::equalityindex::firstrow(double value) const
     return it == first.end() ? 0 : it->second;
 }
 
+void n_svc_ds::Private::equalityindex::firstrows(std::span<const double> values, std::vector<int>& rows) const
+{
+    if (dense.empty()) {
+        for (size_t i = 0; i < values.size(); ++i)
+            rows[i] = firstrow(values[i]);
+        return;
+    }
+    // The dense lookups of firstrow, in a loop of their own: the values are often in no order, so
+    // each slot is asked for a few values ahead of its use.
+    constexpr size_t ahead = 16;
+    const double size = static_cast<double>(dense.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i + ahead < values.size()) {
+            // Only a hint: the range is checked (an address outside would be a wasted fetch), wholeness not.
+            const double later = values[i + ahead] - densemin;
+            if (later >= 0 && later < size)
+                __builtin_prefetch(&dense[static_cast<size_t>(later)]);
+        }
+        const auto slot = denseslot(values[i]);
+        rows[i] = slot ? dense[*slot] : 0;
+    }
+}
+
 int n_svc_ds::of_findfirst(int ai_column, double value) const
 {
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number || std::isnan(value))
         return 0;
-    return firstrowindex(ai_column - 1).firstrow(value);
+    return d->firstrowindex(ai_column - 1).firstrow(value);
 }
 
 std::vector<int> n_svc_ds::of_findfirst(int ai_column, std::span<const double> values) const
 {
     std::vector<int> rows(values.size(), 0);
-    const columndef* def = column(ai_column);
+    const columndef* def = d->column(ai_column);
     if (!def || def->type != columntype::number)
         return rows;
-    const equalityindex& idx = firstrowindex(ai_column - 1);
-    if (idx.dense.empty()) {
-        for (size_t i = 0; i < values.size(); ++i)
-            rows[i] = idx.firstrow(values[i]);
-        return rows;
-    }
-    // The dense lookups of firstrow, in a loop of their own: the values are often in no order, so
-    // each slot is asked for a few values ahead of its use.
-    constexpr size_t ahead = 16;
-    const double size = static_cast<double>(idx.dense.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i + ahead < values.size()) {
-            // Only a hint: the range is checked (an address outside would be a wasted fetch), wholeness not.
-            const double later = values[i + ahead] - idx.densemin;
-            if (later >= 0 && later < size)
-                __builtin_prefetch(&idx.dense[static_cast<size_t>(later)]);
-        }
-        const auto slot = idx.denseslot(values[i]);
-        rows[i] = slot ? idx.dense[*slot] : 0;
-    }
+    d->firstrowindex(ai_column - 1).firstrows(values, rows);
     return rows;
 }
 
@@ -437,20 +497,20 @@ int n_svc_ds::find(const QString& as_expression, int al_start, int al_end) const
         const int c = columnindex(name);
         if (c < 1)
             return std::nullopt;
-        return std::make_pair(c - 1, m_columns[static_cast<size_t>(c - 1)].type);
+        return std::make_pair(c - 1, d->m_columns[static_cast<size_t>(c - 1)].type);
     };
     const auto expr = dsexpression::of_parse(as_expression, resolver);
     if (!expr)
         return -1;
     const int first = std::max(al_start, 1);
-    const int last = std::min(al_end, rowcount());
+    const int last = std::min(al_end, d->rowcount());
     if (first > last)
         return 0;
 
     if (const auto eq = expr->of_simpleequality()) {
-        const auto& idx = indexfor(eq->first);
+        const auto& idx = d->indexfor(eq->first);
         int row = -1;
-        if (m_columns[static_cast<size_t>(eq->first)].type == columntype::number) {
+        if (d->m_columns[static_cast<size_t>(eq->first)].type == columntype::number) {
             const std::pair<double, int> key{eq->second.toDouble(), first - 1};
             const auto it = std::lower_bound(idx.numbers.begin(), idx.numbers.end(), key);
             if (it != idx.numbers.end() && it->first == key.first)

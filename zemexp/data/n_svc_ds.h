@@ -2,14 +2,12 @@
 
 #include <zemexp/core/n_svc_base.h>
 #include <zemexp/data/tabledefinition.h>
-#include <zemexp/data/textarena.h>
 
 #include <QString>
 #include <QVariant>
 
 class QSqlDatabase;
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -18,8 +16,6 @@ class QSqlDatabase;
 #include <vector>
 
 namespace zemexp {
-
-class sqlloadjob;
 
 /// The framework's data store: typed columns (strings with a maximum length, numbers) with nulls and
 /// initial values, rows numbered from 1, stable row ids, and `find` over a small expression language.
@@ -35,7 +31,7 @@ public:
     /// Uses a definition given directly (a host's own table). Returns 1.
     int of_setdefinition(const tabledefinition& definition);
     /// The name of the definition in use; empty when there is none.
-    [[nodiscard]] QString of_getdataobject() const { return m_name; }
+    [[nodiscard]] QString of_getdataobject() const;
 
     /// Replaces the rows by those of a JSON array of objects whose keys are column names (missing keys
     /// take the initial value, null is null; a key given twice in a row, invalid UTF-8 and UTF-16 text are
@@ -83,12 +79,12 @@ public:
     /// `of_importsqlquery` without waiting, as `of_importsqlasync`.
     void of_importsqlqueryasync(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings);
     /// True while an `of_importsql*async` load runs.
-    [[nodiscard]] bool of_issqlimporting() const { return m_sqljob != nullptr; }
+    [[nodiscard]] bool of_issqlimporting() const;
     /// The longest an import from a database server may take, in milliseconds (default 5000): how long
     /// the caller waits at most, connecting included; the server's statement timeout ends a slow query
     /// just before, so that it is reported as such.
-    void of_setsqltimeout(int ai_milliseconds) { m_sqltimeout = std::max(1, ai_milliseconds); }
-    [[nodiscard]] int of_getsqltimeout() const { return m_sqltimeout; }
+    void of_setsqltimeout(int ai_milliseconds);
+    [[nodiscard]] int of_getsqltimeout() const;
     /// Waits at most `ai_milliseconds` for server loads that were given up to end (their threads stop
     /// once their connections fail; one still connecting to a server that does not answer ends by the
     /// connection timeout, the import's timeout in whole seconds, 2 at least). Returns how many still
@@ -97,28 +93,28 @@ public:
 
     /// The most bytes a file import reads (JSON file or SQLite database); a larger file is refused with a
     /// message naming both sizes. Default `defaultreadlimit` (1 GiB).
-    void of_setreadlimit(qint64 al_bytes) { m_readlimit = al_bytes; }
-    [[nodiscard]] qint64 of_getreadlimit() const { return m_readlimit; }
+    void of_setreadlimit(qint64 al_bytes);
+    [[nodiscard]] qint64 of_getreadlimit() const;
     static constexpr qint64 defaultreadlimit = qint64(1) << 30;
     /// True: SQLite imports open the file as immutable, promising that nothing writes it while it is
     /// read (a database shipped with the application): no locks, and no -shm/-wal files are created
     /// beside a WAL-mode database. A -wal or -journal file with content beside it is then refused.
     /// False (the default): the usual shared read-only open; a WAL-mode database then gets its -shm and
     /// -wal files beside it, as SQLite needs them to read safely while another process writes.
-    void of_setsqliteimmutable(bool ab_immutable) { m_sqliteimmutable = ab_immutable; }
-    [[nodiscard]] bool of_getsqliteimmutable() const { return m_sqliteimmutable; }
+    void of_setsqliteimmutable(bool ab_immutable);
+    [[nodiscard]] bool of_getsqliteimmutable() const;
 
     /// Sets `ads` to a new, independent copy of this store (definition and rows). Returns 1. The
     /// rows are shared until either store changes them, so the copy is cheap however large.
     int of_clone(std::unique_ptr<n_svc_ds>& ads) const;
 
-    [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
+    [[nodiscard]] int columncount() const;
     /// 1-based column number of a column name (case-insensitive); 0 when there is none.
     [[nodiscard]] int columnindex(const QString& as_column) const;
     /// The column's definition (1-based); nullptr outside the range.
     [[nodiscard]] const columndef* column(int ai_column) const;
 
-    [[nodiscard]] int rowcount() const { return static_cast<int>(rowids().size()); }
+    [[nodiscard]] int rowcount() const;
     /// Inserts a row with the columns' initial values before `al_before` (0 or past the end appends);
     /// returns its row number.
     int insertrow(int al_before = 0);
@@ -163,22 +159,10 @@ public:
     /// column. Valid until the store changes.
     [[nodiscard]] QStringView of_textat(int al_row, int ai_column) const;
 
-    /// One string column's texts for reading many at once, without copies or per-cell checks.
-    class textcolumn {
-    public:
-        /// The text of a 0-based row (the caller keeps it in range); null for null.
-        [[nodiscard]] QStringView at(int row0) const { return m_arena->view((*m_cells)[static_cast<size_t>(row0)]); }
-        /// The cell of a 0-based row in `arena()`, for a reader that takes the arena over.
-        [[nodiscard]] textarena::cell cell(int row0) const { return (*m_cells)[static_cast<size_t>(row0)]; }
-        /// Where the column's characters are; a copy shares them.
-        [[nodiscard]] const textarena& arena() const { return *m_arena; }
-
-    private:
-        friend class n_svc_ds;
-        textcolumn(const std::vector<textarena::cell>* cells, const textarena* arena) : m_cells(cells), m_arena(arena) {}
-        const std::vector<textarena::cell>* m_cells;
-        const textarena* m_arena;
-    };
+    /// One string column's texts for reading many at once, without copies or per-cell checks: the
+    /// library's own fast path (the tree service reads labels through it), defined with the store's
+    /// storage in a private header.
+    class textcolumn;
     /// The column's texts; nullopt for a number column or a bad column number. Valid until the
     /// store changes.
     [[nodiscard]] std::optional<textcolumn> of_textcolumn(int ai_column) const;
@@ -186,7 +170,7 @@ public:
     /// The row id of a row (never reused within this store); 0 for a bad row.
     [[nodiscard]] qint64 getrowidfromrow(int al_row) const;
     /// Every row's id by 0-based row, for reading many at once; valid until the store changes.
-    [[nodiscard]] std::span<const qint64> of_rowids() const { return rowids(); }
+    [[nodiscard]] std::span<const qint64> of_rowids() const;
     /// The row that carries a row id; 0 when none does.
     [[nodiscard]] int getrowfromrowid(qint64 al_rowid) const;
 
@@ -208,66 +192,10 @@ Q_SIGNALS:
     void sqlimported(int ai_result, const QString& as_message);
 
 private:
-    struct columndata {
-        std::vector<textarena::cell> text; // string columns, characters in `arena`
-        textarena arena;
-        std::vector<double> number; // number columns; NaN is null
-    };
-    struct equalityindex;
-    friend class sqltableloader;
-    friend class sqlloadjob;
-    friend class jsontablehandler;
-    friend class jsonrowscanner;
+    // The importers' one way in (data/rowappender_p.h): rows staged apart, handed over whole.
     friend class rowappender;
-
-    /// Takes over the rows of a fully staged copy (new row ids, indexes rebuilt on demand).
-    void adoptrows(n_svc_ds& staged);
-    [[nodiscard]] std::unique_ptr<n_svc_ds> stagingcopy() const;
-    /// The SQL imports' common path: `as_source` is a table name (`ab_table`) or a query.
-    int importsql(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings,
-                  QString* error);
-    void importsqlasync(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings);
-    /// True when an SQL import runs on a worker: an open server connection, a store with columns and
-    /// something to load. Anything else runs at once on the caller's thread (`importsqlhere`).
-    [[nodiscard]] bool sqlrunsapart(const QSqlDatabase& db, bool ab_table, const QString& as_source) const;
-    int importsqlhere(const QSqlDatabase& db, bool ab_table, const QString& as_source, const QVariantList& bindings,
-                      QString* error);
-    /// −1, with `why` after the connection's name in `error`.
-    static int failsql(const QSqlDatabase& db, const QString& why, QString* error);
-    /// The asynchronous import of `generation` ended: done, or given up at its deadline (`ab_timedout`).
-    void endsqlimport(quint64 generation, bool ab_timedout);
-    /// Gives up an asynchronous import in flight.
-    void giveupsqlimport();
-
-    void clearindexes(int column) const;
-    [[nodiscard]] bool validrow(int al_row) const { return al_row >= 1 && al_row <= rowcount(); }
-    const equalityindex& indexfor(int column) const;
-    const equalityindex& firstrowindex(int column) const;
-
-    // The rows, shared by clones (implicit sharing) until one of them changes: a clone of a large
-    // table costs a reference, and a change to either side copies first (see `writable`).
-    struct rowstore {
-        std::vector<columndata> data;
-        std::vector<qint64> rowid;
-    };
-    [[nodiscard]] const std::vector<columndata>& data() const { return m_rows->data; }
-    [[nodiscard]] const std::vector<qint64>& rowids() const { return m_rows->rowid; }
-    /// The rows for changing; copies them first while another store shares them.
-    rowstore& writable();
-
-    QString m_name;
-    std::vector<columndef> m_columns;
-    std::shared_ptr<rowstore> m_rows;
-    qint64 m_nextrowid = 1;
-    mutable std::vector<int> m_rowofid; // row id -> 0-based row, -1 when deleted
-    mutable bool m_rowofiddirty = false;
-    mutable std::vector<std::unique_ptr<equalityindex>> m_indexes;
-    qint64 m_readlimit = defaultreadlimit;
-    bool m_sqliteimmutable = false;
-    int m_sqltimeout = 5000;
-    std::shared_ptr<sqlloadjob> m_sqljob; // the asynchronous import in flight
-    quint64 m_sqlgeneration = 0;          // tells a posted answer of an import given up
-    QString m_sqlwhere;                   // the connection of the import in flight, as messages name it
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

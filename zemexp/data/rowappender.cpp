@@ -2,101 +2,113 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace zemexp {
 
-rowappender::rowappender(n_svc_ds& store) : m_store(store), m_rows(&store.writable())
+rowappender::rowappender(const n_svc_ds& store)
 {
-    m_columns.resize(store.m_columns.size());
+    m_definition.reserve(static_cast<size_t>(store.columncount()));
+    for (int c = 1; c <= store.columncount(); ++c)
+        m_definition.push_back(*store.column(c));
+    m_cells.resize(m_definition.size());
+    m_columns.resize(m_definition.size());
     for (size_t c = 0; c < m_columns.size(); ++c) {
-        column& col = m_columns[c];
-        col.def = &store.m_columns[c];
-        col.data = &m_rows->data[c];
-        col.maxlength = col.def->maxlength > 0 ? static_cast<size_t>(col.def->maxlength) : 0;
-        if (col.def->type == columntype::number)
-            col.initialnumber = col.def->initial.isNull() ? std::numeric_limits<double>::quiet_NaN() : col.def->initial.toDouble();
-        else if (!col.def->initial.isNull())
-            col.initialtext = col.def->initial.toString();
+        const columndef& def = m_definition[c];
+        columnfill& col = m_columns[c];
+        col.type = def.type;
+        col.cells = &m_cells[c];
+        col.maxlength = def.maxlength > 0 ? static_cast<size_t>(def.maxlength) : 0;
+        if (def.type == columntype::number)
+            col.initialnumber = def.initial.isNull() ? std::numeric_limits<double>::quiet_NaN() : def.initial.toDouble();
+        else if (!def.initial.isNull())
+            col.initialtext = def.initial.toString();
     }
-    // Appended rows get their ids in order; the lookup from id to row and the indexes are rebuilt
-    // on demand.
-    store.m_rowofiddirty = true;
-    store.clearindexes(-1);
 }
+
+rowappender::~rowappender() = default;
 
 void rowappender::reserve(size_t rows)
 {
-    const size_t now = m_rows->rowid.size();
+    const size_t now = m_rows;
     if (rows <= now)
         return;
-    m_rows->rowid.reserve(rows);
-    for (column& col : m_columns) {
-        if (col.def->type == columntype::number) {
-            col.data->number.reserve(rows);
+    for (columnfill& col : m_columns) {
+        if (col.type == columntype::number) {
+            col.cells->number.reserve(rows);
         } else {
-            col.data->text.reserve(rows);
+            col.cells->text.reserve(rows);
             if (now > 0)
-                col.data->arena.reserve(col.data->arena.size() / now * rows + col.data->arena.size() % now * rows / now);
+                col.cells->arena.reserve(col.cells->arena.size() / now * rows + col.cells->arena.size() % now * rows / now);
         }
     }
 }
 
+void rowappender::commit(n_svc_ds& store)
+{
+    Q_ASSERT(static_cast<int>(m_cells.size()) == store.columncount());
+    store.d->adopt(std::move(m_cells), std::exchange(m_rows, 0));
+    m_cells.assign(m_columns.size(), n_svc_ds::Private::columndata{});
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columns[c].cells = &m_cells[c];
+}
+
 bool rowappender::text(int c, QStringView value)
 {
-    column& col = m_columns[static_cast<size_t>(c)];
+    columnfill& col = m_columns[static_cast<size_t>(c)];
     if (col.maxlength > 0 && static_cast<size_t>(value.size()) > col.maxlength)
         return false;
     bool full = false;
-    const textarena::cell cell = col.data->arena.add(value, &full);
+    const textarena::cell cell = col.cells->arena.add(value, &full);
     if (full)
         return false;
-    col.data->text.push_back(cell);
+    col.cells->text.push_back(cell);
     return true;
 }
 
 bool rowappender::ascii(int c, const char* bytes, size_t n)
 {
-    column& col = m_columns[static_cast<size_t>(c)];
+    columnfill& col = m_columns[static_cast<size_t>(c)];
     if (col.maxlength > 0 && n > col.maxlength)
         return false;
     bool full = false;
-    const textarena::cell cell = col.data->arena.addascii(bytes, n, &full);
+    const textarena::cell cell = col.cells->arena.addascii(bytes, n, &full);
     if (full)
         return false;
-    col.data->text.push_back(cell);
+    col.cells->text.push_back(cell);
     return true;
 }
 
 void rowappender::null(int c)
 {
-    column& col = m_columns[static_cast<size_t>(c)];
-    if (col.def->type == columntype::number)
-        col.data->number.push_back(std::numeric_limits<double>::quiet_NaN());
+    columnfill& col = m_columns[static_cast<size_t>(c)];
+    if (col.type == columntype::number)
+        col.cells->number.push_back(std::numeric_limits<double>::quiet_NaN());
     else
-        col.data->text.push_back(textarena::cell{});
+        col.cells->text.push_back(textarena::cell{});
 }
 
 void rowappender::initial(int c)
 {
-    column& col = m_columns[static_cast<size_t>(c)];
-    if (col.def->type == columntype::number)
-        col.data->number.push_back(col.initialnumber);
+    columnfill& col = m_columns[static_cast<size_t>(c)];
+    if (col.type == columntype::number)
+        col.cells->number.push_back(col.initialnumber);
     else
-        col.data->text.push_back(col.data->arena.add(col.initialtext));
+        col.cells->text.push_back(col.cells->arena.add(col.initialtext));
 }
 
 void rowappender::endrow()
 {
-    m_rows->rowid.push_back(m_store.m_nextrowid++);
+    ++m_rows;
 #ifndef QT_NO_DEBUG
-    for (const column& col : m_columns)
-        Q_ASSERT((col.def->type == columntype::number ? col.data->number.size() : col.data->text.size()) == m_rows->rowid.size());
+    for (const columnfill& col : m_columns)
+        Q_ASSERT((col.type == columntype::number ? col.cells->number.size() : col.cells->text.size()) == m_rows);
 #endif
 }
 
 QString rowappender::fault(int c, int sourcerow, const QString& what) const
 {
-    return QStringLiteral("row %1, column '%2': ").arg(sourcerow).arg(m_columns[static_cast<size_t>(c)].def->name) + what;
+    return QStringLiteral("row %1, column '%2': ").arg(sourcerow).arg(m_definition[static_cast<size_t>(c)].name) + what;
 }
 
 QString rowappender::value(int c, const QVariant& value, int sourcerow)

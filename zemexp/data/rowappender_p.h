@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds_p.h>
 
 #include <QString>
 #include <QStringView>
@@ -11,22 +11,27 @@
 
 namespace zemexp {
 
-/// Appends rows to a store cell by cell in typed form, for importers filling a staging copy: no
-/// QVariant and no row insert per cell, each column's type, maximum length and initial value looked
-/// up once. The caller gives every column (0-based) exactly one value per row, then calls `endrow`.
-/// Works on a store that nothing else touches while the appender lives (it may be on any thread);
-/// between two `endrow` calls the store is not to be read.
-class ZEMEXP_EXPORT rowappender {
+/// The one way importers fill a store: rows are appended cell by cell in typed form into columns of
+/// the appender's own, and handed to the store whole by `commit`, so that a fault half-way leaves the
+/// store as it was. No QVariant and no row insert per cell; each column's type, maximum length and
+/// initial value are looked up once. The caller gives every column (0-based) exactly one value per
+/// row, then calls `endrow`. The appender keeps a copy of the store's columns and touches the store
+/// only in `commit`, so it may be filled on any thread while the store goes on.
+class rowappender {
 public:
-    explicit rowappender(n_svc_ds& store);
+    /// Rows for the columns `store` has now.
+    explicit rowappender(const n_svc_ds& store);
+    ~rowappender();
     rowappender(const rowappender&) = delete;
     rowappender& operator=(const rowappender&) = delete;
 
     [[nodiscard]] int columncount() const { return static_cast<int>(m_columns.size()); }
-    [[nodiscard]] columntype type(int c) const { return m_columns[static_cast<size_t>(c)].def->type; }
+    [[nodiscard]] columntype type(int c) const { return m_columns[static_cast<size_t>(c)].type; }
+    /// The column's definition (0-based).
+    [[nodiscard]] const columndef& column(int c) const { return m_definition[static_cast<size_t>(c)]; }
 
     /// A number column's value (finite; the caller has checked).
-    void number(int c, double value) { m_columns[static_cast<size_t>(c)].data->number.push_back(value); }
+    void number(int c, double value) { m_columns[static_cast<size_t>(c)].cells->number.push_back(value); }
     /// A string column's text; false when it is longer than the column's maximum or the column's
     /// storage is full (nothing is stored then).
     [[nodiscard]] bool text(int c, QStringView value);
@@ -57,22 +62,27 @@ public:
     /// Makes room for `rows` rows in all, so that a large import does not grow its columns step by
     /// step; each text column gets room for as many characters a row as its rows so far hold.
     void reserve(size_t rows);
-    /// Rows appended so far (the store's rows before the appender included).
-    [[nodiscard]] int rowcount() const { return static_cast<int>(m_rows->rowid.size()); }
+    /// Rows appended so far.
+    [[nodiscard]] int rowcount() const { return static_cast<int>(m_rows); }
+
+    /// Replaces the rows of `store`, which has the columns this appender was made for, by the rows
+    /// appended (with new row ids). Once: the appender holds no rows afterwards.
+    void commit(n_svc_ds& store);
 
 private:
-    struct column {
-        const columndef* def = nullptr;
-        n_svc_ds::columndata* data = nullptr;
+    struct columnfill {
+        columntype type = columntype::number;
+        n_svc_ds::Private::columndata* cells = nullptr;
         double initialnumber = 0;
         QString initialtext;
         size_t maxlength = 0; // 0: no limit
     };
     [[nodiscard]] QString fault(int c, int sourcerow, const QString& what) const;
 
-    n_svc_ds& m_store;
-    n_svc_ds::rowstore* m_rows;
-    std::vector<column> m_columns;
+    std::vector<columndef> m_definition;
+    std::vector<n_svc_ds::Private::columndata> m_cells; // one per column
+    std::vector<columnfill> m_columns;
+    size_t m_rows = 0;
 };
 
 } // namespace zemexp

@@ -36,7 +36,27 @@ bool isnumber(const QVariant& v)
 
 } // namespace
 
-QString tablebuilder::check(std::initializer_list<cell> values) const
+struct tablebuilder::Private {
+    explicit Private(n_svc_ds& table) : m_table(table) {}
+    /// What is wrong with a row of `values`; empty when it fits.
+    [[nodiscard]] QString check(std::initializer_list<cell> values) const;
+    /// Appends the checked row; its number, or −1 with `m_error` set.
+    int add(std::initializer_list<cell> values);
+
+    n_svc_ds& m_table;
+    QString m_error;
+};
+
+tablebuilder::tablebuilder(n_svc_ds& table) : d(std::make_unique<Private>(table)) {}
+tablebuilder::tablebuilder(const tablebuilder& other) : d(std::make_unique<Private>(*other.d)) {}
+tablebuilder::~tablebuilder() = default;
+
+QString tablebuilder::of_lasterror() const
+{
+    return d->m_error;
+}
+
+QString tablebuilder::Private::check(std::initializer_list<cell> values) const
 {
     if (m_table.columncount() == 0)
         return QStringLiteral("the table has no definition");
@@ -63,24 +83,29 @@ QString tablebuilder::check(std::initializer_list<cell> values) const
     return {};
 }
 
+int tablebuilder::Private::add(std::initializer_list<cell> values)
+{
+    const int row = m_table.insertrow();
+    for (const auto& [name, value] : values) {
+        if (m_table.setitem(row, name, value) != 1) {
+            // Checked before; only the store itself can still refuse (it is full).
+            m_table.deleterow(row);
+            m_error = QStringLiteral("column \"%1\" could not store its value").arg(name);
+            return -1;
+        }
+    }
+    return row;
+}
+
 int tablebuilder::of_addrow(std::initializer_list<cell> values)
 {
-    m_error = check(values);
-    if (m_error.isEmpty()) {
-        const int row = m_table.insertrow();
-        for (const auto& [name, value] : values) {
-            if (m_table.setitem(row, name, value) != 1) {
-                // Checked above; only the store itself can still refuse (it is full).
-                m_table.deleterow(row);
-                m_error = QStringLiteral("column \"%1\" could not store its value").arg(name);
-                break;
-            }
-        }
-        if (m_error.isEmpty())
+    d->m_error = d->check(values);
+    if (d->m_error.isEmpty()) {
+        if (const int row = d->add(values); row > 0)
             return row;
     }
-    m_error = QStringLiteral("%1: row not added, %2").arg(m_table.of_getdataobject(), m_error);
-    qWarning("zemexp: %s", qPrintable(m_error));
+    d->m_error = QStringLiteral("%1: row not added, %2").arg(d->m_table.of_getdataobject(), d->m_error);
+    qWarning("zemexp: %s", qPrintable(d->m_error));
     return -1;
 }
 

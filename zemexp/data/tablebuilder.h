@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace zemexp {
@@ -19,7 +20,11 @@ class ZEMEXP_EXPORT tablebuilder {
 public:
     using cell = std::pair<QString, QVariant>;
 
-    explicit tablebuilder(n_svc_ds& table) : m_table(table) {}
+    explicit tablebuilder(n_svc_ds& table);
+    /// A builder for the same table, with the same last error.
+    tablebuilder(const tablebuilder& other);
+    tablebuilder& operator=(const tablebuilder&) = delete;
+    ~tablebuilder();
 
     /// Appends a row; columns not named keep their initial value. Returns the new row's number,
     /// or −1 with no row added when a column is unknown or named twice, or a value does not fit
@@ -27,12 +32,11 @@ public:
     /// long); the message naming the column is then in `of_lasterror` and in one warning.
     int of_addrow(std::initializer_list<cell> values);
     /// What the last `of_addrow` found wrong; empty after a row was added.
-    [[nodiscard]] QString of_lasterror() const { return m_error; }
+    [[nodiscard]] QString of_lasterror() const;
 
 private:
-    [[nodiscard]] QString check(std::initializer_list<cell> values) const;
-    n_svc_ds& m_table;
-    QString m_error;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

@@ -1,7 +1,7 @@
 #include "n_svc_tv.h"
 
 #include <zemexp/framework/n_imagelist.h>
-#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/data/n_svc_ds_p.h>
 #include <zemexp/framework/treenodes_p.h>
 #include <zemexp/framework/u_svc_tv.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/data/textarena.h>
+#include <zemexp/data/textarena_p.h>
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/data/rowappender_p.h>
 
 #include <QByteArray>
 
@@ -9,15 +9,15 @@
 
 namespace zemexp {
 
-/// A store's column names, for finding the column of a key given as UTF-8 bytes (an imported
-/// table's keys). An exact match wins over one that ignores ASCII case; rows usually give their keys
+/// The column names of the rows an import fills, for finding the column of a key given as UTF-8
+/// bytes (an imported table's keys). An exact match wins over one that ignores ASCII case; rows usually give their keys
 /// in one order, so the column after the previous key's is tried first.
 class columnnames {
 public:
-    explicit columnnames(const n_svc_ds& store)
+    explicit columnnames(const rowappender& rows)
     {
-        for (int c = 1; c <= store.columncount(); ++c) {
-            m_exact.push_back(store.column(c)->name.toUtf8());
+        for (int c = 0; c < rows.columncount(); ++c) {
+            m_exact.push_back(rows.column(c).name.toUtf8());
             m_lower.push_back(m_exact.back().toLower());
         }
     }

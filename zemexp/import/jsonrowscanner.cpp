@@ -1,7 +1,6 @@
 #include "jsonrowscanner_p.h"
 
 #include <zemexp/import/columnnames_p.h>
-#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/data/rowappender_p.h>
 
 #include <charconv>
@@ -23,7 +22,9 @@ constexpr size_t padding = 64;                      // zero bytes after the text
 constexpr size_t largestunit = size_t(64) << 20;    // a longer row is left to the exact reader
 constexpr size_t estimatefrom = 256;                // rows read before the table's size is estimated
 
-enum class step { done, more, refuse };
+// How far a part of the text took the scanner: read (`done`), cut off by the end of the buffer
+// (`more`), not for the scanner (`refuse`), or the table is complete (`finished`).
+enum class step { done, more, refuse, finished };
 
 bool isspace(char c)
 {
@@ -95,6 +96,83 @@ bool hex4(const char* p, const char* end, unsigned& value)
     return true;
 }
 
+// One escape (`p` at its backslash) as UTF-16, `p` moved past it. False for an unknown escape or a
+// lone surrogate.
+bool decodeescape(const char*& p, const char* end, std::u16string& out)
+{
+    const char x = p + 1 < end ? p[1] : '\0';
+    p += 2;
+    switch (x) {
+    case '"': out += u'"'; return true;
+    case '\\': out += u'\\'; return true;
+    case '/': out += u'/'; return true;
+    case 'b': out += u'\b'; return true;
+    case 'f': out += u'\f'; return true;
+    case 'n': out += u'\n'; return true;
+    case 'r': out += u'\r'; return true;
+    case 't': out += u'\t'; return true;
+    case 'u': break;
+    default: return false;
+    }
+    unsigned u = 0;
+    if (!hex4(p, end, u) || (u >= 0xDC00 && u <= 0xDFFF))
+        return false;
+    p += 4;
+    out += static_cast<char16_t>(u);
+    if (u >= 0xD800 && u <= 0xDBFF) { // a pair: the low half must follow
+        unsigned low = 0;
+        if (end - p < 6 || p[0] != '\\' || p[1] != 'u' || !hex4(p + 2, end, low) || low < 0xDC00 || low > 0xDFFF)
+            return false;
+        p += 6;
+        out += static_cast<char16_t>(low);
+    }
+    return true;
+}
+
+// One multi-byte UTF-8 sequence (`p` at its lead byte) as UTF-16, `p` moved past it. Well-formed
+// sequences only: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool decodesequence(const char*& p, const char* end, std::u16string& out)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    int length = 0;
+    std::uint32_t code = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        code = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        code = c & 0x0Fu;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        code = c & 0x07u;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return false;
+    }
+    if (end - p < length)
+        return false;
+    for (int i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
+            return false;
+        code = (code << 6) | (b & 0x3Fu);
+    }
+    p += length;
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (code >> 10));
+        out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(code);
+    }
+    return true;
+}
+
 // The characters of a text with escapes or multi-byte characters, [p, end) between its quotes, as
 // UTF-16. False for anything the exact reader is to judge: an unknown escape, a lone surrogate, a
 // byte sequence that is not well-formed UTF-8.
@@ -104,78 +182,13 @@ bool decode(const char* p, const char* end, std::u16string& out)
     while (p < end) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '\\') {
-            const char x = p + 1 < end ? p[1] : '\0';
-            p += 2;
-            switch (x) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            case 'u': {
-                unsigned u = 0;
-                if (!hex4(p, end, u) || (u >= 0xDC00 && u <= 0xDFFF))
-                    return false;
-                p += 4;
-                out += static_cast<char16_t>(u);
-                if (u >= 0xD800 && u <= 0xDBFF) { // a pair: the low half must follow
-                    unsigned low = 0;
-                    if (end - p < 6 || p[0] != '\\' || p[1] != 'u' || !hex4(p + 2, end, low) || low < 0xDC00 ||
-                        low > 0xDFFF)
-                        return false;
-                    p += 6;
-                    out += static_cast<char16_t>(low);
-                }
-                break;
-            }
-            default: return false;
-            }
-            continue;
-        }
-        if (c < 0x80) {
+            if (!decodeescape(p, end, out))
+                return false;
+        } else if (c < 0x80) {
             out += static_cast<char16_t>(c);
             ++p;
-            continue;
-        }
-        // Well-formed sequences only: no overlong forms, no surrogates, nothing past U+10FFFF.
-        int length = 0;
-        std::uint32_t code = 0;
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0Fu;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07u;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        } else if (!decodesequence(p, end, out)) {
             return false;
-        }
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            const auto b = static_cast<unsigned char>(p[i]);
-            if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF))
-                return false;
-            code = (code << 6) | (b & 0x3Fu);
-        }
-        p += length;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (code >> 10));
-            out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(code);
         }
     }
     return true;
@@ -191,14 +204,16 @@ struct pendingcell {
 
 class scanner {
 public:
-    scanner(n_svc_ds& staged, const columnnames& names, const jsonrowscanner::filler& fill, qint64 sizehint)
-        : m_append(staged), m_names(names), m_fill(fill), m_sizehint(sizehint), m_buffer(piece + padding),
-          m_cells(static_cast<size_t>(names.size())), m_seen(static_cast<size_t>(names.size()), 0)
+    scanner(const n_svc_ds& store, const jsonrowscanner::filler& fill, qint64 sizehint)
+        : m_append(store), m_names(m_append), m_fill(fill), m_sizehint(sizehint), m_buffer(piece + padding),
+          m_cells(static_cast<size_t>(m_names.size())), m_seen(static_cast<size_t>(m_names.size()), 0)
     {
         m_end = m_buffer.data();
     }
 
     bool run();
+    /// The rows read, once `run` took the whole text.
+    [[nodiscard]] rowappender& rows() { return m_append; }
 
 private:
     bool read(const char*& keep);
@@ -208,6 +223,10 @@ private:
         while (isspace(*p))
             ++p;
     }
+    // Where in the table the scanner is: before it, before its first row, after a row, after it.
+    enum class at { start, first, next, close };
+    /// Takes the next part of the table (a bracket, a row) at `p`, moving `state` on.
+    step advance(at& state, const char*& p);
     step row(const char*& p);
     step key(const char*& p, int& column);
     step value(const char*& p, int column);
@@ -216,7 +235,7 @@ private:
     void estimate(const char* p);
 
     rowappender m_append;
-    const columnnames& m_names;
+    const columnnames m_names;
     const jsonrowscanner::filler& m_fill;
     qint64 m_sizehint;
     std::vector<char> m_buffer;
@@ -271,56 +290,59 @@ bool scanner::run()
         return false;
     if (m_end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
         p += 3;
-    enum class at { start, first, next, close } state = at::start;
+    at state = at::start;
     for (;;) {
         const char* unit = p;
-        step s = step::done;
-        skipspace(p);
-        switch (state) {
-        case at::start:
-            if (*p == '[') {
-                ++p;
-                state = at::first;
-            } else {
-                s = stuck(p);
-            }
-            break;
-        case at::first:
-            if (*p == ']') {
-                ++p;
-                state = at::close;
-            } else if ((s = row(p)) == step::done) {
-                state = at::next;
-            }
-            break;
-        case at::next:
-            if (*p == ',') {
-                ++p;
-                s = row(p);
-            } else if (*p == ']') {
-                ++p;
-                state = at::close;
-            } else {
-                s = stuck(p);
-            }
-            break;
-        case at::close:
-            if (p < m_end)
-                return false; // more than white space after the rows
-            if (m_eof)
-                return true;
-            s = step::more;
-            break;
-        }
-        if (s == step::refuse)
-            return false;
-        if (s == step::more) {
+        switch (advance(state, p)) {
+        case step::done: break;
+        case step::finished: return true;
+        case step::refuse: return false;
+        case step::more:
             // Read on, and take the unfinished part again from its start.
             p = state == at::close ? m_end : unit;
             if (!read(p))
                 return false;
+            break;
         }
     }
+}
+
+step scanner::advance(at& state, const char*& p)
+{
+    skipspace(p);
+    switch (state) {
+    case at::start:
+        if (*p != '[')
+            return stuck(p);
+        ++p;
+        state = at::first;
+        return step::done;
+    case at::first:
+        if (*p == ']') {
+            ++p;
+            state = at::close;
+            return step::done;
+        }
+        if (const step s = row(p); s != step::done)
+            return s;
+        state = at::next;
+        return step::done;
+    case at::next:
+        if (*p == ',') {
+            ++p;
+            return row(p);
+        }
+        if (*p != ']')
+            return stuck(p);
+        ++p;
+        state = at::close;
+        return step::done;
+    case at::close:
+        if (p < m_end)
+            return step::refuse; // more than white space after the rows
+        return m_eof ? step::finished : step::more;
+    }
+    return step::refuse;
 }
 
 step scanner::row(const char*& pos)
@@ -526,14 +548,10 @@ bool jsonrowscanner::of_load(n_svc_ds& store, const filler& fill, qint64 sizehin
 {
     if (store.columncount() == 0)
         return false;
-    const std::unique_ptr<n_svc_ds> staged = store.stagingcopy();
-    const columnnames names(store);
-    {
-        scanner s(*staged, names, fill, sizehint);
-        if (!s.run())
-            return false;
-    }
-    store.adoptrows(*staged);
+    scanner s(store, fill, sizehint);
+    if (!s.run())
+        return false;
+    s.rows().commit(store);
     return true;
 }
 

@@ -10,8 +10,8 @@ class n_svc_ds;
 
 /// The quick way through a JSON module table: one pass over the text in large pieces that
 /// recognises the usual shape (an array of flat objects whose values are texts, plain numbers and
-/// null) and appends each row straight into the store's typed columns, texts decoded into the
-/// columns' storage without a QString per cell. What it does not take (any fault, and rarer forms
+/// null) and appends each row straight into typed columns (a rowappender for the store), texts
+/// decoded into the columns' storage without a QString per cell. What it does not take (any fault, and rarer forms
 /// such as exponents, escaped keys or huge rows) it leaves to the exact reader, which reads the text
 /// again: so it never has to locate or word a fault, and a table it loads is the one the exact
 /// reader would have loaded.

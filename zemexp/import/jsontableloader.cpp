@@ -3,7 +3,6 @@
 #include <zemexp/import/columnnames_p.h>
 #include <zemexp/import/importfile_p.h>
 #include <zemexp/import/jsonrowscanner_p.h>
-#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/data/rowappender_p.h>
 
 #include <QStringDecoder>
@@ -149,12 +148,11 @@ private:
 
 // The SAX handler: an array of flat objects, each key a column of the store, each value a scalar.
 // Anything else stops the parse at once (so deep nesting never gets deeper than a row). Values go
-// into a staging copy through the typed bulk fill, as the quick scanner's do.
+// into the store's rowappender, as the quick scanner's do.
 class jsontablehandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, jsontablehandler> {
 public:
     explicit jsontablehandler(n_svc_ds& store)
-        : m_store(store), m_staged(store.stagingcopy()), m_append(*m_staged), m_names(store),
-          m_seen(static_cast<size_t>(store.columncount()), 0)
+        : m_store(store), m_append(store), m_names(m_append), m_seen(static_cast<size_t>(m_append.columncount()), 0)
     {
     }
 
@@ -254,7 +252,7 @@ public:
 
     [[nodiscard]] bool done() const { return m_done; }
     /// Hands the staged rows to the store.
-    void commit() { m_store.adoptrows(*m_staged); }
+    void commit() { m_append.commit(m_store); }
     [[nodiscard]] const QString& error() const { return m_error; }
 
 private:
@@ -273,7 +271,7 @@ private:
         return fail(rowtext() + QStringLiteral(", column '%1': expected a %2")
                                     .arg(columnname(), isnumber ? QStringLiteral("number") : QStringLiteral("text")));
     }
-    [[nodiscard]] QString columnname() const { return m_store.column(m_column + 1)->name; }
+    [[nodiscard]] QString columnname() const { return m_append.column(m_column).name; }
     bool fail(const QString& why)
     {
         m_error = why;
@@ -281,7 +279,6 @@ private:
     }
 
     n_svc_ds& m_store;
-    std::unique_ptr<n_svc_ds> m_staged;
     rowappender m_append;
     columnnames m_names;
     std::vector<std::uint32_t> m_seen; // the row in which each column was last given

@@ -10,7 +10,7 @@ namespace zemexp {
 class importfile;
 class n_svc_ds;
 
-/// Reads a module table given as a JSON array of objects, streaming, into a staging copy of the
+/// Reads a module table given as a JSON array of objects, streaming, into a rowappender for the
 /// store's typed columns; the store takes the rows only when every row is good. Memory holds the
 /// table and one buffer, never the whole text or a document tree. A quick scanner takes the usual
 /// shape of table; anything else (every fault included) goes to the exact reader, RapidJSON's SAX

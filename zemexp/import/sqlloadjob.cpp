@@ -1,6 +1,6 @@
 #include "sqlloadjob_p.h"
 
-#include <zemexp/data/n_svc_ds.h>
+#include <zemexp/data/rowappender_p.h>
 #include <zemexp/import/sqltableloader_p.h>
 
 #include <QCoreApplication>
@@ -90,7 +90,7 @@ sqlloadjob::sqlloadjob(const QSqlDatabase& db, const n_svc_ds* definition, reque
     : m_parameters{db.driverName(), db.databaseName(), db.userName(), db.password(), db.hostName(),
                    withconnecttimeout(db.connectOptions(), what.timeout), db.port()},
       m_request(std::move(what)), m_deadline(std::max(1, m_request.timeout)),
-      m_rows(definition ? definition->stagingcopy() : nullptr)
+      m_rows(definition ? std::make_unique<rowappender>(*definition) : nullptr)
 {
 }
 

@@ -16,6 +16,7 @@ class QSqlDatabase;
 namespace zemexp {
 
 class n_svc_ds;
+class rowappender;
 
 /// One module-table load from a database server, run on a thread of its own over a connection of its
 /// own (made from the host's connection parameters): a server that stops answering holds up that
@@ -36,7 +37,8 @@ public:
     /// True for connections whose loads run apart: the PostgreSQL driver, which waits inside libpq
     /// with no limit of its own.
     static bool of_runsapart(const QSqlDatabase& db);
-    /// Starts loading `what` from the server `db` connects to, into a store of `definition`'s columns.
+    /// Starts loading `what` from the server `db` connects to, into rows for the columns `definition`
+    /// has now.
     static std::shared_ptr<sqlloadjob> of_start(const QSqlDatabase& db, const n_svc_ds& definition, request what);
     /// Only connects to the server `db` connects to (and disconnects): whether it answers, within
     /// `ai_timeout` milliseconds.
@@ -69,8 +71,8 @@ public:
     [[nodiscard]] QString of_error() const;
     /// The time the load was given, in milliseconds.
     [[nodiscard]] int of_timeout() const { return m_request.timeout; }
-    /// Once done without an error: the rows read, to be adopted by the caller.
-    [[nodiscard]] n_svc_ds& of_rows() { return *m_rows; }
+    /// Once done without an error: the rows read, for the caller to commit to its store.
+    [[nodiscard]] rowappender& of_rows() { return *m_rows; }
 
 private:
     struct connectionparameters {
@@ -96,7 +98,7 @@ private:
     const connectionparameters m_parameters;
     const request m_request;
     const QDeadlineTimer m_deadline;
-    std::unique_ptr<n_svc_ds> m_rows; // the worker's until done, the caller's afterwards; none for a probe
+    std::unique_ptr<rowappender> m_rows; // the worker's until done, the caller's afterwards; none for a probe
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

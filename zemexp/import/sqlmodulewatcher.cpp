@@ -3,10 +3,12 @@
 #include <zemexp/import/sqlloadjob_p.h>
 #include <zemexp/import/sqltableloader_p.h>
 
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <zemexp/import/libpqclient_p.h>
 #include <poll.h>
@@ -53,21 +55,40 @@ std::optional<QString> pgclosed(const QSqlDatabase& db)
 
 } // namespace
 
-sqlmodulewatcher::sqlmodulewatcher(QObject* parent) : QObject(parent)
+struct sqlmodulewatcher::Private {
+    QPointer<QObject> m_driver; // the connection's QSqlDriver
+    QString m_channel;
+    reloader m_reload;
+    asyncreloader m_asyncreload;
+    quint64 m_reloadtoken = 0;           // tells the answer of the reload in flight from late ones
+    std::shared_ptr<sqlloadjob> m_probe; // a reconnection's probe of the server, while in flight
+    QTimer m_timer;
+    QTimer m_check;
+    QTimer m_retry;
+    QString m_connection; // the connection's name, to open it again
+    int m_firstretry = 500;
+    int m_nextretry = 500;
+    bool m_lost = false;
+    bool m_running = false;
+    bool m_again = false;
+    int m_reloads = 0;
+};
+
+sqlmodulewatcher::sqlmodulewatcher(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(50);
-    connect(&m_timer, &QTimer::timeout, this, &sqlmodulewatcher::reload);
-    m_check.setInterval(5000);
-    connect(&m_check, &QTimer::timeout, this, &sqlmodulewatcher::check);
-    m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, &sqlmodulewatcher::reconnect);
+    d->m_timer.setSingleShot(true);
+    d->m_timer.setInterval(50);
+    connect(&d->m_timer, &QTimer::timeout, this, &sqlmodulewatcher::reload);
+    d->m_check.setInterval(5000);
+    connect(&d->m_check, &QTimer::timeout, this, &sqlmodulewatcher::check);
+    d->m_retry.setSingleShot(true);
+    connect(&d->m_retry, &QTimer::timeout, this, &sqlmodulewatcher::reconnect);
 }
 
 void sqlmodulewatcher::of_setchecks(int ai_checkms, int ai_firstretryms)
 {
-    m_check.setInterval(std::max(10, ai_checkms));
-    m_firstretry = m_nextretry = std::max(10, ai_firstretryms);
+    d->m_check.setInterval(std::max(10, ai_checkms));
+    d->m_firstretry = d->m_nextretry = std::max(10, ai_firstretryms);
 }
 
 sqlmodulewatcher::~sqlmodulewatcher()
@@ -77,14 +98,14 @@ sqlmodulewatcher::~sqlmodulewatcher()
 
 void sqlmodulewatcher::of_setreloader(reloader reload)
 {
-    m_reload = std::move(reload);
-    m_asyncreload = nullptr;
+    d->m_reload = std::move(reload);
+    d->m_asyncreload = nullptr;
 }
 
 void sqlmodulewatcher::of_setasyncreloader(asyncreloader reload)
 {
-    m_asyncreload = std::move(reload);
-    m_reload = nullptr;
+    d->m_asyncreload = std::move(reload);
+    d->m_reload = nullptr;
 }
 
 int sqlmodulewatcher::of_listen(const QSqlDatabase& db, const QString& as_channel, QString* error)
@@ -102,27 +123,27 @@ int sqlmodulewatcher::of_listen(const QSqlDatabase& db, const QString& as_channe
         return fail(QStringLiteral("the %1 driver cannot listen for notifications").arg(db.driverName()));
     if (as_channel.isEmpty())
         return fail(QStringLiteral("no notification channel given"));
-    m_channel = as_channel;
-    m_connection = db.connectionName();
+    d->m_channel = as_channel;
+    d->m_connection = db.connectionName();
     QString why;
     if (!subscribe(&why)) {
-        m_channel.clear();
+        d->m_channel.clear();
         return fail(why);
     }
-    m_lost = false;
-    m_check.start();
+    d->m_lost = false;
+    d->m_check.start();
     return 1;
 }
 
 bool sqlmodulewatcher::subscribe(QString* error)
 {
-    QSqlDriver* driver = QSqlDatabase::database(m_connection, false).driver();
-    if (!driver || !driver->subscribeToNotification(m_channel)) {
+    QSqlDriver* driver = QSqlDatabase::database(d->m_connection, false).driver();
+    if (!driver || !driver->subscribeToNotification(d->m_channel)) {
         *error = QStringLiteral("cannot listen on '%1': %2")
-                     .arg(m_channel, driver ? sqltableloader::of_errortext(driver->lastError()) : QString());
+                     .arg(d->m_channel, driver ? sqltableloader::of_errortext(driver->lastError()) : QString());
         return false;
     }
-    m_driver = driver;
+    d->m_driver = driver;
     connect(driver, &QSqlDriver::notification, this, [this](const QString& name) { notified(name); });
     return true;
 }
@@ -130,7 +151,7 @@ bool sqlmodulewatcher::subscribe(QString* error)
 // A listening connection gives no sign when the server goes away: look at it now and then.
 void sqlmodulewatcher::check()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(d->m_connection, false);
     QString why;
     if (!db.isOpen()) {
         why = QStringLiteral("the connection is closed");
@@ -144,13 +165,13 @@ void sqlmodulewatcher::check()
             return;
         why = sqltableloader::of_errortext(probe.lastError());
     }
-    m_check.stop();
-    if (m_driver)
-        disconnect(m_driver, nullptr, this, nullptr);
-    m_driver = nullptr;
-    m_lost = true;
-    m_nextretry = m_firstretry;
-    m_retry.start(m_nextretry);
+    d->m_check.stop();
+    if (d->m_driver)
+        disconnect(d->m_driver, nullptr, this, nullptr);
+    d->m_driver = nullptr;
+    d->m_lost = true;
+    d->m_nextretry = d->m_firstretry;
+    d->m_retry.start(d->m_nextretry);
     Q_EMIT connectionlost(sqltableloader::of_connectiontext(db) + QStringLiteral(": connection lost: ") +
                           why.simplified());
 }
@@ -159,107 +180,132 @@ void sqlmodulewatcher::check()
 // here waits on the server, which must answer by then.
 void sqlmodulewatcher::reconnect()
 {
-    if (m_probe)
+    if (d->m_probe)
         return;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(d->m_connection, false);
     if (!sqlloadjob::of_runsapart(db)) {
         probed(true);
         return;
     }
-    m_probe = sqlloadjob::of_probe(db, probetimeoutms);
-    m_probe->of_whenended(this, [this, weak = std::weak_ptr<sqlloadjob>(m_probe)](sqlloadjob::outcome how) {
+    d->m_probe = sqlloadjob::of_probe(db, probetimeoutms);
+    d->m_probe->of_whenended(this, [this, weak = std::weak_ptr<sqlloadjob>(d->m_probe)](sqlloadjob::outcome how) {
         const std::shared_ptr<sqlloadjob> job = weak.lock();
-        if (job && job == m_probe)
+        if (job && job == d->m_probe)
             probed(how == sqlloadjob::outcome::done && job->of_error().isEmpty());
     });
 }
 
 void sqlmodulewatcher::probed(bool ab_reached)
 {
-    m_probe = nullptr;
+    d->m_probe = nullptr;
     bool reached = ab_reached;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(d->m_connection, false);
     QString why;
     if (reached) {
         db.close();
         reached = db.open() && subscribe(&why);
     }
     if (!reached) {
-        m_nextretry = std::min(m_nextretry * 2, 30000);
-        m_retry.start(m_nextretry);
+        d->m_nextretry = std::min(d->m_nextretry * 2, 30000);
+        d->m_retry.start(d->m_nextretry);
         return;
     }
-    m_lost = false;
-    m_check.start();
-    if (!m_timer.isActive())
-        m_timer.start(); // what changed meanwhile
+    d->m_lost = false;
+    d->m_check.start();
+    if (!d->m_timer.isActive())
+        d->m_timer.start(); // what changed meanwhile
     // Last: its receivers may stop or delete this watcher.
     Q_EMIT reconnected();
 }
 
 void sqlmodulewatcher::of_stop()
 {
-    m_timer.stop();
-    m_check.stop();
-    m_retry.stop();
-    if (const std::shared_ptr<sqlloadjob> probe = std::exchange(m_probe, nullptr))
+    d->m_timer.stop();
+    d->m_check.stop();
+    d->m_retry.stop();
+    if (const std::shared_ptr<sqlloadjob> probe = std::exchange(d->m_probe, nullptr))
         probe->of_abandon();
-    ++m_reloadtoken; // a reload in flight ends unheard
-    m_running = false;
-    m_again = false;
-    if (m_driver) {
-        disconnect(m_driver, nullptr, this, nullptr);
-        static_cast<QSqlDriver*>(m_driver.data())->unsubscribeFromNotification(m_channel);
+    ++d->m_reloadtoken; // a reload in flight ends unheard
+    d->m_running = false;
+    d->m_again = false;
+    if (d->m_driver) {
+        disconnect(d->m_driver, nullptr, this, nullptr);
+        static_cast<QSqlDriver*>(d->m_driver.data())->unsubscribeFromNotification(d->m_channel);
     }
-    m_driver = nullptr;
-    m_channel.clear();
-    m_lost = false;
+    d->m_driver = nullptr;
+    d->m_channel.clear();
+    d->m_lost = false;
 }
 
 void sqlmodulewatcher::notified(const QString& name)
 {
-    if (name != m_channel)
+    if (name != d->m_channel)
         return;
-    if (m_running) {
-        m_again = true;
+    if (d->m_running) {
+        d->m_again = true;
         return;
     }
-    if (!m_timer.isActive())
-        m_timer.start();
+    if (!d->m_timer.isActive())
+        d->m_timer.start();
 }
 
 void sqlmodulewatcher::reload()
 {
-    if (m_running) {
-        m_again = true;
+    if (d->m_running) {
+        d->m_again = true;
         return;
     }
-    if (!m_reload && !m_asyncreload)
+    if (!d->m_reload && !d->m_asyncreload)
         return;
-    m_running = true;
-    ++m_reloads;
-    const quint64 token = ++m_reloadtoken;
-    if (m_reload) {
-        reloadended(m_reload());
+    d->m_running = true;
+    ++d->m_reloads;
+    const quint64 token = ++d->m_reloadtoken;
+    if (d->m_reload) {
+        reloadended(d->m_reload());
         return;
     }
-    m_asyncreload([guard = QPointer<sqlmodulewatcher>(this), token](const QString& why) {
-        if (guard && guard->m_running && guard->m_reloadtoken == token)
+    d->m_asyncreload([guard = QPointer<sqlmodulewatcher>(this), token](const QString& why) {
+        if (guard && guard->d->m_running && guard->d->m_reloadtoken == token)
             guard->reloadended(why);
     });
 }
 
 void sqlmodulewatcher::reloadended(const QString& why)
 {
-    ++m_reloadtoken; // answered once
-    m_running = false;
+    ++d->m_reloadtoken; // answered once
+    d->m_running = false;
     // Before the signals: their receivers may delete this watcher.
-    if (std::exchange(m_again, false))
-        m_timer.start();
+    if (std::exchange(d->m_again, false))
+        d->m_timer.start();
     if (why.isEmpty())
         Q_EMIT reloaded();
     else
         Q_EMIT reloadfailed(why);
+}
+
+bool sqlmodulewatcher::of_islistening() const
+{
+    return !d->m_channel.isEmpty() && d->m_driver;
+}
+
+bool sqlmodulewatcher::of_isreloading() const
+{
+    return d->m_running;
+}
+
+void sqlmodulewatcher::of_setdelay(int ai_milliseconds)
+{
+    d->m_timer.setInterval(ai_milliseconds);
+}
+
+int sqlmodulewatcher::of_reloadcount() const
+{
+    return d->m_reloads;
+}
+
+bool sqlmodulewatcher::of_isconnected() const
+{
+    return !d->m_lost;
 }
 
 } // namespace zemexp

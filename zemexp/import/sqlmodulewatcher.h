@@ -3,9 +3,7 @@
 #include <zemexp/zemexp_export.h>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -13,8 +11,6 @@
 class QSqlDatabase;
 
 namespace zemexp {
-
-class sqlloadjob;
 
 /// Watches a database server for changes of a module table: it LISTENs on a notification channel
 /// through the Qt driver (PostgreSQL's NOTIFY, sent by a trigger on the table) and runs the host's
@@ -39,7 +35,7 @@ public:
     int of_listen(const QSqlDatabase& db, const QString& as_channel, QString* error = nullptr);
     /// Stops listening.
     void of_stop();
-    [[nodiscard]] bool of_islistening() const { return !m_channel.isEmpty() && m_driver; }
+    [[nodiscard]] bool of_islistening() const;
     /// Told how a reload went: an empty text, or what went wrong.
     using reloaddone = std::function<void(const QString& message)>;
     /// A reload that does not block: it starts loading and calls `done` once, later, on this thread.
@@ -50,16 +46,16 @@ public:
     /// What runs for a change without waiting; replaces a reloader set before.
     void of_setasyncreloader(asyncreloader reload);
     /// True while a reload runs.
-    [[nodiscard]] bool of_isreloading() const { return m_running; }
+    [[nodiscard]] bool of_isreloading() const;
     /// How long to wait after a notification for more to gather into one reload (default 50 ms).
-    void of_setdelay(int ai_milliseconds) { m_timer.setInterval(ai_milliseconds); }
+    void of_setdelay(int ai_milliseconds);
     /// Reloads run so far.
-    [[nodiscard]] int of_reloadcount() const { return m_reloads; }
+    [[nodiscard]] int of_reloadcount() const;
     /// How often the connection is checked while listening (default 5000 ms), and the first wait
     /// before reconnecting a lost one (default 500 ms; doubled after each failed try, at most 30 s).
     void of_setchecks(int ai_checkms, int ai_firstretryms);
     /// False from a lost connection until it is back.
-    [[nodiscard]] bool of_isconnected() const { return !m_lost; }
+    [[nodiscard]] bool of_isconnected() const;
 
 Q_SIGNALS:
     /// A reload succeeded: the host refreshes its explorer from the new table.
@@ -82,22 +78,8 @@ private:
     void probed(bool ab_reached);
     bool subscribe(QString* error);
 
-    QPointer<QObject> m_driver; // the connection's QSqlDriver
-    QString m_channel;
-    reloader m_reload;
-    asyncreloader m_asyncreload;
-    quint64 m_reloadtoken = 0;           // tells the answer of the reload in flight from late ones
-    std::shared_ptr<sqlloadjob> m_probe; // a reconnection's probe of the server, while in flight
-    QTimer m_timer;
-    QTimer m_check;
-    QTimer m_retry;
-    QString m_connection; // the connection's name, to open it again
-    int m_firstretry = 500;
-    int m_nextretry = 500;
-    bool m_lost = false;
-    bool m_running = false;
-    bool m_again = false;
-    int m_reloads = 0;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

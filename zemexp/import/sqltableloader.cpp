@@ -1,8 +1,7 @@
 #include "sqltableloader_p.h"
 
-#include <zemexp/data/n_svc_ds.h>
-#include <zemexp/import/pgrowreader_p.h>
 #include <zemexp/data/rowappender_p.h>
+#include <zemexp/import/pgrowreader_p.h>
 #include <zemexp/import/sqlitesource_p.h>
 
 #include <QSqlDatabase>
@@ -123,63 +122,71 @@ QString sqltableloader::of_tablequery(const QSqlDatabase& db, const QString& as_
     return {};
 }
 
-QString sqltableloader::of_load(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
+QString sqltableloader::matchcolumns(const rowappender& rows, const QSqlRecord& record, std::vector<int>* fields)
+{
+    fields->assign(static_cast<size_t>(rows.columncount()), -1);
+    for (int c = 0; c < rows.columncount(); ++c) {
+        const QString& name = rows.column(c).name;
+        int& field = (*fields)[static_cast<size_t>(c)];
+        for (int f = 0; f < record.count(); ++f) {
+            if (record.fieldName(f).compare(name, Qt::CaseInsensitive) == 0)
+                field = f;
+        }
+        if (field < 0)
+            return QStringLiteral("missing column '%1'").arg(name);
+    }
+    return {};
+}
+
+QString sqltableloader::readrows(rowappender& rows, const QSqlDatabase& db, QSqlQuery& query,
+                                 const std::vector<int>& fields)
+{
+    // Each value read once and stored typed, straight into the staged columns; on PostgreSQL the
+    // usual values straight from the driver's result.
+    pgrowreader native(of_pgconnection(db), fields);
+    int row = 0;
+    while (query.next()) {
+        ++row;
+        native.startrow(query, rows);
+        for (int c = 0; c < rows.columncount(); ++c) {
+            if (native.take(c, rows))
+                continue;
+            QString why = rows.value(c, query.value(fields[static_cast<size_t>(c)]), row);
+            if (!why.isEmpty())
+                return why;
+        }
+        rows.endrow();
+    }
+    if (query.lastError().isValid())
+        return of_errortext(query.lastError());
+    return {};
+}
+
+QString sqltableloader::of_load(rowappender& rows, const QSqlDatabase& db, const QString& as_query,
                                 const QVariantList& bindings, const std::function<void()>& onfault)
 {
-    if (store.m_columns.empty())
+    if (rows.columncount() == 0)
         return QStringLiteral("the data store has no table definition");
     if (as_query.trimmed().isEmpty())
         return QStringLiteral("the query is empty");
-    const std::unique_ptr<n_svc_ds> staged = store.stagingcopy();
-    {
-        QSqlQuery query(db);
-        // Runs while the query still exists; empty answers pass through.
-        const auto fault = [&onfault](const QString& why) {
-            if (onfault)
-                onfault();
-            return why;
-        };
-        query.setForwardOnly(true);
-        if (!query.prepare(as_query))
-            return fault(of_errortext(query.lastError()));
-        for (const QVariant& b : bindings)
-            query.addBindValue(b);
-        if (!query.exec())
-            return fault(of_errortext(query.lastError()));
-        const QSqlRecord record = query.record();
-        const auto& columns = store.m_columns;
-        std::vector<int> source(columns.size(), -1);
-        for (size_t c = 0; c < columns.size(); ++c) {
-            for (int f = 0; f < record.count(); ++f) {
-                if (record.fieldName(f).compare(columns[c].name, Qt::CaseInsensitive) == 0)
-                    source[c] = f;
-            }
-            if (source[c] < 0)
-                return fault(QStringLiteral("missing column '%1'").arg(columns[c].name));
-        }
-        // Each value read once and stored typed, straight into the staged columns; on PostgreSQL the
-        // usual values straight from the driver's result.
-        rowappender append(*staged);
-        pgrowreader native(of_pgconnection(db), source);
-        int row = 0;
-        while (query.next()) {
-            ++row;
-            native.startrow(query, append);
-            for (size_t c = 0; c < columns.size(); ++c) {
-                const int column = static_cast<int>(c);
-                if (native.take(column, append))
-                    continue;
-                const QString why = append.value(column, query.value(source[c]), row);
-                if (!why.isEmpty())
-                    return fault(why);
-            }
-            append.endrow();
-        }
-        if (query.lastError().isValid())
-            return fault(of_errortext(query.lastError()));
-    }
-    store.adoptrows(*staged);
-    return {};
+    QSqlQuery query(db);
+    // Runs while the query still exists; an empty answer (success) passes through.
+    const auto fault = [&onfault](const QString& why) {
+        if (onfault && !why.isEmpty())
+            onfault();
+        return why;
+    };
+    query.setForwardOnly(true);
+    if (!query.prepare(as_query))
+        return fault(of_errortext(query.lastError()));
+    for (const QVariant& b : bindings)
+        query.addBindValue(b);
+    if (!query.exec())
+        return fault(of_errortext(query.lastError()));
+    std::vector<int> fields;
+    if (QString why = matchcolumns(rows, query.record(), &fields); !why.isEmpty())
+        return fault(why);
+    return fault(readrows(rows, db, query, fields));
 }
 
 QString sqltableloader::of_connectiontext(const QSqlDatabase& db)
@@ -198,7 +205,7 @@ QString sqltableloader::of_connectiontext(const QSqlDatabase& db)
     return QStringLiteral("database '%1' (%2)").arg(db.databaseName(), parts.join(QStringLiteral(", ")));
 }
 
-QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
+QString sqltableloader::of_loadguarded(rowappender& rows, const QSqlDatabase& db, const QString& as_query,
                                        const QVariantList& bindings, int ai_timeout)
 {
     if (!db.isOpen())
@@ -208,10 +215,10 @@ QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, 
         QString statement;
         if (QString why = sqlitesource::of_checkquery(handle, as_query, &statement); !why.isEmpty())
             return why;
-        return of_load(store, db, statement, bindings);
+        return of_load(rows, db, statement, bindings);
     }
     if (db.driverName() != QLatin1String("QPSQL"))
-        return of_load(store, db, as_query, bindings);
+        return of_load(rows, db, as_query, bindings);
 
     // The server itself refuses any write, and gives up on a query that takes too long.
     QSqlDatabase connection = db;
@@ -240,7 +247,7 @@ QString sqltableloader::of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, 
         ended = true;
     };
     if (why.isEmpty())
-        why = of_load(store, connection, as_query, bindings, end);
+        why = of_load(rows, connection, as_query, bindings, end);
     end();
     return why;
 }

@@ -4,24 +4,28 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
+class QSqlRecord;
 struct pg_conn;
 
 namespace zemexp {
 
-class n_svc_ds;
+class rowappender;
 
 /// Reads a module table from any open Qt SQL connection: through a table name the database itself
-/// reports, or a query whose values are all bound. Rows are staged and handed to the store only when
-/// every row is good.
+/// reports, or a query whose values are all bound. The rows go into a rowappender, which the caller
+/// hands to the store only when every row is good.
 class sqltableloader {
 public:
-    /// Runs `as_query` on `db` with `bindings` bound to its placeholders and replaces the rows of
-    /// `store` by the result (columns matched by name, case-insensitive). Empty on success, else why.
-    /// `onfault` runs on a fault while the query still exists (to end a transaction before it is freed).
-    static QString of_load(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
+    /// Runs `as_query` on `db` with `bindings` bound to its placeholders and appends the result to
+    /// `rows` (columns matched by name, case-insensitive). Empty on success, else why (and `rows`
+    /// is not to be committed). `onfault` runs on a fault while the query still exists (to end a
+    /// transaction before it is freed).
+    static QString of_load(rowappender& rows, const QSqlDatabase& db, const QString& as_query,
                            const QVariantList& bindings, const std::function<void()>& onfault = {});
     /// Sets `query` to read every row of the table or view `as_table`, which must be one the database
     /// reports by exactly that name (then quoted as an identifier). Empty on success, else why.
@@ -36,8 +40,14 @@ public:
     /// `of_load` on a connection the host opened, with each driver's safe form around it: on SQLite the
     /// query must be one read-only statement (checked by SQLite); on PostgreSQL it runs in a read-only
     /// transaction with a statement timeout of `al_timeout` milliseconds.
-    static QString of_loadguarded(n_svc_ds& store, const QSqlDatabase& db, const QString& as_query,
+    static QString of_loadguarded(rowappender& rows, const QSqlDatabase& db, const QString& as_query,
                                   const QVariantList& bindings, int ai_timeout);
+
+private:
+    /// The query's field of each of the rows' columns into `fields`; empty, or the column missing.
+    static QString matchcolumns(const rowappender& rows, const QSqlRecord& record, std::vector<int>* fields);
+    /// Appends every row `query` (run) gives. Empty, or the first fault.
+    static QString readrows(rowappender& rows, const QSqlDatabase& db, QSqlQuery& query, const std::vector<int>& fields);
 };
 
 } // namespace zemexp
