@@ -31,7 +31,7 @@ if ! readelf -S --wide "$lib" | grep -q '\.debug_info'; then
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap '[[ -n "${ABI_KEEP:-}" ]] || rm -rf "$work"' EXIT
 
 # The headers a host gets: install the build into a prefix of its own.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
