@@ -5,6 +5,8 @@
 # Only the installed interface counts: the types of the installed headers (abidw/abidiff
 # --headers-dir on a fresh install of BUILD_DIR), and the functions and variables of every class
 # except those of the private headers (*_p.h), of a class's Private part and of other namespaces.
+# A class that moves into a private header therefore counts as removed. The library is built to
+# describe every class in full in its debug info (see the top-level CMakeLists.txt).
 # Exit status of check: 0 compatible, 1 incompatible or failed, 77 (skipped) without debug info.
 set -euo pipefail
 
@@ -31,7 +33,7 @@ if ! readelf -S --wide "$lib" | grep -q '\.debug_info'; then
 fi
 
 work="$(mktemp -d)"
-trap '[[ -n "${ABI_KEEP:-}" ]] || rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 
 # The headers a host gets: install the build into a prefix of its own.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
@@ -63,9 +65,9 @@ suppr="$work/private.suppr"
     printf '[suppress_%s]\n  label = not in zemexp\n  name_not_regexp = ^zemexp::\n  drop = yes\n\n' "$kind"
     printf '[suppress_%s]\n  label = a class'"'"'s Private part\n  name_regexp = ::Private::\n  drop = yes\n\n' "$kind"
     if ((${#private[@]})); then
-      local_names="$(IFS='|'; echo "${private[*]}")"
+      names="$(IFS='|'; echo "${private[*]}")"
       printf '[suppress_%s]\n  label = private headers\n  name_regexp = ^zemexp::(%s)(<.*>)?(::|$)\n  drop = yes\n\n' \
-        "$kind" "$local_names"
+        "$kind" "$names"
     fi
   done
 } >"$suppr"
