@@ -112,6 +112,61 @@ if(NOT at EQUAL 0)
   message(FATAL_ERROR "the consumer found zemexp at ${found_dir}, not in ${prefix}")
 endif()
 
+# (b2) Every installed header compiles on its own, twice in a row (so a missing include guard
+# shows), with nothing but the installed package: a header that leans on an include its users
+# happen to make first, or on a private header, fails here by name.
+function(check_headers_alone)
+  set(dir "${WORK_DIR}/headers")
+  file(REMOVE_RECURSE "${dir}")
+  file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/zemexp/*.h")
+  list(SORT headers)
+  if(NOT headers)
+    message(FATAL_ERROR "no headers under ${prefix}/include/zemexp")
+  endif()
+  set(sources)
+  foreach(header IN LISTS headers)
+    string(REPLACE "/" "__" name "${header}")
+    file(WRITE "${dir}/src/${name}.cpp" "#include <${header}>\n#include <${header}>\n")
+    list(APPEND sources "${name}.cpp")
+  endforeach()
+  file(WRITE "${dir}/src/CMakeLists.txt"
+    "cmake_minimum_required(VERSION 3.21)\n"
+    "project(zemexp_headers LANGUAGES CXX)\n"
+    "find_package(zemexp REQUIRED)\n"
+    "add_library(zemexp_headers OBJECT ${sources})\n"
+    "target_link_libraries(zemexp_headers PRIVATE zemexp::zemexp)\n")
+  set(args ${configure_args})
+  list(TRANSFORM args REPLACE "^${CONSUMER_SOURCE_DIR}$" "${dir}/src")
+  list(TRANSFORM args REPLACE "^${build}$" "${dir}/build")
+  run("headers configure" "${CMAKE_COMMAND}" ${args})
+  # Keep going after a failure, so that every header that does not compile is named at once.
+  set(keepgoing)
+  if(GENERATOR MATCHES "Ninja")
+    set(keepgoing -- -k 0)
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${dir}/build" --parallel 4 ${config_args} ${keepgoing}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    set(failed)
+    foreach(header IN LISTS headers)
+      string(REPLACE "/" "__" name "${header}")
+      file(GLOB_RECURSE object "${dir}/build/*/${name}.cpp.o")
+      if(NOT object)
+        list(APPEND failed "${header}")
+      endif()
+    endforeach()
+    list(LENGTH failed count)
+    string(REPLACE ";" "\n  " failed "${failed}")
+    # An error that lets the steps below run too: a header a host cannot include is its own fault.
+    message(SEND_ERROR "${count} installed headers do not compile on their own:\n  ${failed}\n\n${out}")
+    return()
+  endif()
+  list(LENGTH headers count)
+  message(STATUS "all ${count} installed headers compile on their own")
+endfunction()
+
+check_headers_alone()
+
 # (c) Build.
 run("build" "${CMAKE_COMMAND}" --build "${build}" ${config_args})
 
