@@ -16,7 +16,7 @@ namespace {
 // The longest class name the module table holds.
 constexpr qsizetype maxtext = 256;
 // Far more than any saved window needs; a larger input is not read at all.
-constexpr qsizetype maxbytes = 64 * 1024 * 1024;
+constexpr qsizetype maxbytes = qsizetype{64} * 1024 * 1024;
 
 const QString k_format = QStringLiteral("format");
 const QString k_version = QStringLiteral("version");
