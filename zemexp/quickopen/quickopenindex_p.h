@@ -95,7 +95,12 @@ private:
         }
     };
 
+    class searchpass;
+
     void drop();
+    // Takes the new query; whether it extends the last one, so that its matches are among the last ones.
+    bool setquery(QStringView query);
+    void forgetmatches();
     void labelchanged(int item);
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] QStringView unmarked(QStringView label) const;
