@@ -39,23 +39,23 @@ QString defaultmodules()
 // What the command line asks for. A `...set` flag tells an option given from one left out, also
 // where its value is empty.
 struct demooptions {
-    bool modulesset = false;
-    QString modules; // the JSON table, the default one without --modules
-    bool databaseset = false;
-    QString database; // --modules-db
-    bool serverset = false;
-    QString driver; // --modules-sql
-    QStringList positional;
-    bool roleset = false;
-    QString role;
-    bool screenshotset = false;
-    QString screenshot;
-    bool tourset = false;
-    QString tour;
     QLocale language;
+    QString modules;  // the JSON table, the default one without --modules
+    QString database; // --modules-db
+    QString driver;   // --modules-sql
+    QStringList positional;
+    QString role;
+    QString screenshot;
+    QString tour;
+    QString session;
+    bool modulesset = false;
+    bool databaseset = false;
+    bool serverset = false;
+    bool roleset = false;
+    bool screenshotset = false;
+    bool tourset = false;
     bool fresh = false;
     bool sessionset = false;
-    QString session;
 
     // The connection options that follow --modules-sql.
     [[nodiscard]] QString connection() const { return positional.constFirst(); }
