@@ -89,6 +89,7 @@ quickopendata& quickopenfor(int n)
     paintuntil(d->lib->tree->viewport());
     d->populateseconds = seconds(t0, clock::now());
     d->popup = new zemexp::quickopenpopup(d->lib->tree, d->lib->sheets);
+    d->popup->of_setmarker(zemexp::n_explorer::marker); // as the explorer's palette has it
     d->popup->of_open();
     paintuntil(d->popup->of_list()->viewport());
 
@@ -169,6 +170,7 @@ void BM_Lib_QuickOpenFirstOpen(benchmark::State& state)
         settle();
         const std::int64_t heap0 = heapinuse();
         auto* popup = new zemexp::quickopenpopup(d.lib->tree, d.lib->sheets);
+        popup->of_setmarker(zemexp::n_explorer::marker);
         const auto t0 = starttimed();
         popup->of_open();
         paintuntil(popup->of_list()->viewport());

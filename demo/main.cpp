@@ -36,6 +36,158 @@ QString defaultmodules()
     return QFileInfo::exists(beside) ? beside : QStringLiteral(ZEMEXP_DEMO_MODULES);
 }
 
+// What the command line asks for. A `...set` flag tells an option given from one left out, also
+// where its value is empty.
+struct demooptions {
+    QLocale language;
+    QString modules;  // the JSON table, the default one without --modules
+    QString database; // --modules-db
+    QString driver;   // --modules-sql
+    QStringList positional;
+    QString role;
+    QString screenshot;
+    QString tour;
+    QString session;
+    bool modulesset = false;
+    bool databaseset = false;
+    bool serverset = false;
+    bool roleset = false;
+    bool screenshotset = false;
+    bool tourset = false;
+    bool fresh = false;
+    bool sessionset = false;
+
+    // The connection options that follow --modules-sql.
+    [[nodiscard]] QString connection() const { return positional.constFirst(); }
+};
+
+// The options as --help lists them.
+struct optiondefinitions {
+    const QCommandLineOption modules{QStringLiteral("modules"), QStringLiteral("Read the module table from <file> (JSON)."),
+                                     QStringLiteral("file"), defaultmodules()};
+    const QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                        QStringLiteral("Write a picture of the window to <png> and exit."),
+                                        QStringLiteral("png")};
+    const QCommandLineOption tour{QStringLiteral("tour"),
+                                  QStringLiteral("Walk the scripted tour, one picture per step into "
+                                                 "<directory>, and exit."),
+                                  QStringLiteral("directory")};
+    const QCommandLineOption database{QStringLiteral("modules-db"),
+                                      QStringLiteral("Read the module table from the table \"modules\" of "
+                                                     "the SQLite database <file>."),
+                                      QStringLiteral("file")};
+    const QCommandLineOption lang{QStringLiteral("lang"),
+                                  QStringLiteral("Show the texts in <language> (e.g. de); by default "
+                                                 "the one LANG names."),
+                                  QStringLiteral("language")};
+    const QCommandLineOption fresh{QStringLiteral("fresh"), QStringLiteral("Start without restoring the last session.")};
+    // Not "--session": the toolkit takes that argument for the desktop's session manager.
+    const QCommandLineOption session{QStringLiteral("session-file"),
+                                     QStringLiteral("Keep the session in <file> (also with --tour or --screenshot)."),
+                                     QStringLiteral("file")};
+    const QCommandLineOption server{
+        QStringLiteral("modules-sql"),
+        QStringLiteral("Read the module table \"modules\" from a database server through the Qt SQL <driver> "
+                       "(e.g. QPSQL), with the connection options given as the next argument "
+                       "(\"host=... dbname=... user=...\"; the password through PGPASSWORD or ~/.pgpass)."),
+        QStringLiteral("driver")};
+    const QCommandLineOption role{QStringLiteral("role"),
+                                  QStringLiteral("With --modules-sql: only the modules <role> may see "
+                                                 "(table \"module_roles\")."),
+                                  QStringLiteral("role")};
+};
+
+// Reads the command line; --help and --version print their text and exit here.
+demooptions readoptions(const QApplication& app)
+{
+    const optiondefinitions defined;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A sample explorer application built on zemexp."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({defined.modules, defined.database, defined.server, defined.role, defined.screenshot,
+                       defined.tour, defined.lang});
+    // Not called "options": the usage line already says "[options]" for the dashed ones.
+    parser.addPositionalArgument(QStringLiteral("connection"),
+                                 QStringLiteral("With --modules-sql: the connection options."),
+                                 QStringLiteral("[connection]"));
+    parser.addOptions({defined.fresh, defined.session});
+    parser.process(app);
+
+    demooptions o;
+    const auto read = [&parser](const QCommandLineOption& option, bool& set, QString& value) {
+        set = parser.isSet(option);
+        value = parser.value(option);
+    };
+    read(defined.modules, o.modulesset, o.modules);
+    read(defined.database, o.databaseset, o.database);
+    read(defined.server, o.serverset, o.driver);
+    read(defined.role, o.roleset, o.role);
+    read(defined.screenshot, o.screenshotset, o.screenshot);
+    read(defined.tour, o.tourset, o.tour);
+    read(defined.session, o.sessionset, o.session);
+    o.positional = parser.positionalArguments();
+    o.language = parser.isSet(defined.lang) ? QLocale(parser.value(defined.lang)) : QLocale();
+    o.fresh = parser.isSet(defined.fresh);
+    return o;
+}
+
+// Whether the options make sense together; says what does not.
+bool checkoptions(const demooptions& o)
+{
+    if (o.screenshotset && o.tourset) {
+        complain(QStringLiteral("--screenshot and --tour cannot be combined"));
+        return false;
+    }
+    // Two sources of the table would leave one silently unused.
+    if (int(o.modulesset) + int(o.databaseset) + int(o.serverset) > 1) {
+        complain(QStringLiteral("--modules, --modules-db and --modules-sql cannot be combined: give one source of "
+                                "the module table"));
+        return false;
+    }
+    if (o.serverset != (o.positional.size() == 1) || o.positional.size() > 1) {
+        complain(o.serverset ? QStringLiteral("--modules-sql needs the connection options as one argument")
+                             : QStringLiteral("unexpected argument '%1'").arg(o.positional.value(0)));
+        return false;
+    }
+    if (o.roleset && !o.serverset) {
+        complain(QStringLiteral("--role only applies to --modules-sql"));
+        return false;
+    }
+    if ((o.modulesset && o.modules.isEmpty()) || (o.databaseset && o.database.isEmpty())) {
+        complain(QStringLiteral("--%1 needs a file name")
+                     .arg(o.modulesset && o.modules.isEmpty() ? QStringLiteral("modules") : QStringLiteral("modules-db")));
+        return false;
+    }
+    return true;
+}
+
+// Fills `modules` from the source the options name: the server when there is one, else the SQLite
+// database or the JSON file. False, having said why, when the table could not be read.
+bool loadtable(const demooptions& o, zemexp::n_svc_ds& modules, const serverconnection* server)
+{
+    QString error;
+    const int loaded = server ? server->load(modules, o.roleset ? o.role : QString(), &error)
+                       : o.databaseset ? modules.of_importsqlite(o.database, QStringLiteral("modules"), &error)
+                                       : modules.of_importjsonfile(o.modules, &error);
+    if (loaded != 1) {
+        complain(error);
+        return false;
+    }
+    return true;
+}
+
+// The scripted modes are reproducible: they keep a session only in a file named for them.
+void usesession(mainwindow& window, const demooptions& o)
+{
+    if (!o.sessionset && (o.tourset || o.screenshotset))
+        return;
+    const QString session =
+        o.sessionset ? o.session
+                     : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/session.json");
+    window.of_usesession(session, !o.fresh);
+}
+
 int screenshot(mainwindow& window, const QString& path)
 {
     window.show();
@@ -49,6 +201,57 @@ int screenshot(mainwindow& window, const QString& path)
     return written ? 0 : 1;
 }
 
+// An edited --modules file or --modules-db database refreshes the running window.
+std::unique_ptr<tablewatcher> watchfile(mainwindow& window, const demooptions& o)
+{
+    const bool db = o.databaseset;
+    const QString file = db ? o.database : o.modules;
+    return std::make_unique<tablewatcher>(window.explorer(), file, [db, file](zemexp::n_svc_ds& table, QString* why) {
+        return db ? table.of_importsqlite(file, QStringLiteral("modules"), why) : table.of_importjsonfile(file, why);
+    });
+}
+
+// A table on a server that notifies its changes (see README) refreshes the running window.
+// The reloads do not wait for the server: the window stays live while the table loads.
+class livetable {
+public:
+    livetable(mainwindow& window, const serverconnection& server, const QString& role);
+
+private:
+    zemexp::n_svc_ds m_fresh;
+    zemexp::sqlmodulewatcher::reloaddone m_reloadended;
+    zemexp::sqlmodulewatcher m_live;
+};
+
+livetable::livetable(mainwindow& window, const serverconnection& server, const QString& role)
+{
+    m_fresh.of_setdataobject(QStringLiteral("explorer_tree"));
+    QObject::connect(&m_fresh, &zemexp::n_svc_ds::sqlimported, &window, [this, &window](int result, const QString& why) {
+        if (result == 1) {
+            window.explorer()->of_setmodules(m_fresh);
+            window.explorer()->of_refreshmodules();
+        }
+        if (m_reloadended)
+            std::exchange(m_reloadended, nullptr)(result == 1 ? QString() : why);
+    });
+    m_live.of_setasyncreloader([this, &server, role](zemexp::sqlmodulewatcher::reloaddone done) {
+        m_reloadended = std::move(done);
+        server.loadasync(m_fresh, role);
+    });
+    const auto say = [&window](const QString& text) {
+        if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())
+            status->of_settext(1, text);
+    };
+    QObject::connect(&m_live, &zemexp::sqlmodulewatcher::reloadfailed, &window, [say](const QString& why) {
+        say(QCoreApplication::translate("main", "The module table was not reloaded: %1").arg(why));
+    });
+    QObject::connect(&m_live, &zemexp::sqlmodulewatcher::connectionlost, &window, [say](const QString& why) {
+        say(QCoreApplication::translate("main", "%1; working with the last module table "
+                                                "while reconnecting").arg(why));
+    });
+    m_live.of_listen(server.database(), QStringLiteral("zemexp_modules")); // a driver without notifications: no live updates
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,155 +259,30 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zemexp-demo"));
     QApplication::setApplicationVersion(zemexp::zemexp().of_getversion());
+    const demooptions options = readoptions(app);
+    of_installdemotranslations(options.language);
+    if (!checkoptions(options))
+        return 2;
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A sample explorer application built on zemexp."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption modulesoption(QStringLiteral("modules"),
-                                           QStringLiteral("Read the module table from <file> (JSON)."),
-                                           QStringLiteral("file"), defaultmodules());
-    const QCommandLineOption screenshotoption(QStringLiteral("screenshot"),
-                                              QStringLiteral("Write a picture of the window to <png> and exit."),
-                                              QStringLiteral("png"));
-    const QCommandLineOption touroption(QStringLiteral("tour"),
-                                        QStringLiteral("Walk the scripted tour, one picture per step into "
-                                                       "<directory>, and exit."),
-                                        QStringLiteral("directory"));
-    const QCommandLineOption databaseoption(QStringLiteral("modules-db"),
-                                            QStringLiteral("Read the module table from the table \"modules\" of "
-                                                           "the SQLite database <file>."),
-                                            QStringLiteral("file"));
-    const QCommandLineOption langoption(QStringLiteral("lang"),
-                                        QStringLiteral("Show the texts in <language> (e.g. de); by default "
-                                                       "the one LANG names."),
-                                        QStringLiteral("language"));
-    const QCommandLineOption freshoption(QStringLiteral("fresh"),
-                                         QStringLiteral("Start without restoring the last session."));
-    // Not "--session": the toolkit takes that argument for the desktop's session manager.
-    const QCommandLineOption sessionoption(QStringLiteral("session-file"),
-                                           QStringLiteral("Keep the session in <file> (also with --tour or --screenshot)."),
-                                           QStringLiteral("file"));
-    const QCommandLineOption serveroption(
-        QStringLiteral("modules-sql"),
-        QStringLiteral("Read the module table \"modules\" from a database server through the Qt SQL <driver> "
-                       "(e.g. QPSQL), with the connection options given as the next argument "
-                       "(\"host=... dbname=... user=...\"; the password through PGPASSWORD or ~/.pgpass)."),
-        QStringLiteral("driver"));
-    const QCommandLineOption roleoption(QStringLiteral("role"),
-                                        QStringLiteral("With --modules-sql: only the modules <role> may see "
-                                                       "(table \"module_roles\")."),
-                                        QStringLiteral("role"));
-    parser.addOptions({modulesoption, databaseoption, serveroption, roleoption, screenshotoption, touroption,
-                       langoption});
-    // Not called "options": the usage line already says "[options]" for the dashed ones.
-    parser.addPositionalArgument(QStringLiteral("connection"),
-                                 QStringLiteral("With --modules-sql: the connection options."),
-                                 QStringLiteral("[connection]"));
-    parser.addOptions({freshoption, sessionoption});
-    parser.process(app);
-    of_installdemotranslations(parser.isSet(langoption) ? QLocale(parser.value(langoption)) : QLocale());
-    if (parser.isSet(screenshotoption) && parser.isSet(touroption)) {
-        complain(QStringLiteral("--screenshot and --tour cannot be combined"));
-        return 2;
-    }
-
-    // Two sources of the table would leave one silently unused.
-    if (int(parser.isSet(modulesoption)) + int(parser.isSet(databaseoption)) + int(parser.isSet(serveroption)) > 1) {
-        complain(QStringLiteral("--modules, --modules-db and --modules-sql cannot be combined: give one source of "
-                                "the module table"));
-        return 2;
-    }
-    if (parser.isSet(serveroption) != (parser.positionalArguments().size() == 1) ||
-        parser.positionalArguments().size() > 1) {
-        complain(parser.isSet(serveroption) ? QStringLiteral("--modules-sql needs the connection options as one argument")
-                                            : QStringLiteral("unexpected argument '%1'")
-                                                  .arg(parser.positionalArguments().value(0)));
-        return 2;
-    }
-    if (parser.isSet(roleoption) && !parser.isSet(serveroption)) {
-        complain(QStringLiteral("--role only applies to --modules-sql"));
-        return 2;
-    }
-    for (const QCommandLineOption* option : {&modulesoption, &databaseoption}) {
-        if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
-            complain(QStringLiteral("--%1 needs a file name").arg(option->names().constFirst()));
-            return 2;
-        }
-    }
-
-    const QString path = parser.value(modulesoption);
     zemexp::n_svc_ds modules;
-    QString error;
     if (modules.of_setdataobject(QStringLiteral("explorer_tree")) != 1) {
         complain(QStringLiteral("the library has no explorer_tree table definition"));
         return 2;
     }
-    std::unique_ptr<serverconnection> server;
-    if (parser.isSet(serveroption))
-        server = std::make_unique<serverconnection>(parser.value(serveroption), parser.positionalArguments().constFirst());
-    const int loaded = server ? server->load(modules, parser.isSet(roleoption) ? parser.value(roleoption) : QString(), &error)
-                       : parser.isSet(databaseoption)
-                           ? modules.of_importsqlite(parser.value(databaseoption), QStringLiteral("modules"), &error)
-                           : modules.of_importjsonfile(path, &error);
-    if (loaded != 1) {
-        complain(error);
+    const std::unique_ptr<serverconnection> server =
+        options.serverset ? std::make_unique<serverconnection>(options.driver, options.connection()) : nullptr;
+    if (!loadtable(options, modules, server.get()))
         return 2;
-    }
 
     mainwindow window(modules);
-    // The scripted modes are reproducible: they keep a session only in a file named for them.
-    if (parser.isSet(sessionoption) || !(parser.isSet(touroption) || parser.isSet(screenshotoption))) {
-        const QString session = parser.isSet(sessionoption)
-                                    ? parser.value(sessionoption)
-                                    : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                                          QStringLiteral("/session.json");
-        window.of_usesession(session, !parser.isSet(freshoption));
-    }
-    if (parser.isSet(touroption))
-        return demotour(window, parser.value(touroption)).run();
-    if (parser.isSet(screenshotoption))
-        return screenshot(window, parser.value(screenshotoption));
-    // An edited --modules file or --modules-db database refreshes the running window.
-    std::unique_ptr<tablewatcher> watcher;
-    if (!server) {
-        const bool db = parser.isSet(databaseoption);
-        const QString file = db ? parser.value(databaseoption) : path;
-        watcher = std::make_unique<tablewatcher>(window.explorer(), file, [db, file](zemexp::n_svc_ds& table, QString* why) {
-            return db ? table.of_importsqlite(file, QStringLiteral("modules"), why) : table.of_importjsonfile(file, why);
-        });
-    }
-    // A table on a server that notifies its changes (see README) refreshes the running window.
-    // The reloads do not wait for the server: the window stays live while the table loads.
-    zemexp::n_svc_ds fresh;
-    fresh.of_setdataobject(QStringLiteral("explorer_tree"));
-    zemexp::sqlmodulewatcher::reloaddone reloadended;
-    QObject::connect(&fresh, &zemexp::n_svc_ds::sqlimported, &window, [&](int result, const QString& why) {
-        if (result == 1) {
-            window.explorer()->of_setmodules(fresh);
-            window.explorer()->of_refreshmodules();
-        }
-        if (reloadended)
-            std::exchange(reloadended, nullptr)(result == 1 ? QString() : why);
-    });
-    zemexp::sqlmodulewatcher live;
-    if (server) {
-        const QString role = parser.isSet(roleoption) ? parser.value(roleoption) : QString();
-        live.of_setasyncreloader([&fresh, &server, &reloadended, role](zemexp::sqlmodulewatcher::reloaddone done) {
-            reloadended = std::move(done);
-            server->loadasync(fresh, role);
-        });
-        QObject::connect(&live, &zemexp::sqlmodulewatcher::reloadfailed, &window, [&window](const QString& why) {
-            if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())
-                status->of_settext(1, QCoreApplication::translate("main", "The module table was not reloaded: %1").arg(why));
-        });
-        QObject::connect(&live, &zemexp::sqlmodulewatcher::connectionlost, &window, [&window](const QString& why) {
-            if (zemexp::u_statusbar_explorer* status = window.explorer()->of_getexplorerstatusbar())
-                status->of_settext(1, QCoreApplication::translate("main", "%1; working with the last module table "
-                                                                           "while reconnecting").arg(why));
-        });
-        live.of_listen(server->database(), QStringLiteral("zemexp_modules")); // a driver without notifications: no live updates
-    }
+    usesession(window, options);
+    if (options.tourset)
+        return demotour(window, options.tour).run();
+    if (options.screenshotset)
+        return screenshot(window, options.screenshot);
+    const std::unique_ptr<tablewatcher> watcher = server ? nullptr : watchfile(window, options);
+    const std::unique_ptr<livetable> live =
+        server ? std::make_unique<livetable>(window, *server, options.roleset ? options.role : QString()) : nullptr;
     window.show();
     return QApplication::exec();
 }

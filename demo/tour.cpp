@@ -9,15 +9,11 @@
 #include "modules/u_settings.h"
 #include "tablewatcher.h"
 
-#include <zemexp/controller/explorerquickopen_p.h>
-#include <zemexp/shell/explorersession.h>
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/n_explorer.h>
-#include <zemexp/framework/dropdownbutton_p.h>
-#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/core/messagebox.h>
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_menu.h>
-#include <zemexp/quickopen/quickopenmodel_p.h>
 #include <zemexp/framework/treeviewitem.h>
 #include <zemexp/framework/u_svc_lv.h>
 #include <zemexp/framework/u_svc_st.h>
@@ -28,26 +24,31 @@
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
+#include <zemexp/shell/explorersession.h>
 
+#include <QAction>
 #include <QApplication>
-#include <functional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -69,6 +70,28 @@ void sendkey(QWidget* target, int key)
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &release);
+}
+
+// Where the style puts a tool button's drop-down arrow, in the button's coordinates: what a user
+// aims at. Empty for a button without one.
+QRect arrowrect(const QToolButton* button)
+{
+    QStyleOptionToolButton opt;
+    opt.initFrom(button);
+    opt.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    opt.toolButtonStyle = button->toolButtonStyle();
+    opt.icon = button->icon();
+    opt.iconSize = button->iconSize();
+    opt.text = button->text();
+    opt.arrowType = button->arrowType();
+    if (button->autoRaise())
+        opt.state |= QStyle::State_AutoRaise;
+    if (button->menu())
+        opt.features |= QStyleOptionToolButton::HasMenu;
+    if (button->popupMode() != QToolButton::MenuButtonPopup)
+        return {};
+    opt.features |= QStyleOptionToolButton::MenuButtonPopup;
+    return button->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButtonMenu, button);
 }
 
 // Restores the prompter a step replaced, however the step ends.
@@ -235,13 +258,14 @@ bool demotour::placeholder()
 QMenu* demotour::openbackmenu()
 {
     zemexp::u_dwtoolbar* toolbar = m_window.explorer()->of_getexplorertoolbar();
-    auto* back = qobject_cast<zemexp::dropdownbutton*>(toolbar->of_getbutton(zemexp::n_explorer::back_button));
-    if (!back || !back->isEnabled()) {
-        fail(QStringLiteral("the Back button is missing or disabled"));
+    QToolButton* back = toolbar->of_getbutton(zemexp::n_explorer::back_button);
+    const QRect arrow = back ? arrowrect(back) : QRect();
+    if (!back || !back->isEnabled() || arrow.isEmpty()) {
+        fail(QStringLiteral("the Back button is missing, disabled or without its arrow"));
         return nullptr;
     }
     // Only the press: its release belongs to the menu it opens.
-    const QPoint at = back->of_arrowrect().center();
+    const QPoint at = arrow.center();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(back->mapToGlobal(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(back, &press);
@@ -479,20 +503,24 @@ bool demotour::quickopen()
 {
     m_step = QStringLiteral("12-quick-open");
     // What Ctrl+K runs; then the query typed one key at a time.
-    zemexp::explorerquickopen* palette = m_window.explorer()->of_getquickopen();
-    if (!palette || palette->of_open() != 1)
+    QAction* action = m_window.explorer()->of_getaction(zemexp::exploreractions::quickopen);
+    if (!action)
+        return fail(QStringLiteral("the explorer has no quick-open action"));
+    action->trigger();
+    auto* edit = m_window.findChild<QLineEdit*>(QStringLiteral("quickopenedit"));
+    QWidget* palette = edit ? edit->parentWidget() : nullptr;
+    auto* list = palette ? palette->findChild<QListView*>(QStringLiteral("quickopenlist")) : nullptr;
+    if (!list || !list->model() || !palette->isVisible())
         return fail(QStringLiteral("the quick-open palette did not open"));
-    zemexp::quickopenpopup* popup = palette->of_popup();
     for (const QChar c : QStringLiteral("set"))
-        popup->of_edit()->insert(QString(c));
+        edit->insert(QString(c));
     of_settle();
-    if (popup->of_model()->rowCount() == 0 ||
-        popup->of_model()->index(0, 0).data().toString() != QStringLiteral("Settings"))
+    if (list->model()->rowCount() == 0 || list->model()->index(0, 0).data().toString() != QStringLiteral("Settings"))
         return fail(QStringLiteral("typing \"set\" did not list Settings first"));
     const bool written = write(QStringLiteral("12-quick-open.png"));
-    sendkey(popup->of_edit(), Qt::Key_Escape);
+    sendkey(edit, Qt::Key_Escape);
     of_settle();
-    if (popup->isVisible())
+    if (palette->isVisible())
         return fail(QStringLiteral("Esc did not close the palette"));
     return written;
 }

@@ -2,6 +2,7 @@
 
 #include "fuzzlogic.h"
 
+#include <zemexp/controller/n_explorer.h>
 #include <zemexp/quickopen/fuzzymatcher_p.h>
 #include <zemexp/quickopen/quickopenindex_p.h>
 #include <zemexp/framework/treemodel_p.h>
@@ -67,11 +68,14 @@ QString checkquickopen(const QByteArray& bytes)
     t.model.of_fill(std::move(nodes));
     const int count = t.model.of_count();
 
+    // Labels may end with the edit marker, as the explorer's do.
     quickopenindex typed(&t.model);
+    typed.of_setmarker(n_explorer::marker);
     for (qsizetype k = 1; k < std::min(query.size(), maxtyped); ++k)
         (void)typed.of_search(QStringView(query).left(k), limit);
     const std::vector<quickopenmatch> got = typed.of_search(query, limit);
     quickopenindex fresh(&t.model);
+    fresh.of_setmarker(n_explorer::marker);
     const std::vector<quickopenmatch> once = fresh.of_search(query, limit);
 
     // The plain model: label only, or path (ancestors, outermost first) and label.

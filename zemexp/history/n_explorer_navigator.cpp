@@ -11,7 +11,11 @@
 
 namespace zemexp {
 
-n_explorer_navigator::n_explorer_navigator(QObject* parent) : n_svc_base(parent) {}
+struct n_explorer_navigator::Private {
+    std::vector<int> menuitems; // the items the open menu shows, entry by entry
+};
+
+n_explorer_navigator::n_explorer_navigator(QObject* parent) : n_svc_base(parent), d(std::make_unique<Private>()) {}
 n_explorer_navigator::~n_explorer_navigator() = default;
 
 void n_explorer_navigator::of_register(u_svc_tv* a_tv)
@@ -150,7 +154,7 @@ void n_explorer_navigator::of_popmenu(const std::vector<int>& ai_items, int px, 
     std::vector<str_menuitem> entries;
     entries.reserve(items.size());
     const n_imagelist* pictures = itv ? itv->imagelist() : nullptr;
-    m_menuitems = items;
+    d->menuitems = items;
     for (size_t n = 0; n < items.size(); ++n) {
         // A fresh record per entry: an item the tree cannot find gets an empty caption, never the
         // caption of the entry before it.
@@ -177,8 +181,8 @@ void n_explorer_navigator::ke_menutrigger(const QString& as_data)
     const int entry = as_data.toInt(&ok);
     // The entry stands for the item it showed; the lists may have changed while the menu was open,
     // so its place is looked up again. An item no longer listed selects nothing.
-    const int shown = ok && entry >= 1 && entry <= static_cast<int>(m_menuitems.size())
-                          ? m_menuitems[static_cast<size_t>(entry - 1)]
+    const int shown = ok && entry >= 1 && entry <= static_cast<int>(d->menuitems.size())
+                          ? d->menuitems[static_cast<size_t>(entry - 1)]
                           : 0;
     const auto at = std::find(items.begin(), items.end(), shown);
     if (shown == 0 || at == items.end() || !itv) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zemexp {
@@ -68,10 +69,12 @@ protected:
     enum class navstep { none, back, forward, jump };
     navstep nav = navstep::none;
     bool jump_back = false;
-    std::vector<int> m_menuitems; // the items the open menu shows, entry by entry
 
 private:
     void step(navstep mark, const std::vector<int>& list);
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

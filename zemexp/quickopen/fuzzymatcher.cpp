@@ -28,6 +28,72 @@ qsizetype cappedsize(QStringView s)
     return std::min<qsizetype>(s.size(), fuzzymatcher::maxlabel);
 }
 
+// The label's first `n` characters folded, and what a match at each earns beyond `charscore`.
+void readlabel(QStringView label, size_t n, std::vector<char16_t>& folded, std::vector<int>& bonus)
+{
+    folded.resize(n);
+    bonus.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+        folded[j] = fuzzymatcher::of_fold(label[static_cast<qsizetype>(j)].unicode());
+        bonus[j] = j == 0 ? fuzzymatcher::firstbonus
+                          : (fuzzymatcher::of_startsword(label, static_cast<qsizetype>(j)) ? fuzzymatcher::wordbonus : 0);
+    }
+}
+
+// One query character `want` of the best alignment: `cur[j]` is the best score of the query up to
+// it with `want` at label position j, from `prev`, the row of the character before (none when
+// `first`). `pred`, when given, receives per position where the character before lies.
+void scorerow(char16_t want, bool first, const std::vector<char16_t>& folded, const std::vector<int>& bonus,
+              const std::vector<int>& prev, std::vector<int>& cur, int* pred)
+{
+    constexpr int charscore = fuzzymatcher::charscore;
+    constexpr int gappenalty = fuzzymatcher::gappenalty;
+    const size_t n = folded.size();
+    int gap = minusinf; // best prev[k] - gaps for k <= j - 2
+    int gapat = -1;
+    for (size_t j = 0; j < n; ++j) {
+        int best = minusinf;
+        int at = -1;
+        if (folded[j] == want) {
+            if (first) {
+                best = charscore + bonus[j];
+            } else {
+                if (j >= 1 && prev[j - 1] > minusinf) {
+                    best = prev[j - 1] + charscore + fuzzymatcher::consecutivebonus;
+                    at = static_cast<int>(j - 1);
+                }
+                if (gap > minusinf && gap + charscore + bonus[j] > best) {
+                    best = gap + charscore + bonus[j];
+                    at = gapat;
+                }
+            }
+        }
+        cur[j] = best;
+        if (pred)
+            pred[j] = at;
+        // Move the gap window on: every candidate so far skips one more character.
+        if (j >= 1 && !first) {
+            const int viaprev = prev[j - 1] > minusinf ? prev[j - 1] - gappenalty : minusinf;
+            gap = gap > minusinf ? gap - gappenalty : minusinf;
+            if (viaprev > gap) {
+                gap = viaprev;
+                gapat = static_cast<int>(j - 1);
+            }
+        }
+    }
+}
+
+// The label positions of the best alignment, from its last character's position back.
+void readback(const std::vector<int>& pred, size_t n, int rest, size_t last, std::vector<int>& positions)
+{
+    positions.resize(static_cast<size_t>(rest));
+    int j = static_cast<int>(last);
+    for (int i = rest - 1; i >= 0; --i) {
+        positions[static_cast<size_t>(i)] = j;
+        j = pred[static_cast<size_t>(i) * n + static_cast<size_t>(j)];
+    }
+}
+
 } // namespace
 
 fuzzymatcher::fuzzymatcher(QStringView query) : m_query(of_normalize(query))
@@ -217,17 +283,17 @@ int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positi
         return -1;
     if (n * rest > maxcells)
         return greedyscore(label, from, positions);
+    return alignedscore(label, from, positions);
+}
 
-    const auto un = static_cast<size_t>(n);
+int fuzzymatcher::alignedscore(QStringView label, int from, std::vector<int>* positions) const
+{
+    const auto un = static_cast<size_t>(cappedsize(label));
+    const int rest = of_length() - from;
     // Reused between calls: a search scores many labels one after the other on the GUI thread.
     thread_local std::vector<char16_t> folded;
     thread_local std::vector<int> bonus, prev, cur;
-    folded.resize(un);
-    bonus.resize(un);
-    for (size_t j = 0; j < un; ++j) {
-        folded[j] = of_fold(label[static_cast<qsizetype>(j)].unicode());
-        bonus[j] = j == 0 ? firstbonus : (of_startsword(label, static_cast<qsizetype>(j)) ? wordbonus : 0);
-    }
+    readlabel(label, un, folded, bonus);
     prev.assign(un, minusinf);
     cur.assign(un, minusinf);
     std::vector<int> pred; // previous character's position, per cell, to read the best match back
@@ -236,59 +302,16 @@ int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positi
 
     for (int i = 0; i < rest; ++i) {
         const char16_t want = m_query[static_cast<size_t>(from) + static_cast<size_t>(i)];
-        int gap = minusinf; // best prev[k] - gaps for k <= j - 2
-        int gapat = -1;
-        for (size_t j = 0; j < un; ++j) {
-            int best = minusinf;
-            int at = -1;
-            if (folded[j] == want) {
-                if (i == 0) {
-                    best = charscore + bonus[j];
-                } else {
-                    if (j >= 1 && prev[j - 1] > minusinf) {
-                        best = prev[j - 1] + charscore + consecutivebonus;
-                        at = static_cast<int>(j - 1);
-                    }
-                    if (gap > minusinf && gap + charscore + bonus[j] > best) {
-                        best = gap + charscore + bonus[j];
-                        at = gapat;
-                    }
-                }
-            }
-            cur[j] = best;
-            if (positions)
-                pred[static_cast<size_t>(i) * un + j] = at;
-            // Move the gap window on: every candidate so far skips one more character.
-            if (j >= 1 && i > 0) {
-                const int viaprev = prev[j - 1] > minusinf ? prev[j - 1] - gappenalty : minusinf;
-                gap = gap > minusinf ? gap - gappenalty : minusinf;
-                if (viaprev > gap) {
-                    gap = viaprev;
-                    gapat = static_cast<int>(j - 1);
-                }
-            }
-        }
+        scorerow(want, i == 0, folded, bonus, prev, cur, positions ? pred.data() + static_cast<size_t>(i) * un : nullptr);
         std::swap(prev, cur);
     }
-    int best = minusinf;
-    size_t bestat = 0;
-    for (size_t j = 0; j < un; ++j) {
-        if (prev[j] > best) {
-            best = prev[j];
-            bestat = j;
-        }
-    }
-    if (best <= minusinf)
+    // The first of the best cells, as a left-to-right reading finds it.
+    const auto best = std::max_element(prev.begin(), prev.end());
+    if (*best <= minusinf)
         return -1;
-    if (positions) {
-        positions->resize(static_cast<size_t>(rest));
-        int j = static_cast<int>(bestat);
-        for (int i = rest - 1; i >= 0; --i) {
-            (*positions)[static_cast<size_t>(i)] = j;
-            j = pred[static_cast<size_t>(i) * un + static_cast<size_t>(j)];
-        }
-    }
-    return best;
+    if (positions)
+        readback(pred, un, rest, static_cast<size_t>(best - prev.begin()), *positions);
+    return *best;
 }
 
 } // namespace zemexp

@@ -89,6 +89,8 @@ private:
     }
     static char16_t foldslow(char16_t c);
     int greedyscore(QStringView label, int from, std::vector<int>* positions) const;
+    // The best alignment of the query from `from` (a subsequence of the label) by dynamic programming.
+    int alignedscore(QStringView label, int from, std::vector<int>* positions) const;
 
     std::u16string m_query;
     std::uint32_t m_mask = 0;

@@ -243,241 +243,375 @@ int quickopenindex::consumedthrough(int item)
     return c;
 }
 
-std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int limit)
+// One search: the best `limit` matches, the worst of them in front of a heap. The label matches
+// are found first (typing on keeps only the previous ones that still match; those that do not may
+// still match by their path); then, while they leave room in the list, the matches by path.
+// Hidden, and its per-item steps inline: the loops below compile as if they were one function.
+class Q_DECL_HIDDEN quickopenindex::searchpass {
+public:
+    searchpass(quickopenindex& index, int limit, bool narrow)
+        : m_index(index), m_matcher(index.m_matcher), m_limit(limit), m_count(index.of_count()),
+          m_length(m_matcher.of_length()), m_qmask(m_matcher.of_mask()),
+          m_oneletter(m_length == 1 && m_matcher.of_exact(0)), m_total(static_cast<size_t>(m_count) + 1),
+          m_narrow(narrow), m_keeping(!m_oneletter),
+          m_inplace(narrow && index.m_textvalid && index.m_textends.size() == index.m_labelmatches.size())
+    {
+        m_heap.reserve(static_cast<size_t>(limit) + 1);
+    }
+
+    void findlabelmatches();
+    void findpathmatches();
+    // The kept matches, best first.
+    std::vector<quickopenmatch> ranked();
+
+private:
+    void narrowinplace();
+    void narrowlabels();
+    void scanlabels();
+    bool inlabel(int item);
+    void labelmatched(int item);
+    void keeptext(QStringView label);
+    void storetext();
+
+    void keepearlierpaths();
+    void narrowpaths();
+    void scanpaths();
+    [[nodiscard]] int consumeonpath(int item, int c) const;
+    [[nodiscard]] std::vector<int> pathcandidates() const;
+
+    void rank(int item, bool inlabel, int from, QStringView text);
+    [[nodiscard]] bool cannotenter(const entry& e, int item, bool inlabel, int from) const;
+
+    quickopenindex& m_index;
+    const fuzzymatcher& m_matcher;
+    const int m_limit;
+    const int m_count;  // items
+    const int m_length; // query characters
+    const std::uint32_t m_qmask;
+    const bool m_oneletter; // a single letter, which the label masks answer exactly
+    const size_t m_total;   // items and the root
+    const bool m_narrow;    // the query extends the last one
+    std::vector<quickopenmatch> m_heap;
+    std::vector<int> m_demoted; // earlier label matches that lost it, ascending: path candidates
+    // While `m_keeping`: the folded labels of the new label matches, one after the other, and where
+    // each ends, so the next key reads them in order instead of all over memory.
+    bool m_keeping;
+    std::u16string m_text;
+    std::vector<std::uint32_t> m_ends;
+    const bool m_inplace; // narrowing the folded labels the last search kept
+};
+
+void quickopenindex::searchpass::findlabelmatches()
 {
-    if (!m_built)
-        of_build();
+    if (m_inplace)
+        narrowinplace();
+    else if (m_narrow)
+        narrowlabels();
+    else
+        scanlabels();
+    storetext();
+}
+
+void quickopenindex::searchpass::narrowinplace()
+{
+    std::vector<int>& matches = m_index.m_labelmatches;
+    std::u16string& text = m_index.m_text;
+    std::vector<std::uint32_t>& ends = m_index.m_textends;
+    size_t kept = 0;
+    std::uint32_t start = 0;
+    for (size_t i = 0; i < matches.size(); ++i) {
+        const int item = matches[i];
+        const std::uint32_t end = ends[i];
+        const std::u16string_view folded(text.data() + start, end - start);
+        start = end;
+        if ((m_index.m_entries[static_cast<size_t>(item)].mask & m_qmask) == m_qmask &&
+            m_matcher.of_consumefolded(folded) == m_length) {
+            rank(item, true, 0, {});
+            // In place: what is kept never lies after what is read.
+            matches[kept] = item;
+            const std::uint32_t from = kept == 0 ? 0 : ends[kept - 1];
+            std::copy(folded.begin(), folded.end(), text.begin() + from);
+            ends[kept] = from + static_cast<std::uint32_t>(folded.size());
+            ++kept;
+        } else if (m_index.m_pathknown) {
+            m_demoted.push_back(item);
+        }
+    }
+    matches.resize(kept);
+    ends.resize(kept);
+    text.resize(kept == 0 ? 0 : ends[kept - 1]);
+    m_keeping = false; // kept in place above
+}
+
+void quickopenindex::searchpass::narrowlabels()
+{
+    std::vector<int>& matches = m_index.m_labelmatches;
+    size_t kept = 0;
+    const size_t count = matches.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The labels lie anywhere in memory: ask for the ones a few matches ahead early.
+        m_index.prefetchlabel(matches, i);
+        const int item = matches[i];
+        if (inlabel(item)) {
+            labelmatched(item);
+            matches[kept++] = item;
+        } else if (m_index.m_pathknown) {
+            m_demoted.push_back(item);
+        }
+    }
+    matches.resize(kept);
+}
+
+void quickopenindex::searchpass::scanlabels()
+{
+    std::vector<int>& matches = m_index.m_labelmatches;
+    matches.clear();
+    for (int item = 1; item <= m_count; ++item) {
+        if (!m_oneletter && item + static_cast<int>(prefetchahead) <= m_count) // one letter needs no text
+            __builtin_prefetch(m_index.m_model->of_label(item + static_cast<int>(prefetchahead)).constData());
+        if (inlabel(item)) {
+            labelmatched(item);
+            matches.push_back(item);
+        }
+    }
+    m_index.m_consumedvalid = false; // the path counts belonged to another query
+}
+
+// Whether the whole query is in the item's label; ranks it when that took reading the label.
+inline bool quickopenindex::searchpass::inlabel(int item)
+{
+    if ((m_index.m_entries[static_cast<size_t>(item)].mask & m_qmask) != m_qmask)
+        return false;
+    if (m_oneletter)
+        return true; // the mask is exact for letters
+    const QStringView text = m_index.label(item);
+    if (m_matcher.of_consume(text, 0) < m_length)
+        return false;
+    rank(item, true, 0, text);
+    return true;
+}
+
+// After inlabel() said yes: a single letter is ranked now, a longer query's label kept for typing on.
+inline void quickopenindex::searchpass::labelmatched(int item)
+{
+    if (m_oneletter)
+        rank(item, true, 0, {});
+    else
+        keeptext(m_index.label(item));
+}
+
+void quickopenindex::searchpass::keeptext(QStringView label)
+{
+    if (!m_keeping)
+        return;
+    const qsizetype len = std::min<qsizetype>(label.size(), fuzzymatcher::maxlabel);
+    // Bounded: at most two characters per node and one match in four nodes.
+    if (m_text.size() + static_cast<size_t>(len) > 2 * m_total || m_ends.size() + 1 > m_total / 4) {
+        m_keeping = false;
+        return;
+    }
+    for (qsizetype k = 0; k < len; ++k)
+        m_text.push_back(fuzzymatcher::of_fold(label[k].unicode()));
+    m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+}
+
+void quickopenindex::searchpass::storetext()
+{
+    if (m_keeping) {
+        m_index.m_text.swap(m_text);
+        m_index.m_textends.swap(m_ends);
+        m_index.m_textvalid = true;
+    } else if (!m_inplace) {
+        std::u16string().swap(m_index.m_text);
+        std::vector<std::uint32_t>().swap(m_index.m_textends);
+        m_index.m_textvalid = false;
+    }
+}
+
+void quickopenindex::searchpass::findpathmatches()
+{
+    // Path matches rank after every label match: while the label matches fill the list, they are
+    // not looked for.
+    if (static_cast<int>(m_index.m_labelmatches.size()) >= m_limit) {
+        keepearlierpaths();
+        return;
+    }
+    if (m_narrow && m_index.m_consumedvalid && m_index.m_pathknown)
+        narrowpaths();
+    else
+        scanpaths();
+    m_index.m_pathknown = true;
+    m_index.m_pathexact = true;
+}
+
+// The paths were not searched: what is kept for typing on is the earlier, larger set.
+void quickopenindex::searchpass::keepearlierpaths()
+{
+    if (m_narrow && m_index.m_pathknown && !m_demoted.empty()) {
+        std::vector<int> merged = pathcandidates();
+        m_index.m_pathmatches.swap(merged);
+    } else if (!m_narrow) {
+        m_index.m_pathknown = false;
+        std::vector<int>().swap(m_index.m_pathmatches);
+    }
+    m_index.m_pathexact = false;
+}
+
+// The earlier query's path matches and the label matches it lost, ascending.
+std::vector<int> quickopenindex::searchpass::pathcandidates() const
+{
+    const std::vector<int>& paths = m_index.m_pathmatches;
+    std::vector<int> merged(paths.size() + m_demoted.size());
+    std::merge(paths.begin(), paths.end(), m_demoted.begin(), m_demoted.end(), merged.begin());
+    return merged;
+}
+
+// Only the candidates: their ancestors' counts are read from m_consumed, or worked out on demand.
+void quickopenindex::searchpass::narrowpaths()
+{
+    const std::vector<int> candidates = pathcandidates();
+    std::vector<int>& paths = m_index.m_pathmatches;
+    std::vector<std::uint16_t>& consumed = m_index.m_consumed;
+    const std::vector<int>& labels = m_index.m_labelmatches;
+    paths.clear();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        m_index.prefetchlabel(candidates, i);
+        const int item = candidates[i];
+        const int cparent = m_index.consumedthrough(m_index.m_model->of_parent(item));
+        const int c = consumeonpath(item, cparent);
+        consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : fullnow;
+        if (c >= m_length && !std::binary_search(labels.begin(), labels.end(), item)) {
+            paths.push_back(item);
+            rank(item, false, cparent, {});
+        }
+    }
+    // What took all of this query is, for the next, what took all of an earlier one.
+    std::replace(consumed.begin(), consumed.end(), fullnow, full);
+}
+
+// Every item, parents before children: the query characters each path takes.
+void quickopenindex::searchpass::scanpaths()
+{
+    std::vector<int>& paths = m_index.m_pathmatches;
+    std::vector<std::uint16_t>& consumed = m_index.m_consumed;
+    const std::vector<int>& labels = m_index.m_labelmatches;
+    if (consumed.size() != m_total)
+        consumed.assign(m_total, 0);
+    consumed[0] = 0;
+    paths.clear();
+    size_t next = 0;
+    for (int item = 1; item <= m_count; ++item) {
+        const std::uint16_t p = consumed[static_cast<size_t>(m_index.m_model->of_parent(item))];
+        const int cparent = p == full ? m_length : p;
+        const int c = consumeonpath(item, cparent);
+        consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
+        while (next < labels.size() && labels[next] < item)
+            ++next;
+        const bool labelmatch = next < labels.size() && labels[next] == item;
+        if (c >= m_length && !labelmatch) {
+            paths.push_back(item);
+            rank(item, false, cparent, {});
+        }
+    }
+    m_index.m_consumedvalid = true;
+}
+
+// The query characters taken down to and including the item, `c` taken above it.
+inline int quickopenindex::searchpass::consumeonpath(int item, int c) const
+{
+    const entry& e = m_index.m_entries[static_cast<size_t>(item)];
+    if (c >= m_length)
+        return m_length;
+    if ((e.mask & m_matcher.of_bit(c)) == 0)
+        return c;
+    if (c == m_length - 1 && m_matcher.of_exact(c))
+        return m_length;
+    return m_matcher.of_consume(m_index.label(item), c);
+}
+
+// Whether a match cannot beat the worst one kept, however well its label scores: better() spelt
+// out, reading the tree rank only on a tie. This runs for every match, and building a match to call
+// better() measured about 3 % slower at 1M.
+inline bool quickopenindex::searchpass::cannotenter(const entry& e, int item, bool inlabel, int from) const
+{
+    const quickopenmatch& w = m_heap.front();
+    const int bound = m_matcher.of_bound(e.first, from);
+    if (inlabel != w.inlabel)
+        return !inlabel;
+    if (bound != w.score)
+        return bound < w.score;
+    if (e.pathlen != w.pathlen)
+        return e.pathlen > w.pathlen;
+    return m_index.m_rank[static_cast<size_t>(item)] > w.rank;
+}
+
+// Ranks a match unless its best possible score cannot beat the worst kept one. `text` is its label
+// when the caller has it at hand.
+inline void quickopenindex::searchpass::rank(int item, bool inlabel, int from, QStringView text)
+{
+    if (m_limit == 0)
+        return;
+    const entry& e = m_index.m_entries[static_cast<size_t>(item)];
+    if (static_cast<int>(m_heap.size()) >= m_limit && cannotenter(e, item, inlabel, from))
+        return;
+    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
+    quickopenmatch x;
+    x.item = item;
+    x.inlabel = inlabel;
+    x.score = from >= m_length ? 0
+                               : std::max(m_matcher.of_score(text.isNull() ? m_index.label(item) : text, from), 0);
+    x.pathlen = e.pathlen;
+    x.rank = m_index.m_rank[static_cast<size_t>(item)];
+    x.pathconsumed = inlabel ? 0 : from;
+    if (static_cast<int>(m_heap.size()) < m_limit) {
+        m_heap.push_back(x);
+        std::push_heap(m_heap.begin(), m_heap.end(), worse);
+    } else if (better(x, m_heap.front())) {
+        std::pop_heap(m_heap.begin(), m_heap.end(), worse);
+        m_heap.back() = x;
+        std::push_heap(m_heap.begin(), m_heap.end(), worse);
+    }
+}
+
+std::vector<quickopenmatch> quickopenindex::searchpass::ranked()
+{
+    std::sort(m_heap.begin(), m_heap.end(), better);
+    return std::move(m_heap);
+}
+
+bool quickopenindex::setquery(QStringView query)
+{
     fuzzymatcher next(query);
     const std::u16string& before = m_matcher.of_query();
     const bool narrow = !before.empty() && next.of_query().size() >= before.size() &&
                         next.of_query().compare(0, before.size(), before) == 0;
     m_matcher = std::move(next);
     m_lastnarrowed = narrow;
-    const int n = of_count();
-    const int m = m_matcher.of_length();
-    if (m == 0 || n <= 0) {
-        m_labelmatches.clear();
-        m_pathmatches.clear();
-        m_pathknown = false;
-        m_pathexact = true;
-        m_textvalid = false;
+    return narrow;
+}
+
+void quickopenindex::forgetmatches()
+{
+    m_labelmatches.clear();
+    m_pathmatches.clear();
+    m_pathknown = false;
+    m_pathexact = true;
+    m_textvalid = false;
+}
+
+std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int limit)
+{
+    if (!m_built)
+        of_build();
+    const bool narrow = setquery(query);
+    if (m_matcher.of_length() == 0 || of_count() <= 0) {
+        forgetmatches();
         return {};
     }
-    limit = std::max(limit, 0);
-    const fuzzymatcher& mt = m_matcher;
-    const std::uint32_t qmask = mt.of_mask();
-    const bool oneletter = m == 1 && mt.of_exact(0);
-    const auto total = static_cast<size_t>(n) + 1;
-
-    std::vector<quickopenmatch> heap; // the worst of the best `limit` in front
-    heap.reserve(static_cast<size_t>(limit) + 1);
-    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
-    // Ranks a match unless its best possible score cannot beat the worst kept one.
-    const auto rank = [&](int item, bool inlabel, int from, QStringView text) {
-        if (limit == 0)
-            return;
-        const entry& e = m_entries[static_cast<size_t>(item)];
-        if (static_cast<int>(heap.size()) >= limit) {
-            // better() spelt out, reading the tree rank only on a tie: this runs for every match, and
-            // building a match to call better() measured about 3 % slower at 1M.
-            const quickopenmatch& w = heap.front();
-            const int bound = mt.of_bound(e.first, from);
-            if (inlabel != w.inlabel) {
-                if (!inlabel)
-                    return;
-            } else if (bound != w.score) {
-                if (bound < w.score)
-                    return;
-            } else if (e.pathlen != w.pathlen) {
-                if (e.pathlen > w.pathlen)
-                    return;
-            } else if (m_rank[static_cast<size_t>(item)] > w.rank) {
-                return;
-            }
-        }
-        quickopenmatch x;
-        x.item = item;
-        x.inlabel = inlabel;
-        x.score = from >= m ? 0 : std::max(mt.of_score(text.isNull() ? label(item) : text, from), 0);
-        x.pathlen = e.pathlen;
-        x.rank = m_rank[static_cast<size_t>(item)];
-        x.pathconsumed = inlabel ? 0 : from;
-        if (static_cast<int>(heap.size()) < limit) {
-            heap.push_back(x);
-            std::push_heap(heap.begin(), heap.end(), worse);
-        } else if (better(x, heap.front())) {
-            std::pop_heap(heap.begin(), heap.end(), worse);
-            heap.back() = x;
-            std::push_heap(heap.begin(), heap.end(), worse);
-        }
-    };
-    const auto inlabel = [&](int item) {
-        if ((m_entries[static_cast<size_t>(item)].mask & qmask) != qmask)
-            return false;
-        if (oneletter)
-            return true; // the mask is exact for letters
-        const QStringView text = label(item);
-        if (mt.of_consume(text, 0) < m)
-            return false;
-        rank(item, true, 0, text);
-        return true;
-    };
-
-    // Label matches first. Typing on keeps only the previous ones that still match; those that
-    // do not may still match by their path. Their folded labels are kept side by side while they
-    // are few (see `keeptext`), so the next key reads them in order instead of all over memory.
-    std::vector<int> demoted;
-    std::u16string text;            // the folded labels of the new label matches, one after the other
-    std::vector<std::uint32_t> ends; // where each ends in `text`
-    bool keeping = !oneletter;
-    const auto keeptext = [&](QStringView label) {
-        if (!keeping)
-            return;
-        const qsizetype len = std::min<qsizetype>(label.size(), fuzzymatcher::maxlabel);
-        // Bounded: at most two characters per node and one match in four nodes.
-        if (text.size() + static_cast<size_t>(len) > 2 * total || ends.size() + 1 > total / 4) {
-            keeping = false;
-            return;
-        }
-        for (qsizetype k = 0; k < len; ++k)
-            text.push_back(fuzzymatcher::of_fold(label[k].unicode()));
-        ends.push_back(static_cast<std::uint32_t>(text.size()));
-    };
-    const bool inplace = narrow && m_textvalid && m_textends.size() == m_labelmatches.size();
-    if (inplace) {
-        size_t kept = 0;
-        std::uint32_t start = 0;
-        for (size_t i = 0; i < m_labelmatches.size(); ++i) {
-            const int item = m_labelmatches[i];
-            const std::uint32_t end = m_textends[i];
-            const std::u16string_view folded(m_text.data() + start, end - start);
-            start = end;
-            if ((m_entries[static_cast<size_t>(item)].mask & qmask) == qmask && mt.of_consumefolded(folded) == m) {
-                rank(item, true, 0, {});
-                // In place: what is kept never lies after what is read.
-                m_labelmatches[kept] = item;
-                const std::uint32_t from = kept == 0 ? 0 : m_textends[kept - 1];
-                std::copy(folded.begin(), folded.end(), m_text.begin() + from);
-                m_textends[kept] = from + static_cast<std::uint32_t>(folded.size());
-                ++kept;
-            } else if (m_pathknown) {
-                demoted.push_back(item);
-            }
-        }
-        m_labelmatches.resize(kept);
-        m_textends.resize(kept);
-        m_text.resize(kept == 0 ? 0 : m_textends[kept - 1]);
-        keeping = false; // kept in place above
-    } else if (narrow) {
-        size_t kept = 0;
-        const size_t count = m_labelmatches.size();
-        for (size_t i = 0; i < count; ++i) {
-            // The labels lie anywhere in memory: ask for the ones a few matches ahead early.
-            prefetchlabel(m_labelmatches, i);
-            const int item = m_labelmatches[i];
-            if (inlabel(item)) {
-                if (oneletter)
-                    rank(item, true, 0, {});
-                else
-                    keeptext(label(item));
-                m_labelmatches[kept++] = item;
-            } else if (m_pathknown) {
-                demoted.push_back(item);
-            }
-        }
-        m_labelmatches.resize(kept);
-    } else {
-        m_labelmatches.clear();
-        for (int item = 1; item <= n; ++item) {
-            if (!oneletter && item + static_cast<int>(prefetchahead) <= n) // one letter needs no text
-                __builtin_prefetch(m_model->of_label(item + static_cast<int>(prefetchahead)).constData());
-            if (inlabel(item)) {
-                if (oneletter)
-                    rank(item, true, 0, {});
-                else
-                    keeptext(label(item));
-                m_labelmatches.push_back(item);
-            }
-        }
-        m_consumedvalid = false; // the path counts below belonged to another query
-    }
-    if (keeping) {
-        m_text.swap(text);
-        m_textends.swap(ends);
-        m_textvalid = true;
-    } else if (!inplace) {
-        std::u16string().swap(m_text);
-        std::vector<std::uint32_t>().swap(m_textends);
-        m_textvalid = false;
-    }
-
-    // Path matches rank after every label match: while the label matches fill the list, they are
-    // not looked for, and what is kept for typing on is the earlier, larger set.
-    if (static_cast<int>(m_labelmatches.size()) >= limit) {
-        if (narrow && m_pathknown && !demoted.empty()) {
-            std::vector<int> merged(m_pathmatches.size() + demoted.size());
-            std::merge(m_pathmatches.begin(), m_pathmatches.end(), demoted.begin(), demoted.end(), merged.begin());
-            m_pathmatches.swap(merged);
-        } else if (!narrow) {
-            m_pathknown = false;
-            std::vector<int>().swap(m_pathmatches);
-        }
-        m_pathexact = false;
-    } else {
-        const auto step = [&](int item, int c) {
-            const entry& e = m_entries[static_cast<size_t>(item)];
-            if (c >= m)
-                return m;
-            if ((e.mask & mt.of_bit(c)) == 0)
-                return c;
-            if (c == m - 1 && mt.of_exact(c))
-                return m;
-            return mt.of_consume(label(item), c);
-        };
-        if (narrow && m_consumedvalid && m_pathknown) {
-            std::vector<int> candidates(m_pathmatches.size() + demoted.size());
-            std::merge(m_pathmatches.begin(), m_pathmatches.end(), demoted.begin(), demoted.end(), candidates.begin());
-            m_pathmatches.clear();
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                prefetchlabel(candidates, i);
-                const int item = candidates[i];
-                const int cparent = consumedthrough(m_model->of_parent(item));
-                const int c = step(item, cparent);
-                m_consumed[static_cast<size_t>(item)] = c < m ? static_cast<std::uint16_t>(c) : fullnow;
-                if (c >= m && !std::binary_search(m_labelmatches.begin(), m_labelmatches.end(), item)) {
-                    m_pathmatches.push_back(item);
-                    rank(item, false, cparent, {});
-                }
-            }
-            // What took all of this query is, for the next, what took all of an earlier one.
-            std::replace(m_consumed.begin(), m_consumed.end(), fullnow, full);
-        } else {
-            // Every item, parents before children: the query characters each path takes.
-            if (m_consumed.size() != total)
-                m_consumed.assign(total, 0);
-            m_consumed[0] = 0;
-            m_pathmatches.clear();
-            size_t next = 0;
-            for (int item = 1; item <= n; ++item) {
-                const std::uint16_t p = m_consumed[static_cast<size_t>(m_model->of_parent(item))];
-                const int cparent = p == full ? m : p;
-                const int c = step(item, cparent);
-                m_consumed[static_cast<size_t>(item)] = c < m ? static_cast<std::uint16_t>(c) : full;
-                while (next < m_labelmatches.size() && m_labelmatches[next] < item)
-                    ++next;
-                const bool labelmatch = next < m_labelmatches.size() && m_labelmatches[next] == item;
-                if (c >= m && !labelmatch) {
-                    m_pathmatches.push_back(item);
-                    rank(item, false, cparent, {});
-                }
-            }
-            m_consumedvalid = true;
-        }
-        m_pathknown = true;
-        m_pathexact = true;
-    }
-    std::sort(heap.begin(), heap.end(), better);
-    return heap;
+    searchpass pass(*this, std::max(limit, 0), narrow);
+    pass.findlabelmatches();
+    pass.findpathmatches();
+    return pass.ranked();
 }
 
 std::vector<int> quickopenindex::of_treeorder(int limit) const

@@ -32,8 +32,8 @@ struct quickopenmatch {
 /// by side, at most about five bytes per node more). Matches by path rank after every label match,
 /// so they are only looked for while the label matches do not fill the list.
 ///
-/// An item matches when the query is a subsequence of its label (without the edit marker), or of
-/// its path followed by its label. Label matches come first; then higher score, shorter path, tree
+/// An item matches when the query is a subsequence of its label (without the edit marker, when the
+/// owner set one), or of its path followed by its label. Label matches come first; then higher score, shorter path, tree
 /// order. The index is built on first use and follows the model: a reset drops it, a changed label
 /// updates its item.
 class ZEMEXP_EXPORT quickopenindex : public QObject {
@@ -42,7 +42,8 @@ public:
     explicit quickopenindex(const treemodel* model, QObject* parent = nullptr);
     ~quickopenindex() override;
 
-    /// The text a label ends with while its module is not in normal mode; it is not matched.
+    /// The text a label ends with while its module is not in normal mode; it is not matched. None
+    /// until the owner, who marks the labels, sets it.
     void of_setmarker(const QString& as_marker);
     [[nodiscard]] bool of_isbuilt() const { return m_built; }
     /// Builds the index now (a search builds it when needed).
@@ -95,7 +96,12 @@ private:
         }
     };
 
+    class searchpass;
+
     void drop();
+    // Takes the new query; whether it extends the last one, so that its matches are among the last ones.
+    bool setquery(QStringView query);
+    void forgetmatches();
     void labelchanged(int item);
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] QStringView unmarked(QStringView label) const;
@@ -104,7 +110,7 @@ private:
     void prefetchlabel(const std::vector<int>& items, size_t i) const;
 
     QPointer<const treemodel> m_model;
-    QString m_marker = QStringLiteral(" (*)");
+    QString m_marker;
     bool m_built = false;
     std::vector<entry> m_entries;     // by item; entry 0 is the invisible root
     std::vector<int> m_rank;          // by item: position in tree order

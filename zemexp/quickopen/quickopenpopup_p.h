@@ -2,7 +2,6 @@
 
 #include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
-#include <zemexp/framework/u_svc_tv.h>
 
 #include <QFrame>
 #include <QPointer>
@@ -34,7 +33,7 @@ public:
 
     /// Tree handles of recently used items, newest first; an empty query lists them first.
     void of_setrecent(std::function<std::vector<int>()> provider);
-    /// The text a label ends with while its module is not in normal mode.
+    /// The text a label ends with while its module is not in normal mode; none until it is set.
     void of_setmarker(const QString& as_marker);
     /// What the palette says when the tree refused the selection; the default is neutral.
     void of_setrefusal(std::function<QString()> explain);

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace zemexp {
 
@@ -28,41 +31,68 @@ QString writefile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+struct explorersession::Private {
+    Private(n_explorer* e, QString p) : explorer(e), path(std::move(p)) {}
+
+    QPointer<n_explorer> explorer;
+    QString path;
+    QTimer timer;
+    bool enabled = true;
+    bool following = true;
+    bool writefailed = false;
+    QThreadPool writer; // one thread: writes land in the order they were gathered
+};
+
 explorersession::explorersession(n_explorer* explorer, QString path, QObject* parent)
-    : QObject(parent), m_explorer(explorer), m_path(std::move(path))
+    : QObject(parent), d(std::make_unique<Private>(explorer, std::move(path)))
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(interval);
-    m_writer.setMaxThreadCount(1);
-    connect(&m_timer, &QTimer::timeout, this, [this] { of_savebackground(); });
-    if (!m_explorer)
+    d->timer.setSingleShot(true);
+    d->timer.setInterval(interval);
+    d->writer.setMaxThreadCount(1);
+    connect(&d->timer, &QTimer::timeout, this, [this] { of_savebackground(); });
+    if (!d->explorer)
         return;
-    connect(m_explorer, &n_explorer::statechanged, this, &explorersession::schedule);
-    if (u_tv_explorer* tree = m_explorer->of_getexplorertreeview()) {
+    connect(d->explorer, &n_explorer::statechanged, this, &explorersession::schedule);
+    if (u_tv_explorer* tree = d->explorer->of_getexplorertreeview()) {
         connect(tree, &QTreeView::expanded, this, &explorersession::schedule);
         connect(tree, &QTreeView::collapsed, this, &explorersession::schedule);
     }
-    if (u_splitcontainer_explorer* splitter = m_explorer->of_getexplorersplitter())
+    if (u_splitcontainer_explorer* splitter = d->explorer->of_getexplorersplitter())
         connect(splitter, &QSplitter::splitterMoved, this, &explorersession::schedule);
 }
 
 explorersession::~explorersession()
 {
-    m_writer.waitForDone(); // a write in flight finishes; its report is dropped with this object
+    d->writer.waitForDone(); // a write in flight finishes; its report is dropped with this object
+}
+
+QString explorersession::of_path() const
+{
+    return d->path;
+}
+
+bool explorersession::of_isenabled() const
+{
+    return d->enabled;
+}
+
+bool explorersession::of_ispending() const
+{
+    return d->timer.isActive();
 }
 
 void explorersession::of_setenabled(bool ab_enabled)
 {
-    m_enabled = ab_enabled;
-    if (!m_enabled)
-        m_timer.stop();
+    d->enabled = ab_enabled;
+    if (!d->enabled)
+        d->timer.stop();
 }
 
 void explorersession::schedule()
 {
     // A burst of changes costs one write, a second after its first change.
-    if (m_enabled && m_following && !m_timer.isActive())
-        m_timer.start();
+    if (d->enabled && d->following && !d->timer.isActive())
+        d->timer.start();
 }
 
 void explorersession::warn(const QString& text, bool logged)
@@ -74,48 +104,48 @@ void explorersession::warn(const QString& text, bool logged)
 
 int explorersession::of_restore()
 {
-    if (!m_enabled || !m_explorer || !QFileInfo::exists(m_path))
+    if (!d->enabled || !d->explorer || !QFileInfo::exists(d->path))
         return -1;
-    QFile file(m_path);
+    QFile file(d->path);
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(tr("The last session could not be read from %1: %2").arg(m_path, file.errorString()), false);
+        warn(tr("The last session could not be read from %1: %2").arg(d->path, file.errorString()), false);
         return -1;
     }
     QString problem;
     const std::optional<QVariantMap> state = explorerstate::of_parse(file.readAll(), &problem);
     if (!state) {
-        warn(tr("The last session in %1 was not restored: %2").arg(m_path, problem), false);
+        warn(tr("The last session in %1 was not restored: %2").arg(d->path, problem), false);
         return -1;
     }
-    const int result = m_explorer->of_restorestate(*state, &problem);
+    const int result = d->explorer->of_restorestate(*state, &problem);
     // The controller has logged it; the host may show it.
     if (result < 0)
-        warn(tr("The last session in %1 was not restored: %2").arg(m_path, problem), true);
+        warn(tr("The last session in %1 was not restored: %2").arg(d->path, problem), true);
     else if (result == 0)
         warn(tr("The last session was restored in part: %1").arg(problem), true);
     // What was restored is on disk already; a partial restore is not written back until the user
     // changes something, so that modules skipped this time are not forgotten at once.
-    m_timer.stop();
+    d->timer.stop();
     return result;
 }
 
 int explorersession::of_save()
 {
-    m_timer.stop();
-    if (!m_enabled || !m_explorer)
+    d->timer.stop();
+    if (!d->enabled || !d->explorer)
         return -1;
     of_flush(); // an older state must not land after this one
-    const QString error = writefile(m_path, m_explorer->of_getstate().of_encode());
+    const QString error = writefile(d->path, d->explorer->of_getstate().of_encode());
     written(error);
     return error.isEmpty() ? 1 : -1;
 }
 
 int explorersession::of_savebackground()
 {
-    m_timer.stop();
-    if (!m_enabled || !m_explorer)
+    d->timer.stop();
+    if (!d->enabled || !d->explorer)
         return -1;
-    m_writer.start([this, path = m_path, bytes = m_explorer->of_getstate().of_encode()] {
+    d->writer.start([this, path = d->path, bytes = d->explorer->of_getstate().of_encode()] {
         const QString error = writefile(path, bytes);
         // Delivered on the window's thread, or dropped if this object is gone by then.
         QMetaObject::invokeMethod(this, [this, error] { written(error); }, Qt::QueuedConnection);
@@ -125,31 +155,31 @@ int explorersession::of_savebackground()
 
 void explorersession::of_flush()
 {
-    m_writer.waitForDone();
+    d->writer.waitForDone();
 }
 
 void explorersession::written(const QString& error)
 {
     if (error.isEmpty()) {
-        m_writefailed = false;
+        d->writefailed = false;
         return;
     }
-    if (!m_writefailed)
-        warn(tr("The session could not be saved to %1: %2").arg(m_path, error), false);
-    m_writefailed = true;
+    if (!d->writefailed)
+        warn(tr("The session could not be saved to %1: %2").arg(d->path, error), false);
+    d->writefailed = true;
 }
 
 int explorersession::of_close()
 {
     const int result = of_save();
-    m_following = false;
-    m_timer.stop();
+    d->following = false;
+    d->timer.stop();
     return result;
 }
 
 void explorersession::of_resume()
 {
-    m_following = true;
+    d->following = true;
     schedule();
 }
 

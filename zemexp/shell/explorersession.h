@@ -3,10 +3,9 @@
 #include <zemexp/zemexp_export.h>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QThreadPool>
-#include <QTimer>
+
+#include <memory>
 
 namespace zemexp {
 
@@ -29,12 +28,12 @@ public:
     explicit explorersession(n_explorer* explorer, QString path, QObject* parent = nullptr);
     ~explorersession() override;
 
-    [[nodiscard]] QString of_path() const { return m_path; }
+    [[nodiscard]] QString of_path() const;
     /// Off: restores nothing and writes nothing (a host's switch, e.g. a "fresh start" option).
     void of_setenabled(bool ab_enabled);
-    [[nodiscard]] bool of_isenabled() const { return m_enabled; }
+    [[nodiscard]] bool of_isenabled() const;
     /// True while a write is waiting for its timer.
-    [[nodiscard]] bool of_ispending() const { return m_timer.isActive(); }
+    [[nodiscard]] bool of_ispending() const;
 
     /// Restores the saved state. 1 applied, 0 partly applied, −1 nothing applied (no file, switched
     /// off, or a file that cannot be used: one warning).
@@ -62,13 +61,8 @@ private:
     void warn(const QString& text, bool logged);
     void written(const QString& error);
 
-    QPointer<n_explorer> m_explorer;
-    QString m_path;
-    QTimer m_timer;
-    bool m_enabled = true;
-    bool m_following = true;
-    bool m_writefailed = false;
-    QThreadPool m_writer; // one thread: writes land in the order they were gathered
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

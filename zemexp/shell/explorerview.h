@@ -2,7 +2,6 @@
 
 #include <zemexp/zemexp_export.h>
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -68,14 +67,8 @@ public:
 private:
     void layoutpanes();
 
-    std::unique_ptr<n_explorer> m_owned;
-    QPointer<n_explorer> m_explorer;
-    QPointer<u_tv_explorer> m_tree;
-    QPointer<u_sheets_explorer> m_sheets;
-    QPointer<u_dwtb_explorer> m_toolbar;
-    QPointer<u_splitcontainer_explorer> m_splitter;
-    QPointer<u_border_explorer> m_title;
-    QPointer<u_statusbar_explorer> m_status;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

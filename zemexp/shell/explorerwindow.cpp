@@ -5,50 +5,59 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace zemexp {
+
+struct explorerwindow::Private {
+    QPointer<explorerview> view;
+    QPointer<QMenu> file;
+    QPointer<QMenu> viewmenu;
+    QPointer<QMenu> go;
+};
 
 explorerwindow::explorerwindow(QWidget* parent) : explorerwindow(std::make_unique<n_explorer>(), parent) {}
 
 explorerwindow::explorerwindow(std::unique_ptr<n_explorer> explorer, QWidget* parent)
-    : QMainWindow(parent), m_view(new explorerview(std::move(explorer), this))
+    : QMainWindow(parent), d(std::make_unique<Private>())
 {
-    setCentralWidget(m_view);
+    d->view = new explorerview(std::move(explorer), this);
+    setCentralWidget(d->view);
 }
 
 explorerwindow::~explorerwindow() = default;
 
 explorerview* explorerwindow::view() const
 {
-    return m_view;
+    return d->view;
 }
 
 n_explorer* explorerwindow::explorer() const
 {
-    return m_view ? m_view->of_getexplorer() : nullptr;
+    return d->view ? d->view->of_getexplorer() : nullptr;
 }
 
 void explorerwindow::of_createmenus()
 {
     n_explorer* e = explorer();
-    if (m_file || !e)
+    if (d->file || !e)
         return;
     const auto add = [&](const QString& title, exploreractions::menu which) {
         QMenu* m = menuBar()->addMenu(title);
         m->addActions(e->of_getactions()->of_menuactions(which));
         return m;
     };
-    m_file = add(tr("&File"), exploreractions::menu::file);
-    m_viewmenu = add(tr("&View"), exploreractions::menu::view);
-    m_go = add(tr("&Go"), exploreractions::menu::go);
+    d->file = add(tr("&File"), exploreractions::menu::file);
+    d->viewmenu = add(tr("&View"), exploreractions::menu::view);
+    d->go = add(tr("&Go"), exploreractions::menu::go);
 }
 
 QMenu* explorerwindow::of_getmenu(exploreractions::menu am_menu) const
 {
     switch (am_menu) {
-    case exploreractions::menu::file: return m_file;
-    case exploreractions::menu::view: return m_viewmenu;
-    case exploreractions::menu::go: return m_go;
+    case exploreractions::menu::file: return d->file;
+    case exploreractions::menu::view: return d->viewmenu;
+    case exploreractions::menu::go: return d->go;
     case exploreractions::menu::none: break;
     }
     return nullptr;

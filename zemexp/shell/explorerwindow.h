@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <QMenu>
-#include <QPointer>
 
 #include <memory>
 
@@ -47,10 +46,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPointer<explorerview> m_view;
-    QPointer<QMenu> m_file;
-    QPointer<QMenu> m_viewmenu;
-    QPointer<QMenu> m_go;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp
