@@ -3,7 +3,6 @@
 #include <zemexp/zemexp_export.h>
 
 #include <QMenu>
-#include <QPointer>
 #include <QTabWidget>
 
 #include <functional>
