@@ -114,9 +114,9 @@ QList<bool> nestedsuspension(bool (u_sheets::*issuspended)() const)
         look();
     }
     look();
-    auto* doomed = new u_sheets;
-    suspension gone(doomed);
-    delete doomed;
+    auto window = std::make_unique<QWidget>();
+    suspension gone(new u_sheets(window.get()));
+    window.reset(); // the strip goes with its window
     gone.resume();
     return seen;
 }
