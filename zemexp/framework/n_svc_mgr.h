@@ -34,7 +34,7 @@ public:
     template <class T>
     int of_loadsvc(T*& anv, const QString& as_classname)
     {
-        anv = nullptr; // stays so when the service cannot be made
+        anv = nullptr; // also when making the service throws
         anv = qobject_cast<T*>(loadservice(as_classname, T::staticMetaObject));
         return anv ? 1 : -1;
     }
@@ -48,8 +48,8 @@ public:
     static int of_totalloads();
 
 private:
-    /// Creates the service and keeps it when it is a `type` (the one check `of_loadsvc` needs);
-    /// nullptr otherwise, the service then released again.
+    /// Creates the service and keeps it when it is a `type`; nullptr otherwise (the service is
+    /// released again). Declared here because the template above needs it.
     n_svc_base* loadservice(const QString& as_classname, const QMetaObject& type);
 
     struct Private;
