@@ -11,6 +11,8 @@
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
 #include <zemexp/framework/listviewsource.h>
+#include <zemexp/framework/sheetdrawsuspension_p.h>
+#include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/core/u_base_container.h>
 #include <zemexp/framework/u_sheets.h>
 #include <zemexp/framework/u_svc_lv.h>
@@ -89,6 +91,35 @@ public:
     bool refuse = false;
     int maxreached = 0;
 };
+
+// Nests two suspensions of one kind on a strip and reports, in order, whether the strip's state is
+// suspended: inside both, after the inner one resumed, after it took hold again, after it ended,
+// after the outer one ended. A strip deleted under a suspension must be left alone.
+template <class suspension>
+QList<bool> nestedsuspension(bool (u_sheets::*issuspended)() const)
+{
+    u_sheets strip;
+    QList<bool> seen;
+    const auto look = [&] { seen << (strip.*issuspended)(); };
+    {
+        suspension outer(&strip);
+        {
+            suspension inner(&strip);
+            look();
+            inner.resume();
+            look();
+            inner.suspend();
+            look();
+        }
+        look();
+    }
+    look();
+    auto window = std::make_unique<QWidget>();
+    suspension gone(new u_sheets(window.get()));
+    window.reset(); // the strip goes with its window
+    gone.resume();
+    return seen;
+}
 
 // Receives events raised by name.
 class subscriber : public QObject {
@@ -1078,6 +1109,46 @@ private Q_SLOTS:
         QCOMPARE(strip.of_selecttab(2), 1);
         strip.of_suspendevents(false);
         QVERIFY(strip.asked.isEmpty());
+    }
+
+    void suspensionsNest_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("drawing") << QStringLiteral("draw");
+        QTest::newRow("selection events") << QStringLiteral("events");
+    }
+    void suspensionsNest()
+    {
+        QFETCH(QString, kind);
+        const QList<bool> seen = kind == QLatin1String("draw")
+                                     ? nestedsuspension<sheetdrawsuspension>(&u_sheets::of_isdrawsuspended)
+                                     : nestedsuspension<sheeteventsuspension>(&u_sheets::of_areeventssuspended);
+        // The inner suspension only ever gives back what it found: the outer one holds until it ends.
+        QCOMPARE(seen, (QList<bool>{true, true, true, true, false}));
+    }
+
+    void drawSuspensionEndsAsItFoundTheStrip()
+    {
+        u_sheets strip;
+        strip.of_suspenddraw(true); // the host's own suspension
+        {
+            sheetdrawsuspension nodraw(&strip);
+            nodraw.resume();
+            QVERIFY(!strip.updatesEnabled());
+        }
+        QVERIFY(strip.of_isdrawsuspended());
+        QVERIFY(!strip.updatesEnabled());
+        strip.of_suspenddraw(false);
+        {
+            sheetdrawsuspension nodraw(&strip);
+            QVERIFY(!strip.updatesEnabled());
+            nodraw.resume();
+            QVERIFY(strip.updatesEnabled());
+            nodraw.suspend();
+            QVERIFY(!strip.updatesEnabled());
+        }
+        QVERIFY(!strip.of_isdrawsuspended());
+        QVERIFY(strip.updatesEnabled());
     }
 
     void openTabLimitsAndUnknownClasses()

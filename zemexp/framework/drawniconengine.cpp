@@ -154,77 +154,116 @@ QImage drawniconengine::picture(const drawnkey& key, QSize logical, const QPalet
     return image;
 }
 
+namespace {
+
+// The colours one shape is drawn in, for one mode and palette.
+struct inks {
+    inks(const QPalette& pal, QIcon::Mode mode)
+        : background(pal.color(QPalette::Window)), disabledtext(pal.color(QPalette::Disabled, QPalette::WindowText)),
+          text(pal.color(QPalette::WindowText)), disabled(mode == QIcon::Disabled)
+    {
+    }
+    // Coloured shapes keep their colour but never melt into the background.
+    [[nodiscard]] QColor fill(const QColor& c) const
+    {
+        return disabled ? disabledtext : drawniconengine::of_withcontrast(c, background);
+    }
+    // Line glyphs in the text colour, legible as text is.
+    [[nodiscard]] QColor ink() const
+    {
+        return disabled ? disabledtext : drawniconengine::of_withcontrast(text, background, 4.5);
+    }
+
+    QColor background;
+    QColor disabledtext;
+    QColor text;
+    bool disabled;
+};
+
+// The marks inside a coloured shape (a cross, a bar): round-capped, in white or black on `fill`.
+QPen markpen(qreal w, const QColor& fill)
+{
+    return {markon(fill), w * 0.12, Qt::SolidLine, Qt::RoundCap};
+}
+
+// A filled shape, then the pen for its marks set on the painter.
+template <class F>
+void fillshape(QPainter* painter, const QColor& fill, qreal w, F&& shape)
+{
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    shape();
+    painter->setPen(markpen(w, fill));
+}
+
+void cross(QPainter* painter, QPointF c, qreal d)
+{
+    painter->drawLine(c + QPointF(-d, -d), c + QPointF(d, d));
+    painter->drawLine(c + QPointF(d, -d), c + QPointF(-d, d));
+}
+
+void drawstop(QPainter* painter, const QRectF& r, const inks& colours)
+{
+    const qreal w = r.width();
+    fillshape(painter, colours.fill(QColor(204, 32, 32)), w, [&] { painter->drawEllipse(r); });
+    cross(painter, r.center(), w * 0.22);
+}
+
+void drawinfo(QPainter* painter, const QRectF& r, const inks& colours)
+{
+    const qreal w = r.width();
+    fillshape(painter, colours.fill(QColor(40, 110, 200)), w, [&] { painter->drawEllipse(r); });
+    const QPointF c = r.center();
+    painter->drawLine(c + QPointF(0, -w * 0.02), c + QPointF(0, w * 0.26));
+    painter->setBrush(painter->pen().color());
+    painter->setPen(Qt::NoPen);
+    painter->drawEllipse(c + QPointF(0, -w * 0.24), w * 0.07, w * 0.07);
+}
+
+void drawwarning(QPainter* painter, const QRectF& r, const inks& colours)
+{
+    const qreal w = r.width();
+    QPainterPath triangle;
+    triangle.moveTo(r.center().x(), r.top());
+    triangle.lineTo(r.right(), r.bottom());
+    triangle.lineTo(r.left(), r.bottom());
+    triangle.closeSubpath();
+    fillshape(painter, colours.fill(QColor(235, 180, 20)), w, [&] { painter->drawPath(triangle); });
+    const qreal x = r.center().x();
+    painter->drawLine(QPointF(x, r.top() + w * 0.34), QPointF(x, r.top() + w * 0.66));
+    painter->drawPoint(QPointF(x, r.top() + w * 0.82));
+}
+
+// A plain cross in the text colour, thin enough for a glyph beside a title or a tab.
+void drawclose(QPainter* painter, const QRectF& r, const inks& colours)
+{
+    const qreal w = r.width();
+    painter->setPen(QPen(colours.ink(), qMax<qreal>(1.5, w * 0.11), Qt::SolidLine, Qt::RoundCap));
+    cross(painter, r.center(), w * 0.25);
+}
+
+} // namespace
+
 void drawniconengine::draw(QPainter* painter, const QRect& rect, QIcon::Mode mode, const QPalette& pal) const
 {
-    const QColor background = pal.color(QPalette::Window);
-    const bool disabled = mode == QIcon::Disabled;
-    // Coloured shapes keep their colour but never melt into the background.
-    const auto fillcolor = [&](const QColor& c) {
-        return disabled ? pal.color(QPalette::Disabled, QPalette::WindowText) : of_withcontrast(c, background);
-    };
-
+    const inks colours(pal, mode);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect).adjusted(rect.width() * 0.06, rect.height() * 0.06, -rect.width() * 0.06,
                                            -rect.height() * 0.06);
-    const qreal w = r.width();
-    QPen mark(Qt::white, w * 0.12, Qt::SolidLine, Qt::RoundCap);
     switch (m_shape) {
-    case shape::stop: {
-        const QColor fill = fillcolor(QColor(204, 32, 32));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawEllipse(r);
-        mark.setColor(markon(fill));
-        painter->setPen(mark);
-        const qreal d = w * 0.22;
-        const QPointF c = r.center();
-        painter->drawLine(c + QPointF(-d, -d), c + QPointF(d, d));
-        painter->drawLine(c + QPointF(d, -d), c + QPointF(-d, d));
+    case shape::stop:
+        drawstop(painter, r, colours);
         break;
-    }
-    case shape::info: {
-        const QColor fill = fillcolor(QColor(40, 110, 200));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawEllipse(r);
-        mark.setColor(markon(fill));
-        painter->setPen(mark);
-        const QPointF c = r.center();
-        painter->drawLine(c + QPointF(0, -w * 0.02), c + QPointF(0, w * 0.26));
-        painter->setBrush(mark.color());
-        painter->setPen(Qt::NoPen);
-        painter->drawEllipse(c + QPointF(0, -w * 0.24), w * 0.07, w * 0.07);
+    case shape::info:
+        drawinfo(painter, r, colours);
         break;
-    }
-    case shape::warning: {
-        QPainterPath triangle;
-        triangle.moveTo(r.center().x(), r.top());
-        triangle.lineTo(r.right(), r.bottom());
-        triangle.lineTo(r.left(), r.bottom());
-        triangle.closeSubpath();
-        const QColor fill = fillcolor(QColor(235, 180, 20));
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawPath(triangle);
-        mark.setColor(markon(fill));
-        painter->setPen(mark);
-        const qreal x = r.center().x();
-        painter->drawLine(QPointF(x, r.top() + w * 0.34), QPointF(x, r.top() + w * 0.66));
-        painter->drawPoint(QPointF(x, r.top() + w * 0.82));
+    case shape::warning:
+        drawwarning(painter, r, colours);
         break;
-    }
-    case shape::close: {
-        // A plain cross in the text colour, thin enough for a glyph beside a title or a tab.
-        const QColor ink = disabled ? pal.color(QPalette::Disabled, QPalette::WindowText)
-                                    : of_withcontrast(pal.color(QPalette::WindowText), background, 4.5);
-        const qreal d = w * 0.25;
-        const QPointF c = r.center();
-        painter->setPen(QPen(ink, qMax<qreal>(1.5, w * 0.11), Qt::SolidLine, Qt::RoundCap));
-        painter->drawLine(c + QPointF(-d, -d), c + QPointF(d, d));
-        painter->drawLine(c + QPointF(d, -d), c + QPointF(-d, d));
+    case shape::close:
+        drawclose(painter, r, colours);
         break;
-    }
     }
     painter->restore();
 }

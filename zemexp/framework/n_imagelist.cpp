@@ -61,10 +61,49 @@ std::map<QString, std::unique_ptr<n_imagelist>>& registry()
 
 } // namespace
 
-n_imagelist::n_imagelist(QString as_name, QSize asize) : name(std::move(as_name)), size(asize)
+struct n_imagelist::Private {
+    std::vector<QIcon> m_icons; // one per image name; a null one is resolved on first use
+};
+
+n_imagelist::n_imagelist(QString as_name, QSize asize)
+    : name(std::move(as_name)), size(asize), d(std::make_unique<Private>())
 {
     for (const auto& k : knownimages)
         of_addimage(QString::fromLatin1(k.name));
+}
+
+n_imagelist::~n_imagelist() = default;
+
+n_imagelist::n_imagelist(const n_imagelist& other)
+    : name(other.name), size(other.size), imagename(other.imagename), d(std::make_unique<Private>(*other.d))
+{
+}
+
+n_imagelist& n_imagelist::operator=(const n_imagelist& other)
+{
+    if (this != &other) {
+        name = other.name;
+        size = other.size;
+        imagename = other.imagename;
+        *d = *other.d;
+    }
+    return *this;
+}
+
+// A moved-from list keeps a private part of its own, so that it stays usable like any other.
+n_imagelist::n_imagelist(n_imagelist&& other) noexcept
+    : name(std::move(other.name)), size(other.size), imagename(std::move(other.imagename)),
+      d(std::make_unique<Private>(std::move(*other.d)))
+{
+}
+
+n_imagelist& n_imagelist::operator=(n_imagelist&& other) noexcept
+{
+    name = std::move(other.name);
+    size = other.size;
+    imagename = std::move(other.imagename);
+    *d = std::move(*other.d);
+    return *this;
 }
 
 n_imagelist* n_imagelist::of_getlist(const QString& as_name)
@@ -87,12 +126,12 @@ int n_imagelist::of_addimage(const QString& as_imagename, const QIcon& icon)
 {
     if (const int existing = of_getindex(as_imagename); existing > 0) {
         if (!icon.isNull())
-            m_icons[static_cast<size_t>(existing - 1)] = icon;
+            d->m_icons[static_cast<size_t>(existing - 1)] = icon;
         return existing;
     }
     imagename.push_back(as_imagename);
     // Resolved lazily: style icons need a QApplication, lists may be built before one exists.
-    m_icons.push_back(icon);
+    d->m_icons.push_back(icon);
     return of_count();
 }
 
@@ -123,7 +162,7 @@ QIcon n_imagelist::of_geticon(int ai_index) const
 {
     if (ai_index < 1 || ai_index > of_count())
         return {};
-    QIcon& icon = m_icons[static_cast<size_t>(ai_index - 1)];
+    QIcon& icon = d->m_icons[static_cast<size_t>(ai_index - 1)];
     if (icon.isNull())
         icon = of_resolveicon(imagename[static_cast<size_t>(ai_index - 1)]);
     return icon;

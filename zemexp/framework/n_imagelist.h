@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace zemexp {
@@ -16,6 +17,11 @@ namespace zemexp {
 class ZEMEXP_EXPORT n_imagelist {
 public:
     n_imagelist(QString as_name, QSize size);
+    ~n_imagelist();
+    n_imagelist(const n_imagelist& other);
+    n_imagelist& operator=(const n_imagelist& other);
+    n_imagelist(n_imagelist&& other) noexcept;
+    n_imagelist& operator=(n_imagelist&& other) noexcept;
 
     /// The list registered under `as_name` ("imgcommon16", "imgcommon24", or one a host added);
     /// nullptr when there is none. Lists live as long as the application.
@@ -46,7 +52,8 @@ public:
     std::vector<QString> imagename; ///< image names; imagename[0] is index 1
 
 private:
-    mutable std::vector<QIcon> m_icons; // resolved on first use
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

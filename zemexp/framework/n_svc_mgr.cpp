@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace zemexp {
 
@@ -24,17 +25,20 @@ int& totalloads()
 }
 } // namespace
 
-n_svc_mgr::n_svc_mgr() = default;
+struct n_svc_mgr::Private {
+    std::vector<std::unique_ptr<n_svc_base>> m_services;
+};
+
+n_svc_mgr::n_svc_mgr() : d(std::make_unique<Private>()) {}
 
 n_svc_mgr::~n_svc_mgr()
 {
     livecount() -= of_count();
 }
 
-void n_svc_mgr::countup()
+int n_svc_mgr::of_count() const
 {
-    ++livecount();
-    ++totalloads();
+    return static_cast<int>(d->m_services.size());
 }
 
 int n_svc_mgr::of_totalloads()
@@ -84,7 +88,9 @@ QStringList n_svc_mgr::of_servicenames()
     return names;
 }
 
-std::unique_ptr<n_svc_base> n_svc_mgr::createservice(const QString& as_classname)
+namespace {
+
+std::unique_ptr<n_svc_base> createservice(const QString& as_classname)
 {
     const auto& r = registry();
     const auto it = r.find(as_classname);
@@ -95,6 +101,20 @@ std::unique_ptr<n_svc_base> n_svc_mgr::createservice(const QString& as_classname
     if (warned.insert(as_classname).second)
         qWarning("zemexp: no service named \"%s\"", qUtf8Printable(as_classname));
     return nullptr;
+}
+
+} // namespace
+
+n_svc_base* n_svc_mgr::loadservice(const QString& as_classname, const QMetaObject& type)
+{
+    std::unique_ptr<n_svc_base> svc = createservice(as_classname);
+    if (!svc || !type.cast(svc.get()))
+        return nullptr;
+    n_svc_base* kept = svc.get();
+    d->m_services.push_back(std::move(svc));
+    ++livecount();
+    ++totalloads();
+    return kept;
 }
 
 } // namespace zemexp

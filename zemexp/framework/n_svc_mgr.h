@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace zemexp {
 
@@ -35,19 +34,13 @@ public:
     template <class T>
     int of_loadsvc(T*& anv, const QString& as_classname)
     {
-        anv = nullptr;
-        std::unique_ptr<n_svc_base> svc = createservice(as_classname);
-        auto* typed = qobject_cast<T*>(svc.get());
-        if (!typed)
-            return -1;
-        anv = typed;
-        m_services.push_back(std::move(svc));
-        countup();
-        return 1;
+        anv = nullptr; // also when making the service throws
+        anv = qobject_cast<T*>(loadservice(as_classname, T::staticMetaObject));
+        return anv ? 1 : -1;
     }
 
     /// Number of services this manager holds.
-    [[nodiscard]] int of_count() const { return static_cast<int>(m_services.size()); }
+    [[nodiscard]] int of_count() const;
 
     /// Number of services alive in all managers, for leak checks.
     static int of_livecount();
@@ -55,9 +48,12 @@ public:
     static int of_totalloads();
 
 private:
-    static std::unique_ptr<n_svc_base> createservice(const QString& as_classname);
-    static void countup();
-    std::vector<std::unique_ptr<n_svc_base>> m_services;
+    /// Creates the service and keeps it when it is a `type`; nullptr otherwise (the service is
+    /// released again). Declared here because the template above needs it.
+    n_svc_base* loadservice(const QString& as_classname, const QMetaObject& type);
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

@@ -88,8 +88,8 @@ private:
     std::span<const double> m_numbers;
 };
 
-// Parent row (0-based) of every row, -1 for the top level: a null parent, the root value, or a
-// parent value no row carries as its node id. Children attach to the first row with that id.
+// Parent row (0-based) of every row, treenodes::toplevel for the top level: a null parent, the root
+// value, or a parent value no row carries as its node id. Children attach to the first row with that id.
 std::vector<int> parentrows(const n_svc_ds& ds, const resolvedcolumns& c, const QString& rootvalue)
 {
     bool rootok = false;
@@ -97,12 +97,12 @@ std::vector<int> parentrows(const n_svc_ds& ds, const resolvedcolumns& c, const 
     // The table's own first-row index (dense for whole-number ids), kept for later lookups by node.
     const std::span<const double> parents = ds.of_numbers(c.parent);
     if (parents.empty()) // a parent column of texts: every row is top-level
-        return std::vector<int>(static_cast<size_t>(ds.rowcount()), -1);
+        return std::vector<int>(static_cast<size_t>(ds.rowcount()), treenodes::toplevel);
     std::vector<int> parent = ds.of_findfirst(c.node, parents);
     for (size_t r = 0; r < parent.size(); ++r) {
         if (rootok && parents[r] == root)
             parent[r] = 0;
-        --parent[r]; // 0-based; no row becomes -1
+        --parent[r]; // 0-based; no row becomes treenodes::toplevel
     }
     return parent;
 }
@@ -125,7 +125,7 @@ void liftcycles(std::vector<int>& parent)
         if (cur >= 0 && state[static_cast<size_t>(cur)] == onpath) {
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
                 const int member = *it;
-                parent[static_cast<size_t>(member)] = -1;
+                parent[static_cast<size_t>(member)] = treenodes::toplevel;
                 if (member == cur)
                     break;
             }
@@ -137,6 +137,7 @@ void liftcycles(std::vector<int>& parent)
 
 // Rows grouped by parent, each group in display order. The children of row p are
 // order[start[p + 1] .. start[p + 2]); the top level is group 0.
+static_assert(treenodes::toplevel == -1, "a row's group is its parent row + 1");
 struct siblinggroups {
     std::vector<int> start;
     std::vector<int> order;
@@ -238,9 +239,9 @@ bool placerows(const siblinggroups& g, treenodes& nodes, std::vector<int>& itemo
     struct frame {
         int group; // index into start: 0 for the top level, row + 1 otherwise
         int next;  // next position in order
-        int item;  // the group's parent item, -1 for the top level
+        int item;  // the group's parent item, treenodes::toplevel for the top level
     };
-    std::vector<frame> stack{{0, g.start[0], -1}};
+    std::vector<frame> stack{{0, g.start[0], treenodes::toplevel}};
     while (!stack.empty()) {
         frame& f = stack.back();
         if (f.next >= g.start[static_cast<size_t>(f.group) + 1]) {

@@ -1,12 +1,21 @@
 #include "n_svc_win32.h"
 
+#include <QPointer>
+
 namespace zemexp {
+
+struct n_svc_win32::Private {
+    QPointer<QWidget> m_captured;
+};
+
+n_svc_win32::n_svc_win32(QObject* parent) : n_svc_base(parent), d(std::make_unique<Private>()) {}
 
 n_svc_win32::~n_svc_win32()
 {
     // A service that goes away never leaves the mouse captured.
-    if (m_captured && QWidget::mouseGrabber() == m_captured)
-        m_captured->releaseMouse();
+    QWidget* captured = d->m_captured;
+    if (captured && QWidget::mouseGrabber() == captured)
+        captured->releaseMouse();
 }
 
 int n_svc_win32::getwindowrect(const QWidget* window, rect& r) const
@@ -26,16 +35,16 @@ int n_svc_win32::setcapture(QWidget* window)
     if (!window)
         return -1;
     window->grabMouse();
-    m_captured = window;
+    d->m_captured = window;
     return 1;
 }
 
 int n_svc_win32::releasecapture()
 {
-    QWidget* holder = m_captured ? m_captured.data() : QWidget::mouseGrabber();
+    QWidget* holder = d->m_captured ? d->m_captured.data() : QWidget::mouseGrabber();
     if (holder)
         holder->releaseMouse();
-    m_captured = nullptr;
+    d->m_captured = nullptr;
     return 1;
 }
 

@@ -2,8 +2,9 @@
 
 #include <zemexp/core/n_svc_base.h>
 
-#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace zemexp {
 
@@ -19,7 +20,7 @@ struct rect {
 class ZEMEXP_EXPORT n_svc_win32 : public n_svc_base {
     Q_OBJECT
 public:
-    using n_svc_base::n_svc_base;
+    explicit n_svc_win32(QObject* parent = nullptr);
     ~n_svc_win32() override;
 
     /// Fills `r` with the widget's rectangle in screen coordinates. 1, or −1 for no widget.
@@ -30,7 +31,8 @@ public:
     int releasecapture();
 
 private:
-    QPointer<QWidget> m_captured;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

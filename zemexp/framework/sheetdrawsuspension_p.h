@@ -1,33 +1,14 @@
 #pragma once
 
-#include <zemexp/framework/u_sheets.h>
-
-#include <QPointer>
+#include <zemexp/framework/sheetsuspension_p.h>
 
 namespace zemexp {
 
-/// Stops a tab strip's repainting for a scope; `resume` and `suspend` toggle it inside the scope,
-/// and leaving the scope by any path always resumes it.
-class sheetdrawsuspension {
+/// Stops a tab strip's repainting for a scope; `resume` and `suspend` toggle it inside the scope.
+/// It ends as it found the strip: drawing stays off while an outer suspension holds.
+class sheetdrawsuspension : public sheetsuspension<&u_sheets::of_isdrawsuspended, &u_sheets::of_suspenddraw> {
 public:
-    explicit sheetdrawsuspension(u_sheets* sheets) : m_sheets(sheets) { suspend(); }
-    ~sheetdrawsuspension() { resume(); }
-    sheetdrawsuspension(const sheetdrawsuspension&) = delete;
-    sheetdrawsuspension& operator=(const sheetdrawsuspension&) = delete;
-
-    void suspend()
-    {
-        if (m_sheets)
-            m_sheets->of_suspenddraw(true);
-    }
-    void resume()
-    {
-        if (m_sheets)
-            m_sheets->of_suspenddraw(false);
-    }
-
-private:
-    QPointer<u_sheets> m_sheets;
+    using sheetsuspension::sheetsuspension;
 };
 
 } // namespace zemexp

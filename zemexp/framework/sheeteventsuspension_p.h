@@ -1,30 +1,15 @@
 #pragma once
 
-#include <zemexp/framework/u_sheets.h>
-
-#include <QPointer>
+#include <zemexp/framework/sheetsuspension_p.h>
 
 namespace zemexp {
 
-/// Suspends a tab strip's selection events for a scope and restores the previous state.
-class sheeteventsuspension {
+/// Suspends a tab strip's selection events for a scope and restores the previous state; `resume`
+/// and `suspend` toggle them inside the scope.
+class sheeteventsuspension
+    : public sheetsuspension<&u_sheets::of_areeventssuspended, &u_sheets::of_suspendevents> {
 public:
-    explicit sheeteventsuspension(u_sheets* sheets) : m_sheets(sheets), m_was(sheets && sheets->of_areeventssuspended())
-    {
-        if (m_sheets)
-            m_sheets->of_suspendevents(true);
-    }
-    ~sheeteventsuspension()
-    {
-        if (m_sheets)
-            m_sheets->of_suspendevents(m_was);
-    }
-    sheeteventsuspension(const sheeteventsuspension&) = delete;
-    sheeteventsuspension& operator=(const sheeteventsuspension&) = delete;
-
-private:
-    QPointer<u_sheets> m_sheets;
-    bool m_was;
+    using sheetsuspension::sheetsuspension;
 };
 
 } // namespace zemexp

@@ -21,8 +21,7 @@ void treemodel::of_fill(treenodes&& nodes)
     const int n = nodes.size();
     const auto count = static_cast<size_t>(n);
     const size_t total = count + 1;
-    m_parent.assign(total, 0);
-    m_parent[0] = -1;
+    m_parent.assign(total, u_svc_tv::noitem);
     m_row.assign(total, 0);
     m_kidoffset.assign(total + 1, 0);
     m_kids.assign(count, 0);
@@ -30,7 +29,7 @@ void treemodel::of_fill(treenodes&& nodes)
     // Item i of the batch becomes item i + 1; a parent that is not an earlier item makes a top-level item.
     for (int i = 0; i < n; ++i) {
         const int p = nodes.parent[static_cast<size_t>(i)];
-        m_parent[static_cast<size_t>(i) + 1] = (p >= 0 && p < i) ? p + 1 : 0;
+        m_parent[static_cast<size_t>(i) + 1] = (p >= 0 && p < i) ? p + 1 : u_svc_tv::noitem;
     }
     for (size_t item = 1; item < total; ++item)
         ++m_kidoffset[static_cast<size_t>(m_parent[item]) + 1];
@@ -59,7 +58,7 @@ void treemodel::of_fill(treenodes&& nodes)
     take(m_flags, nodes.expanded, std::uint8_t{0});
     for (std::uint8_t& f : m_flags)
         f = f != 0 ? flagexpanded : 0;
-    m_selected = 0;
+    m_selected = u_svc_tv::noitem;
     endResetModel();
 }
 
@@ -73,7 +72,7 @@ QModelIndex treemodel::of_index(int node) const
 int treemodel::of_level(int node) const
 {
     int level = 0;
-    for (int n = node; n > 0; n = m_parent[static_cast<size_t>(n)])
+    for (int n = node; n >= 1; n = m_parent[static_cast<size_t>(n)])
         ++level;
     return level;
 }
@@ -118,8 +117,8 @@ void treemodel::of_setimagelist(const n_imagelist* list)
 QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) const
 {
     // Called for every row a view lays out: no more than the bounds checks.
-    int p = 0;
-    if (parent.isValid() && (p = of_node(parent)) == 0)
+    int p = u_svc_tv::noitem;
+    if (parent.isValid() && (p = of_node(parent)) == u_svc_tv::noitem)
         return {};
     if (column != 0 || row < 0)
         return {};
@@ -133,7 +132,7 @@ QModelIndex treemodel::index(int row, int column, const QModelIndex& parent) con
 QModelIndex treemodel::parent(const QModelIndex& child) const
 {
     const int node = of_node(child);
-    if (node == 0)
+    if (node == u_svc_tv::noitem)
         return {};
     return of_index(m_parent[static_cast<size_t>(node)]);
 }
@@ -142,8 +141,8 @@ int treemodel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
-    const int p = parent.isValid() ? of_node(parent) : 0;
-    if (parent.isValid() && p == 0)
+    const int p = parent.isValid() ? of_node(parent) : u_svc_tv::noitem;
+    if (parent.isValid() && p == u_svc_tv::noitem)
         return 0;
     return of_childcount(p);
 }
@@ -161,7 +160,7 @@ bool treemodel::hasChildren(const QModelIndex& parent) const
 QVariant treemodel::data(const QModelIndex& index, int role) const
 {
     const int node = of_node(index);
-    if (node == 0)
+    if (node == u_svc_tv::noitem)
         return {};
     const size_t i = at(node);
     switch (role) {
@@ -196,7 +195,7 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags treemodel::flags(const QModelIndex& index) const
 {
     const int node = of_node(index);
-    if (node == 0)
+    if (node == u_svc_tv::noitem)
         return Qt::NoItemFlags;
     // Children only come with a new batch (a model reset), so a leaf can say so: the view then
     // skips its expanded-set and child lookups for the leaf on every layout.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zemexp/framework/treenodes_p.h>
+#include <zemexp/framework/u_svc_tv.h>
 #include <zemexp/zemexp_export.h>
 
 #include <QAbstractItemModel>
@@ -13,7 +14,8 @@ namespace zemexp {
 class n_imagelist;
 
 /// The tree control's model: items in flat arrays, children of an item laid out contiguously.
-/// Item numbers run from 1 (0 is the invisible root); the tree control maps them to handles.
+/// Item numbers run from 1; `u_svc_tv::noitem` (0) is no item, which as a parent is the invisible
+/// root, as the invalid index is for the views. The tree control maps item numbers to handles.
 class ZEMEXP_EXPORT treemodel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -25,23 +27,26 @@ public:
     [[nodiscard]] int of_count() const { return static_cast<int>(m_parent.size()) - 1; }
 
     [[nodiscard]] QModelIndex of_index(int node) const;
+    /// The item of an index; `u_svc_tv::noitem` for the invalid index and any index of another model.
     [[nodiscard]] int of_node(const QModelIndex& index) const
     {
         if (!index.isValid() || index.model() != this)
-            return 0;
+            return u_svc_tv::noitem;
         const int node = unmixid(index.internalId());
-        return (node >= 1 && node <= of_count()) ? node : 0;
+        return (node >= 1 && node <= of_count()) ? node : u_svc_tv::noitem;
     }
 
+    /// The item's parent; `u_svc_tv::noitem` (the root) for a top-level item and for the root.
     [[nodiscard]] int of_parent(int node) const { return m_parent[static_cast<size_t>(node)]; }
     [[nodiscard]] int of_childcount(int node) const
     {
         return m_kidoffset[static_cast<size_t>(node) + 1] - m_kidoffset[static_cast<size_t>(node)];
     }
+    /// The item's child at `row` (0-based); `u_svc_tv::noitem` when there is none.
     [[nodiscard]] int of_child(int node, int row) const
     {
         if (row < 0 || row >= of_childcount(node))
-            return 0;
+            return u_svc_tv::noitem;
         return m_kids[static_cast<size_t>(m_kidoffset[static_cast<size_t>(node)]) + static_cast<size_t>(row)];
     }
     [[nodiscard]] int of_row(int node) const { return m_row[static_cast<size_t>(node)]; }
@@ -90,7 +95,7 @@ private:
     // The per-item arrays below are taken over from the batch: item i is at i - 1.
     static constexpr size_t at(int node) { return static_cast<size_t>(node) - 1; }
 
-    std::vector<int> m_parent;      // item -> parent item (0 for the top level, -1 for the root)
+    std::vector<int> m_parent;      // item -> parent item (noitem for the top level and the root)
     std::vector<int> m_row;         // item -> position among its siblings
     std::vector<int> m_kidoffset;   // item -> start of its children in m_kids; one extra entry at the end
     std::vector<int> m_kids;        // children, grouped by parent
@@ -108,7 +113,7 @@ private:
     std::vector<qint16> m_picture;
     std::vector<qint16> m_selpicture;
     std::vector<std::uint8_t> m_flags;
-    int m_selected = 0;
+    int m_selected = u_svc_tv::noitem;
     const n_imagelist* m_imagelist = nullptr;
 };
 

@@ -10,9 +10,13 @@
 namespace zemexp {
 
 /// The items of a tree in insertion order, as one batch. Item i's parent is an earlier item
-/// (parent[i] < i) or -1 for the top level; siblings keep their insertion order. Labels are kept
-/// back to back in one arena (`labeltext` holds their characters, `label` their cells).
+/// (parent[i] < i) or `toplevel`; siblings keep their insertion order. Labels are kept back to back
+/// in one arena (`labeltext` holds their characters, `label` their cells).
 struct treenodes {
+    /// The parent of a top-level item. Positions in a batch count from 0, so "none" is −1 here;
+    /// the tree control numbers the items from 1 and says `u_svc_tv::noitem`.
+    static constexpr int toplevel = -1;
+
     std::vector<int> parent;
     std::vector<textarena::cell> label;
     textarena labeltext;

@@ -1,7 +1,7 @@
 #include "treeselectionmodel_p.h"
 
 #include <zemexp/framework/treemodel_p.h>
-#include <zemexp/framework/u_svc_tv.h>
+#include <zemexp/framework/u_svc_tv_p.h>
 
 namespace zemexp {
 
@@ -20,14 +20,15 @@ void treeselectionmodel::of_apply(const QModelIndex& index)
 void treeselectionmodel::attempt(const QModelIndex& target)
 {
     const int node = m_model->of_node(target);
-    if (node == 0 || !m_tree)
+    if (node == u_svc_tv::noitem || !m_tree)
         return; // nothing to select: the selection stays as it is
-    if (node == m_tree->of_selectednode()) {
+    u_svc_tv::Private& tree = *m_tree->d;
+    if (node == tree.m_selected) {
         if (currentIndex() != target || !isSelected(target))
             of_apply(target);
         return;
     }
-    m_tree->of_attemptselect(node);
+    tree.attemptselect(node);
 }
 
 void treeselectionmodel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)

@@ -13,9 +13,43 @@
 
 namespace zemexp {
 
-u_borderpanel_2::u_borderpanel_2(QWidget* parent)
-    : QFrame(parent), m_header(new QWidget(this)), m_image(new QLabel(m_header)), m_text(new elidedlabel(m_header)),
-      m_glyph(new QToolButton(m_header)), m_layout(new QVBoxLayout(this))
+struct u_borderpanel_2::Private {
+    explicit Private(u_borderpanel_2* panel)
+        : m_header(new QWidget(panel)), m_image(new QLabel(m_header)), m_text(new elidedlabel(m_header)),
+          m_glyph(new QToolButton(m_header)), m_layout(new QVBoxLayout(panel))
+    {
+    }
+
+    /// Lays out the header's image, text and glyph.
+    void buildheader();
+    /// The header text in the set size and weight.
+    void applyfont();
+
+    QWidget* m_header;
+    QLabel* m_image;
+    QLabel* m_text;
+    QToolButton* m_glyph;
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_content;
+    n_imagelist* m_imagelist = nullptr;
+    QString m_imagename;
+    int m_themepanelstyle = 0;
+    int m_headerfontsize = 9;
+    bool m_headerbold = false;
+    bool m_glyphshown = true;
+};
+
+u_borderpanel_2::u_borderpanel_2(QWidget* parent) : QFrame(parent), d(std::make_unique<Private>(this))
+{
+    d->buildheader();
+    connect(d->m_glyph, &QToolButton::clicked, this, [this] { ke_glyphclicked(); });
+    setFrameShape(QFrame::StyledPanel);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    d->m_imagelist = n_imagelist::of_getlist(QStringLiteral("imgcommon16"));
+    d->applyfont();
+}
+
+void u_borderpanel_2::Private::buildheader()
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -36,35 +70,45 @@ u_borderpanel_2::u_borderpanel_2(QWidget* parent)
     m_glyph->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_glyph));
     m_glyph->setToolTip(tr("Close"));
     m_glyph->setAccessibleName(tr("Close"));
-    connect(m_glyph, &QToolButton::clicked, this, [this] { ke_glyphclicked(); });
-    setFrameShape(QFrame::StyledPanel);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    m_imagelist = n_imagelist::of_getlist(QStringLiteral("imgcommon16"));
-    applyfont();
 }
 
 u_borderpanel_2::~u_borderpanel_2() = default;
 
+int u_borderpanel_2::themepanelstyle() const
+{
+    return d->m_themepanelstyle;
+}
+
 void u_borderpanel_2::setthemepanelstyle(int style)
 {
-    m_themepanelstyle = style;
-    m_header->setBackgroundRole(style == 0 ? QPalette::Window : QPalette::Midlight);
+    d->m_themepanelstyle = style;
+    d->m_header->setBackgroundRole(style == 0 ? QPalette::Window : QPalette::Midlight);
     setFrameShadow(style == 0 ? QFrame::Plain : QFrame::Raised);
+}
+
+int u_borderpanel_2::headerfontsize() const
+{
+    return d->m_headerfontsize;
 }
 
 void u_borderpanel_2::setheaderfontsize(int points)
 {
-    m_headerfontsize = points;
-    applyfont();
+    d->m_headerfontsize = points;
+    d->applyfont();
+}
+
+bool u_borderpanel_2::headerbold() const
+{
+    return d->m_headerbold;
 }
 
 void u_borderpanel_2::setheaderbold(bool on)
 {
-    m_headerbold = on;
-    applyfont();
+    d->m_headerbold = on;
+    d->applyfont();
 }
 
-void u_borderpanel_2::applyfont()
+void u_borderpanel_2::Private::applyfont()
 {
     QFont f = m_text->font();
     if (m_headerfontsize > 0)
@@ -73,23 +117,34 @@ void u_borderpanel_2::applyfont()
     m_text->setFont(f);
 }
 
+n_imagelist* u_borderpanel_2::imagelist() const
+{
+    return d->m_imagelist;
+}
+
 void u_borderpanel_2::of_setheadertext(const QString& as_text)
 {
-    m_text->setText(as_text);
+    d->m_text->setText(as_text);
 }
 
 QString u_borderpanel_2::of_getheadertext() const
 {
-    return m_text->text();
+    return d->m_text->text();
 }
 
 void u_borderpanel_2::of_setheaderimage(const QString& as_imagename)
 {
-    m_imagename = as_imagename;
-    const QIcon icon = m_imagelist ? m_imagelist->of_geticon(as_imagename) : QIcon();
-    const QSize size = m_imagelist ? m_imagelist->size : QSize(16, 16);
-    m_image->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(size, devicePixelRatioF()));
-    m_image->setVisible(!icon.isNull());
+    d->m_imagename = as_imagename;
+    const n_imagelist* list = d->m_imagelist;
+    const QIcon icon = list ? list->of_geticon(as_imagename) : QIcon();
+    const QSize size = list ? list->size : QSize(16, 16);
+    d->m_image->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(size, devicePixelRatioF()));
+    d->m_image->setVisible(!icon.isNull());
+}
+
+QString u_borderpanel_2::of_getheaderimage() const
+{
+    return d->m_imagename;
 }
 
 int u_borderpanel_2::of_setheaderimagelist(const QString& as_imagelistname)
@@ -97,32 +152,47 @@ int u_borderpanel_2::of_setheaderimagelist(const QString& as_imagelistname)
     n_imagelist* list = n_imagelist::of_getlist(as_imagelistname);
     if (!list)
         return -1;
-    m_imagelist = list;
-    if (!m_imagename.isEmpty())
-        of_setheaderimage(m_imagename);
+    d->m_imagelist = list;
+    if (!d->m_imagename.isEmpty())
+        of_setheaderimage(d->m_imagename);
     return 1;
 }
 
 void u_borderpanel_2::of_showglyph(bool ab_show)
 {
-    m_glyphshown = ab_show;
-    m_glyph->setVisible(ab_show);
+    d->m_glyphshown = ab_show;
+    d->m_glyph->setVisible(ab_show);
 }
 
 bool u_borderpanel_2::of_isglyphshown() const
 {
-    return m_glyphshown;
+    return d->m_glyphshown;
 }
 
 void u_borderpanel_2::of_setcontent(QWidget* content)
 {
-    if (m_content)
-        m_content->deleteLater();
-    m_content = content;
+    if (d->m_content)
+        d->m_content->deleteLater();
+    d->m_content = content;
     if (content) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        m_layout->addWidget(content, 1);
+        d->m_layout->addWidget(content, 1);
     }
+}
+
+QToolButton* u_borderpanel_2::of_glyph() const
+{
+    return d->m_glyph;
+}
+
+QLabel* u_borderpanel_2::of_headerlabel() const
+{
+    return d->m_text;
+}
+
+QLabel* u_borderpanel_2::of_headerimage() const
+{
+    return d->m_image;
 }
 
 void u_borderpanel_2::ke_glyphclicked() {}
@@ -131,10 +201,10 @@ void u_borderpanel_2::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
-        of_alignleading(m_text);
+        of_alignleading(d->m_text);
     // The header image is a pixmap drawn for one palette and one pixel ratio.
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !m_imagename.isEmpty())
-        of_setheaderimage(m_imagename);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !d->m_imagename.isEmpty())
+        of_setheaderimage(d->m_imagename);
 }
 
 } // namespace zemexp

@@ -3,11 +3,11 @@
 #include <zemexp/zemexp_export.h>
 
 #include <QFrame>
-#include <QPointer>
+
+#include <memory>
 
 class QLabel;
 class QToolButton;
-class QVBoxLayout;
 
 namespace zemexp {
 
@@ -21,20 +21,20 @@ public:
     explicit u_borderpanel_2(QWidget* parent = nullptr);
     ~u_borderpanel_2() override;
 
-    [[nodiscard]] int themepanelstyle() const { return m_themepanelstyle; }
+    [[nodiscard]] int themepanelstyle() const;
     /// 0 draws a flat header on the window colour; other values a raised, shaded header.
     void setthemepanelstyle(int style);
-    [[nodiscard]] int headerfontsize() const { return m_headerfontsize; }
+    [[nodiscard]] int headerfontsize() const;
     void setheaderfontsize(int points);
-    [[nodiscard]] bool headerbold() const { return m_headerbold; }
+    [[nodiscard]] bool headerbold() const;
     void setheaderbold(bool on);
-    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+    [[nodiscard]] n_imagelist* imagelist() const;
 
     void of_setheadertext(const QString& as_text);
     [[nodiscard]] QString of_getheadertext() const;
     /// Shows the image of that name from the header's image list; an unknown name shows none.
     void of_setheaderimage(const QString& as_imagename);
-    [[nodiscard]] QString of_getheaderimage() const { return m_imagename; }
+    [[nodiscard]] QString of_getheaderimage() const;
     /// The header takes its images from the list of that name. 1, or −1 for an unknown list.
     int of_setheaderimagelist(const QString& as_imagelistname);
     void of_showglyph(bool ab_show);
@@ -43,9 +43,9 @@ public:
     void of_setcontent(QWidget* content);
 
     /// The header's glyph and label widgets, for layouts and tests.
-    [[nodiscard]] QToolButton* of_glyph() const { return m_glyph; }
-    [[nodiscard]] QLabel* of_headerlabel() const { return m_text; }
-    [[nodiscard]] QLabel* of_headerimage() const { return m_image; }
+    [[nodiscard]] QToolButton* of_glyph() const;
+    [[nodiscard]] QLabel* of_headerlabel() const;
+    [[nodiscard]] QLabel* of_headerimage() const;
 
     /// The user clicked the header's glyph.
     virtual void ke_glyphclicked();
@@ -54,20 +54,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyfont();
-
-    QWidget* m_header;
-    QLabel* m_image;
-    QLabel* m_text;
-    QToolButton* m_glyph;
-    QVBoxLayout* m_layout;
-    QPointer<QWidget> m_content;
-    n_imagelist* m_imagelist = nullptr;
-    QString m_imagename;
-    int m_themepanelstyle = 0;
-    int m_headerfontsize = 9;
-    bool m_headerbold = false;
-    bool m_glyphshown = true;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

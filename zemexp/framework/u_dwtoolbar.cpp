@@ -8,9 +8,85 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <map>
+
 namespace zemexp {
 
-u_dwtoolbar::u_dwtoolbar(QWidget* parent) : QWidget(parent), dw_1(new QToolBar(this))
+namespace {
+
+/// A button-table text as the user reads it: translated where the application has a translation.
+QString shown(const QString& as_text)
+{
+    if (as_text.isEmpty())
+        return as_text;
+    return QCoreApplication::translate("zemexp::toolbar_explorer", as_text.toUtf8().constData());
+}
+
+// The button table's columns, by number (0 for one the table lacks: its cells read as empty).
+struct buttoncolumns {
+    explicit buttoncolumns(const n_svc_ds& ads)
+        : id(ads.columnindex(QStringLiteral("id"))), text(ads.columnindex(QStringLiteral("text"))),
+          tooltip(ads.columnindex(QStringLiteral("tooltip"))), image(ads.columnindex(QStringLiteral("image"))),
+          divider(ads.columnindex(QStringLiteral("divider"))), disabled(ads.columnindex(QStringLiteral("disabled"))),
+          dropdown(ads.columnindex(QStringLiteral("dropdown"))), data(ads.columnindex(QStringLiteral("tagdata")))
+    {
+    }
+    int id;
+    int text;
+    int tooltip;
+    int image;
+    int divider;
+    int disabled;
+    int dropdown;
+    int data;
+};
+
+// Row `r` of the button table as the toolbar keeps it (no button yet).
+str_dwtoolbarbutton readbutton(const n_svc_ds& ads, int r, const buttoncolumns& c)
+{
+    str_dwtoolbarbutton b;
+    b.id = ads.getitemstring(r, c.id);
+    b.text = ads.getitemstring(r, c.text);
+    b.tooltip = ads.getitemstring(r, c.tooltip);
+    b.image = ads.getitemstring(r, c.image);
+    b.data = ads.getitemstring(r, c.data);
+    b.divider = ads.getitemnumber(r, c.divider).value_or(0) != 0;
+    b.dropdown = ads.getitemnumber(r, c.dropdown).value_or(0) != 0;
+    return b;
+}
+
+} // namespace
+
+struct u_dwtoolbar::Private {
+    explicit Private(u_dwtoolbar* toolbar) : q(toolbar) {}
+
+    /// Builds the buttons from the button table, unless they are built already.
+    void ensurebuilt();
+    /// Builds the buttons again after a setting changed, if they were built.
+    void rebuild();
+    /// Takes the old buttons off the toolbar; they are deleted later, since the rebuild may come from
+    /// one of their own clicks.
+    void clearbuttons();
+    /// The button of item `index` (1-based), set up from its record.
+    [[nodiscard]] QToolButton* makebutton(const str_dwtoolbarbutton& b, int index, bool enabled);
+    /// The button's tooltip, with the shortcut hint its id has.
+    void applyhint(str_dwtoolbarbutton& b);
+    void onclicked(int index);
+    void onarrow(int index);
+    /// Item number (1-based) of the button with that id; 0 for none.
+    [[nodiscard]] int indexof(const QString& as_id);
+
+    u_dwtoolbar* q;
+    QString m_dataobject;
+    std::map<QString, QString> m_hints;
+    bool m_showfolderbutton = true;
+    bool m_showclosebutton = true;
+    bool m_mdiparent = false;
+    bool m_built = false;
+};
+
+u_dwtoolbar::u_dwtoolbar(QWidget* parent)
+    : QWidget(parent), dw_1(new QToolBar(this)), d(std::make_unique<Private>(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,42 +99,67 @@ u_dwtoolbar::u_dwtoolbar(QWidget* parent) : QWidget(parent), dw_1(new QToolBar(t
 
 u_dwtoolbar::~u_dwtoolbar() = default;
 
+QString u_dwtoolbar::toolbardataobject() const
+{
+    return d->m_dataobject;
+}
+
 void u_dwtoolbar::settoolbardataobject(const QString& as_name)
 {
-    m_dataobject = as_name;
-    rebuild();
+    d->m_dataobject = as_name;
+    d->rebuild();
+}
+
+bool u_dwtoolbar::showfolderbutton() const
+{
+    return d->m_showfolderbutton;
 }
 
 void u_dwtoolbar::setshowfolderbutton(bool on)
 {
-    m_showfolderbutton = on;
-    rebuild();
+    d->m_showfolderbutton = on;
+    d->rebuild();
+}
+
+bool u_dwtoolbar::showclosebutton() const
+{
+    return d->m_showclosebutton;
 }
 
 void u_dwtoolbar::setshowclosebutton(bool on)
 {
-    m_showclosebutton = on;
-    rebuild();
+    d->m_showclosebutton = on;
+    d->rebuild();
+}
+
+bool u_dwtoolbar::mdiparent() const
+{
+    return d->m_mdiparent;
+}
+
+void u_dwtoolbar::setmdiparent(bool on)
+{
+    d->m_mdiparent = on;
 }
 
 bool u_dwtoolbar::event(QEvent* event)
 {
     if (event->type() == QEvent::Polish)
-        ensurebuilt();
+        d->ensurebuilt();
     return QWidget::event(event);
 }
 
-void u_dwtoolbar::ensurebuilt()
+void u_dwtoolbar::Private::ensurebuilt()
 {
     if (m_built)
         return;
     m_built = true;
     n_svc_ds ds;
     ds.of_setdataobject(m_dataobject);
-    of_settoolbarbuttons(ds);
+    q->of_settoolbarbuttons(ds);
 }
 
-void u_dwtoolbar::rebuild()
+void u_dwtoolbar::Private::rebuild()
 {
     if (!m_built)
         return;
@@ -68,53 +169,19 @@ void u_dwtoolbar::rebuild()
 
 void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
 {
-    m_built = true;
-    const QList<QAction*> old = dw_1->actions();
-    dw_1->clear();
-    // A widget action deletes its button with it; later, because the rebuild may come from that
-    // button's own click.
-    for (QAction* a : old)
-        a->deleteLater();
-    istr_buttons.clear();
-    const int cid = ads.columnindex(QStringLiteral("id"));
-    const int ctext = ads.columnindex(QStringLiteral("text"));
-    const int ctip = ads.columnindex(QStringLiteral("tooltip"));
-    const int cimage = ads.columnindex(QStringLiteral("image"));
-    const int cdivider = ads.columnindex(QStringLiteral("divider"));
-    const int cdisabled = ads.columnindex(QStringLiteral("disabled"));
-    const int cdropdown = ads.columnindex(QStringLiteral("dropdown"));
-    const int cdata = ads.columnindex(QStringLiteral("tagdata"));
+    d->m_built = true;
+    d->clearbuttons();
+    const buttoncolumns c(ads);
     for (int r = 1; r <= ads.rowcount(); ++r) {
-        str_dwtoolbarbutton b;
-        b.id = ads.getitemstring(r, cid);
-        b.text = ads.getitemstring(r, ctext);
-        b.tooltip = ads.getitemstring(r, ctip);
-        b.image = ads.getitemstring(r, cimage);
-        b.data = ads.getitemstring(r, cdata);
-        b.divider = ads.getitemnumber(r, cdivider).value_or(0) != 0;
-        b.dropdown = ads.getitemnumber(r, cdropdown).value_or(0) != 0;
-        const int index = static_cast<int>(istr_buttons.size()) + 1;
+        str_dwtoolbarbutton b = readbutton(ads, r, c);
         if (b.divider) {
             dw_1->addSeparator();
         } else {
-            QToolButton* button = b.dropdown ? new dropdownbutton(dw_1) : new QToolButton(dw_1);
-            button->setAutoRaise(true);
-            button->setIcon(n_imagelist::of_resolveicon(b.image));
-            // The table keeps the source texts (they reach ke_buttonclicked); the user reads them translated.
-            const QString text = shown(b.text);
-            const QString tooltip = shown(b.tooltip);
-            button->setText(text.isEmpty() ? tooltip : text);
-            button->setToolButtonStyle(b.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-            button->setToolTip(tooltip);
-            button->setAccessibleName(tooltip.isEmpty() ? text : tooltip);
-            button->setObjectName(QStringLiteral("button_") + b.id);
-            button->setEnabled(ads.getitemnumber(r, cdisabled).value_or(0) == 0);
-            connect(button, &QToolButton::clicked, this, [this, index] { onclicked(index); });
-            if (auto* dd = qobject_cast<dropdownbutton*>(button))
-                connect(dd, &dropdownbutton::arrowpressed, this, [this, index] { onarrow(index); });
+            const int index = static_cast<int>(istr_buttons.size()) + 1;
+            QToolButton* button = d->makebutton(b, index, ads.getitemnumber(r, c.disabled).value_or(0) == 0);
             dw_1->addWidget(button);
             b.button = button;
-            applyhint(b);
+            d->applyhint(b);
         }
         istr_buttons.push_back(std::move(b));
     }
@@ -124,24 +191,47 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
     }
 }
 
-QString u_dwtoolbar::shown(const QString& as_text)
+void u_dwtoolbar::Private::clearbuttons()
 {
-    if (as_text.isEmpty())
-        return as_text;
-    return QCoreApplication::translate("zemexp::toolbar_explorer", as_text.toUtf8().constData());
+    const QList<QAction*> old = q->dw_1->actions();
+    q->dw_1->clear();
+    // A widget action deletes its button with it.
+    for (QAction* a : old)
+        a->deleteLater();
+    q->istr_buttons.clear();
+}
+
+QToolButton* u_dwtoolbar::Private::makebutton(const str_dwtoolbarbutton& b, int index, bool enabled)
+{
+    QToolButton* button = b.dropdown ? new dropdownbutton(q->dw_1) : new QToolButton(q->dw_1);
+    button->setAutoRaise(true);
+    button->setIcon(n_imagelist::of_resolveicon(b.image));
+    // The table keeps the source texts (they reach ke_buttonclicked); the user reads them translated.
+    const QString text = shown(b.text);
+    const QString tooltip = shown(b.tooltip);
+    button->setText(text.isEmpty() ? tooltip : text);
+    button->setToolButtonStyle(b.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip.isEmpty() ? text : tooltip);
+    button->setObjectName(QStringLiteral("button_") + b.id);
+    button->setEnabled(enabled);
+    connect(button, &QToolButton::clicked, q, [this, index] { onclicked(index); });
+    if (auto* dd = qobject_cast<dropdownbutton*>(button))
+        connect(dd, &dropdownbutton::arrowpressed, q, [this, index] { onarrow(index); });
+    return button;
 }
 
 void u_dwtoolbar::of_setshortcuthint(const QString& as_id, const QString& as_hint)
 {
-    m_hints[as_id] = as_hint;
-    ensurebuilt();
+    d->m_hints[as_id] = as_hint;
+    d->ensurebuilt();
     for (str_dwtoolbarbutton& b : istr_buttons) {
         if (b.id == as_id && !b.divider)
-            applyhint(b);
+            d->applyhint(b);
     }
 }
 
-void u_dwtoolbar::applyhint(str_dwtoolbarbutton& b)
+void u_dwtoolbar::Private::applyhint(str_dwtoolbarbutton& b)
 {
     if (!b.button)
         return;
@@ -152,28 +242,29 @@ void u_dwtoolbar::applyhint(str_dwtoolbarbutton& b)
     b.button->setAccessibleDescription(b.button->toolTip());
 }
 
-void u_dwtoolbar::onclicked(int index)
+void u_dwtoolbar::Private::onclicked(int index)
 {
-    const str_dwtoolbarbutton b = istr_buttons[static_cast<size_t>(index - 1)];
+    const str_dwtoolbarbutton b = q->istr_buttons[static_cast<size_t>(index - 1)];
     // A check button's state belongs to its owner (of_buttoncheck): undo the toggle of the click.
     if (b.button && b.button->isCheckable())
         b.button->setChecked(!b.button->isChecked());
-    ke_buttonclicked(b.id, b.text, b.data);
+    q->ke_buttonclicked(b.id, b.text, b.data);
 }
 
-void u_dwtoolbar::onarrow(int index)
+void u_dwtoolbar::Private::onarrow(int index)
 {
     int x = 0;
     int y = 0;
-    of_getmenudropdowncoordinates(istr_buttons[static_cast<size_t>(index - 1)].id, x, y);
-    ke_dropdowncoordinate(index, x, y);
+    q->of_getmenudropdowncoordinates(q->istr_buttons[static_cast<size_t>(index - 1)].id, x, y);
+    q->ke_dropdowncoordinate(index, x, y);
 }
 
-int u_dwtoolbar::indexof(const QString& as_id)
+int u_dwtoolbar::Private::indexof(const QString& as_id)
 {
     ensurebuilt();
-    for (size_t i = 0; i < istr_buttons.size(); ++i) {
-        if (!istr_buttons[i].divider && istr_buttons[i].id == as_id)
+    const std::vector<str_dwtoolbarbutton>& buttons = q->istr_buttons;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i].divider && buttons[i].id == as_id)
             return static_cast<int>(i) + 1;
     }
     return 0;
@@ -181,13 +272,13 @@ int u_dwtoolbar::indexof(const QString& as_id)
 
 QToolButton* u_dwtoolbar::of_getbutton(const QString& as_id)
 {
-    const int i = indexof(as_id);
+    const int i = d->indexof(as_id);
     return i > 0 ? istr_buttons[static_cast<size_t>(i - 1)].button.data() : nullptr;
 }
 
 const std::vector<str_dwtoolbarbutton>& u_dwtoolbar::of_getbuttons()
 {
-    ensurebuilt();
+    d->ensurebuilt();
     return istr_buttons;
 }
 

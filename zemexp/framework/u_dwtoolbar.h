@@ -7,7 +7,7 @@
 #include <QToolBar>
 #include <QWidget>
 
-#include <map>
+#include <memory>
 #include <vector>
 
 namespace zemexp {
@@ -24,14 +24,14 @@ public:
     explicit u_dwtoolbar(QWidget* parent = nullptr);
     ~u_dwtoolbar() override;
 
-    [[nodiscard]] QString toolbardataobject() const { return m_dataobject; }
+    [[nodiscard]] QString toolbardataobject() const;
     void settoolbardataobject(const QString& as_name);
-    [[nodiscard]] bool showfolderbutton() const { return m_showfolderbutton; }
+    [[nodiscard]] bool showfolderbutton() const;
     void setshowfolderbutton(bool on);
-    [[nodiscard]] bool showclosebutton() const { return m_showclosebutton; }
+    [[nodiscard]] bool showclosebutton() const;
     void setshowclosebutton(bool on);
-    [[nodiscard]] bool mdiparent() const { return m_mdiparent; }
-    void setmdiparent(bool on) { m_mdiparent = on; }
+    [[nodiscard]] bool mdiparent() const;
+    void setmdiparent(bool on);
 
     /// Builds the buttons from the rows of `ads`, in row order. Descendants may remove rows first.
     virtual void of_settoolbarbuttons(n_svc_ds& ads);
@@ -66,27 +66,13 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
-    void ensurebuilt();
-    void rebuild();
 
     QPointer<QToolBar> dw_1;                  ///< the control that draws the buttons
     std::vector<str_dwtoolbarbutton> istr_buttons;
 
 private:
-    /// A button-table text as the user reads it: translated where the application has a translation.
-    static QString shown(const QString& as_text);
-
-    void applyhint(str_dwtoolbarbutton& b);
-    void onclicked(int index);
-    void onarrow(int index);
-    [[nodiscard]] int indexof(const QString& as_id);
-
-    QString m_dataobject;
-    std::map<QString, QString> m_hints;
-    bool m_showfolderbutton = true;
-    bool m_showclosebutton = true;
-    bool m_mdiparent = false;
-    bool m_built = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

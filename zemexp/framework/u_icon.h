@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <memory>
+
 namespace zemexp {
 
 class n_imagelist;
@@ -15,16 +17,16 @@ public:
     explicit u_icon(QWidget* parent = nullptr);
     ~u_icon() override;
 
-    [[nodiscard]] QString imagename() const { return m_imagename; }
+    [[nodiscard]] QString imagename() const;
     void setimagename(const QString& as_imagename);
-    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+    [[nodiscard]] n_imagelist* imagelist() const;
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    n_imagelist* m_imagelist;
-    QString m_imagename;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

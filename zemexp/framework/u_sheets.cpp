@@ -14,22 +14,57 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 
-#include <utility>
-
 namespace zemexp {
 
+struct u_sheets::Private {
+    explicit Private(u_sheets* strip)
+        : q(strip), m_bar(new sheettabbar(strip)), m_menubutton(new QToolButton), m_tablistbutton(new QToolButton)
+    {
+    }
 
-u_sheets::u_sheets(QWidget* parent)
-    : QTabWidget(parent), m_bar(new sheettabbar(this)), m_menubutton(new QToolButton), m_tablistbutton(new QToolButton)
+    /// The corner widget: the tab list's button, then the menu command.
+    [[nodiscard]] QWidget* makecorner();
+    /// One entry per open tab in the tab list's menu, the selected one checked.
+    void filltablist();
+
+    u_sheets* q;
+    sheettabbar* m_bar;
+    QToolButton* m_menubutton;
+    QToolButton* m_tablistbutton;
+    QPointer<QMenu> m_tablistmenu;
+    n_imagelist* m_imagelist = nullptr;
+    int m_maxtabs = 20;
+    bool m_showborder = true;
+    bool m_allowclosetab = false;
+    bool m_drawsuspended = false;
+    bool m_eventssuspended = false;
+    bool m_locked = false;
+    bool m_removing = false; // the strip removes a tab itself
+    bool m_showmodified = true;
+};
+
+u_sheets::u_sheets(QWidget* parent) : QTabWidget(parent), d(std::make_unique<Private>(this))
 {
-    setTabBar(m_bar);
+    setTabBar(d->m_bar);
     setUsesScrollButtons(true);
-    m_bar->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
+    d->m_bar->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
+    setCornerWidget(d->makecorner(), Qt::TopRightCorner);
+    const auto closerequest = [this](int index0) {
+        if (!d->m_locked)
+            of_closerequested(index0 + 1);
+    };
+    connect(this, &QTabWidget::tabCloseRequested, this, closerequest);
+    connect(d->m_bar, &sheettabbar::closerequested, this, closerequest);
+}
+
+QWidget* u_sheets::Private::makecorner()
+{
     // One corner widget holds both buttons, so the tab bar (and its scroll arrows) ends before them.
-    auto* corner = new QWidget(this);
+    auto* corner = new QWidget(q);
     auto* row = new QHBoxLayout(corner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -39,83 +74,102 @@ u_sheets::u_sheets(QWidget* parent)
     m_tablistbutton->setArrowType(Qt::DownArrow);
     m_tablistbutton->setToolTip(tr("All open modules"));
     m_tablistbutton->setAccessibleName(tr("All open modules"));
-    connect(m_tablistbutton, &QToolButton::clicked, this, [this] {
+    connect(m_tablistbutton, &QToolButton::clicked, q, [this] {
         filltablist();
-        const QPoint corner(m_tablistbutton->isRightToLeft() ? m_tablistbutton->width() : 0, m_tablistbutton->height());
-        n_svc_menu::of_popup(m_tablistmenu, m_tablistbutton->mapToGlobal(corner));
+        const QPoint at(m_tablistbutton->isRightToLeft() ? m_tablistbutton->width() : 0, m_tablistbutton->height());
+        n_svc_menu::of_popup(m_tablistmenu, m_tablistbutton->mapToGlobal(at));
     });
     m_menubutton->setAutoRaise(true);
     m_menubutton->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_menubutton));
     m_menubutton->setToolTip(tr("Close Module"));
     m_menubutton->setAccessibleName(tr("Close Module"));
-    setCornerWidget(corner, Qt::TopRightCorner);
-    connect(m_menubutton, &QToolButton::clicked, this, [this] { ke_menuclicked(); });
-    const auto closerequest = [this](int index0) {
-        if (!m_locked)
-            of_closerequested(index0 + 1);
-    };
-    connect(this, &QTabWidget::tabCloseRequested, this, closerequest);
-    connect(m_bar, &sheettabbar::closerequested, this, closerequest);
+    connect(m_menubutton, &QToolButton::clicked, q, [this] { q->ke_menuclicked(); });
+    return corner;
 }
 
 u_sheets::~u_sheets() = default;
 
+int u_sheets::maxtabs() const
+{
+    return d->m_maxtabs;
+}
+
+void u_sheets::setmaxtabs(int n)
+{
+    d->m_maxtabs = n;
+}
+
+bool u_sheets::showborder() const
+{
+    return d->m_showborder;
+}
+
 void u_sheets::setshowborder(bool on)
 {
-    m_showborder = on;
+    d->m_showborder = on;
     setDocumentMode(!on);
+}
+
+bool u_sheets::allowclosetab() const
+{
+    return d->m_allowclosetab;
 }
 
 void u_sheets::setallowclosetab(bool on)
 {
-    m_allowclosetab = on;
-    m_bar->setclosebuttons(on); // the bar's own buttons follow its palette
+    d->m_allowclosetab = on;
+    d->m_bar->setclosebuttons(on); // the bar's own buttons follow its palette
 }
 
 bool u_sheets::allowtabreorder() const
 {
-    return m_bar->isMovable();
+    return d->m_bar->isMovable();
 }
 
 void u_sheets::setallowtabreorder(bool on)
 {
-    m_bar->setMovable(on);
+    d->m_bar->setMovable(on);
+}
+
+bool u_sheets::showmodified() const
+{
+    return d->m_showmodified;
 }
 
 void u_sheets::setshowmodified(bool on)
 {
-    m_showmodified = on;
-    m_bar->update();
+    d->m_showmodified = on;
+    d->m_bar->update();
 }
 
 void u_sheets::of_settabmodified(const u_base_container* auo, bool ab_modified)
 {
     const int index = of_getindex(auo);
     if (index > 0)
-        m_bar->setmodified(index - 1, ab_modified);
+        d->m_bar->setmodified(index - 1, ab_modified);
 }
 
 bool u_sheets::of_istabmodified(int ai_index) const
 {
-    return m_bar->ismodified(ai_index - 1);
+    return d->m_bar->ismodified(ai_index - 1);
 }
 
-void u_sheets::filltablist()
+void u_sheets::Private::filltablist()
 {
     if (!m_tablistmenu)
         m_tablistmenu = new QMenu(m_tablistbutton);
     QMenu* menu = m_tablistmenu;
     menu->clear();
-    for (int i = 1; i <= of_gettabcount(); ++i) {
-        QAction* a = menu->addAction(tabIcon(i - 1), tabText(i - 1));
+    for (int i = 1; i <= q->of_gettabcount(); ++i) {
+        QAction* a = menu->addAction(q->tabIcon(i - 1), q->tabText(i - 1));
         a->setCheckable(true);
-        a->setChecked(i == of_getselectedindex());
+        a->setChecked(i == q->of_getselectedindex());
         a->setEnabled(!m_locked);
         // Chosen by container: the tab may move or close while the menu is open.
-        QPointer<u_base_container> w = of_getobject(i);
-        connect(a, &QAction::triggered, this, [this, w] {
+        QPointer<u_base_container> w = q->of_getobject(i);
+        connect(a, &QAction::triggered, q, [this, w] {
             if (w && !m_locked)
-                of_selecttab(w.data());
+                q->of_selecttab(w.data());
         });
     }
 }
@@ -133,7 +187,7 @@ u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString&
 u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString& as_classname, int al_pictureindex,
                                        const std::function<void(u_base_container*)>& beforepostopen)
 {
-    if (of_gettabcount() >= m_maxtabs) {
+    if (of_gettabcount() >= d->m_maxtabs) {
         ke_maxtabsreached();
         return nullptr;
     }
@@ -141,7 +195,7 @@ u_base_container* u_sheets::of_opentab(const QString& as_tabtext, const QString&
         as_classname.toUtf8(), -1, "its constructor", nullptr, [&] { return createcontainer(as_classname); });
     if (!w)
         return nullptr;
-    const QIcon icon = m_imagelist ? m_imagelist->of_geticon(al_pictureindex) : QIcon();
+    const QIcon icon = d->m_imagelist ? d->m_imagelist->of_geticon(al_pictureindex) : QIcon();
     {
         // The first tab becomes current by itself; that is not a change anybody asked for.
         sheeteventsuspension quiet(this);
@@ -167,7 +221,7 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
     if (!w)
         return -1;
     w->m_closed = true; // from here on the container counts as gone
-    if (ai_index == of_getselectedindex() && of_gettabcount() > 1 && !m_eventssuspended) {
+    if (ai_index == of_getselectedindex() && of_gettabcount() > 1 && !d->m_eventssuspended) {
         // Let the owner follow to the neighbour before the tab goes; it goes whatever the answer.
         const int next = ai_index < of_gettabcount() ? ai_index + 1 : ai_index - 1;
         ke_selectionchanging(ai_index, next);
@@ -176,11 +230,10 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
         return 1;
     {
         sheeteventsuspension quiet(this);
-        const bool was = std::exchange(m_removing, true);
+        const QScopedValueRollback removing(d->m_removing, true);
         const int now = indexOf(w);
         if (now >= 0)
             removeTab(now);
-        m_removing = was;
     }
     w->hide();
     modulecall::of_deletelater(w); // its own code may still be on the stack, asking the user
@@ -193,9 +246,10 @@ int u_sheets::of_closealltabs()
     sheeteventsuspension quiet(this);
     while (count() > 0) {
         auto* w = qobject_cast<u_base_container*>(widget(count() - 1));
-        const bool was = std::exchange(m_removing, true);
-        removeTab(count() - 1);
-        m_removing = was;
+        {
+            const QScopedValueRollback removing(d->m_removing, true);
+            removeTab(count() - 1);
+        }
         if (w) {
             w->m_closed = true;
             w->hide();
@@ -215,7 +269,7 @@ int u_sheets::of_selecttab(int ai_index)
         return 1;
     // The owner's answer may run code that closes tabs: the tab asked for is followed by its page.
     const QPointer<QWidget> target = widget(ai_index - 1);
-    if (!m_eventssuspended && vetofromstrip(ke_selectionchanging(current, ai_index)) == veto::refuse)
+    if (!d->m_eventssuspended && vetofromstrip(ke_selectionchanging(current, ai_index)) == veto::refuse)
         return -1;
     if (!target || indexOf(target) < 0)
         return -1;
@@ -235,7 +289,7 @@ int u_sheets::of_selecttab(const u_base_container* auo)
 int u_sheets::of_steptab(int ai_step)
 {
     const int n = of_gettabcount();
-    if (n < 2 || m_locked)
+    if (n < 2 || d->m_locked)
         return -1;
     const int current = of_getselectedindex();
     return of_selecttab(((current - 1 + ai_step % n + n) % n) + 1);
@@ -267,16 +321,36 @@ int u_sheets::of_getindex(const u_base_container* auo) const
 
 void u_sheets::of_suspenddraw(bool ab_suspend)
 {
-    m_drawsuspended = ab_suspend;
+    d->m_drawsuspended = ab_suspend;
     setUpdatesEnabled(!ab_suspend);
+}
+
+bool u_sheets::of_isdrawsuspended() const
+{
+    return d->m_drawsuspended;
+}
+
+void u_sheets::of_suspendevents(bool ab_suspend)
+{
+    d->m_eventssuspended = ab_suspend;
+}
+
+bool u_sheets::of_areeventssuspended() const
+{
+    return d->m_eventssuspended;
 }
 
 void u_sheets::of_locktab(bool ab_lock)
 {
-    m_locked = ab_lock;
-    m_bar->setEnabled(!ab_lock);
-    m_menubutton->setEnabled(!ab_lock);
-    m_tablistbutton->setEnabled(!ab_lock);
+    d->m_locked = ab_lock;
+    d->m_bar->setEnabled(!ab_lock);
+    d->m_menubutton->setEnabled(!ab_lock);
+    d->m_tablistbutton->setEnabled(!ab_lock);
+}
+
+bool u_sheets::of_islocked() const
+{
+    return d->m_locked;
 }
 
 int u_sheets::of_settabtext(int ai_index, const QString& as_text)
@@ -307,7 +381,7 @@ QString u_sheets::of_gettabtooltip(int ai_index) const
 
 QWidget* u_sheets::of_focuswidget() const
 {
-    return (count() > 0 && m_bar->isEnabled()) ? m_bar : nullptr;
+    return (count() > 0 && d->m_bar->isEnabled()) ? d->m_bar : nullptr;
 }
 
 int u_sheets::of_setimagelist(const QString& as_imagelistname)
@@ -315,9 +389,34 @@ int u_sheets::of_setimagelist(const QString& as_imagelistname)
     n_imagelist* list = n_imagelist::of_getlist(as_imagelistname);
     if (!list)
         return -1;
-    m_imagelist = list;
+    d->m_imagelist = list;
     setIconSize(list->size);
     return 1;
+}
+
+n_imagelist* u_sheets::imagelist() const
+{
+    return d->m_imagelist;
+}
+
+QToolButton* u_sheets::of_menubutton() const
+{
+    return d->m_menubutton;
+}
+
+QToolButton* u_sheets::of_tablistbutton() const
+{
+    return d->m_tablistbutton;
+}
+
+QMenu* u_sheets::of_tablistmenu() const
+{
+    return d->m_tablistmenu;
+}
+
+sheettabbar* u_sheets::of_tabbar() const
+{
+    return d->m_bar;
 }
 
 int u_sheets::ke_selectionchanging(int /*oldindex*/, int /*newindex*/)
@@ -336,7 +435,7 @@ void u_sheets::ke_tabvanished() {}
 void u_sheets::tabRemoved(int index)
 {
     QTabWidget::tabRemoved(index);
-    if (!m_removing)
+    if (!d->m_removing)
         ke_tabvanished();
 }
 
@@ -347,7 +446,7 @@ bool u_sheets::ke_canclosetab(int /*ai_index*/)
 
 void u_sheets::of_middleclicked(int ai_index)
 {
-    if (m_allowclosetab && !m_locked)
+    if (d->m_allowclosetab && !d->m_locked)
         of_closerequested(ai_index);
 }
 

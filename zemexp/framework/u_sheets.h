@@ -3,10 +3,10 @@
 #include <zemexp/zemexp_export.h>
 
 #include <QMenu>
-#include <QPointer>
 #include <QTabWidget>
 
 #include <functional>
+#include <memory>
 
 class QToolButton;
 
@@ -29,18 +29,18 @@ public:
     explicit u_sheets(QWidget* parent = nullptr);
     ~u_sheets() override;
 
-    [[nodiscard]] int maxtabs() const { return m_maxtabs; }
+    [[nodiscard]] int maxtabs() const;
     /// The most tabs the strip holds; `of_opentab` beyond it raises `ke_maxtabsreached`.
-    void setmaxtabs(int n) { m_maxtabs = n; }
-    [[nodiscard]] bool showborder() const { return m_showborder; }
+    void setmaxtabs(int n);
+    [[nodiscard]] bool showborder() const;
     void setshowborder(bool on);
-    [[nodiscard]] bool allowclosetab() const { return m_allowclosetab; }
+    [[nodiscard]] bool allowclosetab() const;
     /// Tabs show close buttons; a click asks `ke_canclosetab` first.
     void setallowclosetab(bool on);
     [[nodiscard]] bool allowtabreorder() const;
     /// The user may drag tabs to a new place (on by default). Tab numbers follow the new order.
     void setallowtabreorder(bool on);
-    [[nodiscard]] bool showmodified() const { return m_showmodified; }
+    [[nodiscard]] bool showmodified() const;
     /// Modified tabs carry a mark (on by default); their texts never change.
     void setshowmodified(bool on);
     /// Marks the tab that shows `auo` as modified or not; its accessible description says so.
@@ -77,12 +77,12 @@ public:
     /// The number of the tab that shows `auo`; 0 when none does.
     [[nodiscard]] int of_getindex(const u_base_container* auo) const;
     void of_suspenddraw(bool ab_suspend);
-    [[nodiscard]] bool of_isdrawsuspended() const { return m_drawsuspended; }
-    void of_suspendevents(bool ab_suspend) { m_eventssuspended = ab_suspend; }
-    [[nodiscard]] bool of_areeventssuspended() const { return m_eventssuspended; }
+    [[nodiscard]] bool of_isdrawsuspended() const;
+    void of_suspendevents(bool ab_suspend);
+    [[nodiscard]] bool of_areeventssuspended() const;
     /// Locks the strip against the user (true) or unlocks it.
     void of_locktab(bool ab_lock);
-    [[nodiscard]] bool of_islocked() const { return m_locked; }
+    [[nodiscard]] bool of_islocked() const;
     /// Changes the text of tab `ai_index`. 1, or −1 for no such tab.
     int of_settabtext(int ai_index, const QString& as_text);
     [[nodiscard]] QString of_gettabtext(int ai_index) const;
@@ -94,15 +94,15 @@ public:
     [[nodiscard]] QWidget* of_focuswidget() const;
     /// Tab pictures come from the image list of that name. 1, or −1 for an unknown list.
     int of_setimagelist(const QString& as_imagelistname);
-    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+    [[nodiscard]] n_imagelist* imagelist() const;
     /// The strip's menu command (the button in its corner).
-    [[nodiscard]] QToolButton* of_menubutton() const { return m_menubutton; }
+    [[nodiscard]] QToolButton* of_menubutton() const;
     /// The corner button whose menu lists every open tab; choosing one selects it (asking first).
-    [[nodiscard]] QToolButton* of_tablistbutton() const { return m_tablistbutton; }
+    [[nodiscard]] QToolButton* of_tablistbutton() const;
     /// The tab list's menu, filled when the button is clicked; nullptr before.
-    [[nodiscard]] QMenu* of_tablistmenu() const { return m_tablistmenu; }
+    [[nodiscard]] QMenu* of_tablistmenu() const;
     /// The tab bar itself.
-    [[nodiscard]] sheettabbar* of_tabbar() const { return m_bar; }
+    [[nodiscard]] sheettabbar* of_tabbar() const;
 
     /// Before the selected tab changes from `oldindex` to `newindex`: −1 keeps the old tab.
     virtual int ke_selectionchanging(int oldindex, int newindex);
@@ -132,22 +132,8 @@ protected:
     void tabRemoved(int index) override;
 
 private:
-
-    void filltablist();
-
-    sheettabbar* m_bar;
-    QToolButton* m_menubutton;
-    QToolButton* m_tablistbutton;
-    QPointer<QMenu> m_tablistmenu;
-    n_imagelist* m_imagelist = nullptr;
-    int m_maxtabs = 20;
-    bool m_showborder = true;
-    bool m_allowclosetab = false;
-    bool m_drawsuspended = false;
-    bool m_eventssuspended = false;
-    bool m_locked = false;
-    bool m_removing = false; // the strip removes a tab itself
-    bool m_showmodified = true;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

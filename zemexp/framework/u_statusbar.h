@@ -2,10 +2,9 @@
 
 #include <zemexp/zemexp_export.h>
 
-#include <QPointer>
 #include <QStatusBar>
 
-#include <vector>
+#include <memory>
 
 class QLabel;
 
@@ -21,13 +20,13 @@ public:
 
     [[nodiscard]] bool sizegrip() const { return isSizeGripEnabled(); }
     void setsizegrip(bool on) { setSizeGripEnabled(on); }
-    [[nodiscard]] bool anchorlastpanel() const { return m_anchorlastpanel; }
+    [[nodiscard]] bool anchorlastpanel() const;
     /// The last panel keeps to the right edge however wide the bar is.
     void setanchorlastpanel(bool on);
 
     /// Switches to layout `ai_layout` (1 to 4). Texts of panels that remain are kept. 1, or −1.
     int of_setlayout(int ai_layout);
-    [[nodiscard]] int of_getlayout() const { return static_cast<int>(m_panels.size()); }
+    [[nodiscard]] int of_getlayout() const;
     /// Shows the text in panel `ai_panel` (1-based). 1, or −1 for no such panel.
     int of_settext(int ai_panel, const QString& as_text);
     [[nodiscard]] QString of_gettext(int ai_panel) const;
@@ -37,9 +36,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    std::vector<QPointer<QLabel>> m_panels;
-    bool m_anchorlastpanel = false;
-    bool m_relayout = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

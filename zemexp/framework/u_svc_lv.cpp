@@ -7,12 +7,22 @@
 
 namespace zemexp {
 
-u_svc_lv::u_svc_lv(QWidget* parent)
-    : QListView(parent), m_large(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))),
-      m_small(n_imagelist::of_getlist(QStringLiteral("imgcommon16")))
+struct u_svc_lv::Private {
+    explicit Private(u_svc_lv* list)
+        : m_large(n_imagelist::of_getlist(QStringLiteral("imgcommon24"))),
+          m_small(n_imagelist::of_getlist(QStringLiteral("imgcommon16"))), m_model(new listviewmodel(m_large, list))
+    {
+    }
+
+    n_imagelist* m_large;
+    n_imagelist* m_small;
+    listviewmodel* m_model;
+    QStringList m_columns;
+};
+
+u_svc_lv::u_svc_lv(QWidget* parent) : QListView(parent), d(std::make_unique<Private>(this))
 {
-    m_model = new listviewmodel(m_large, this);
-    setModel(m_model);
+    setModel(d->m_model);
     setViewMode(QListView::IconMode);
     setUniformItemSizes(true);
     setResizeMode(QListView::Adjust);
@@ -33,51 +43,66 @@ u_svc_lv::~u_svc_lv() = default;
 
 int u_svc_lv::additem(const listviewitem& item)
 {
-    return m_model->of_append(item);
+    return d->m_model->of_append(item);
 }
 
 void u_svc_lv::of_setitems(std::vector<listviewitem> items)
 {
-    m_model->of_setitems(std::move(items));
+    d->m_model->of_setitems(std::move(items));
 }
 
 void u_svc_lv::of_setsource(std::unique_ptr<const listviewsource> source)
 {
-    m_model->of_setsource(std::move(source));
+    d->m_model->of_setsource(std::move(source));
 }
 
 void u_svc_lv::of_sourcereset()
 {
-    m_model->of_sourcereset();
+    d->m_model->of_sourcereset();
 }
 
 void u_svc_lv::of_sourcechanged(int first, int last)
 {
-    m_model->of_sourcechanged(first, last);
+    d->m_model->of_sourcechanged(first, last);
 }
 
 void u_svc_lv::deleteitems()
 {
-    m_model->of_setitems({});
+    d->m_model->of_setitems({});
 }
 
 int u_svc_lv::totalitems() const
 {
-    return m_model->of_count();
+    return d->m_model->of_count();
 }
 
 int u_svc_lv::getitem(int ai_index, listviewitem& item) const
 {
     if (ai_index < 1 || ai_index > totalitems())
         return -1;
-    item = m_model->of_item(ai_index - 1);
+    item = d->m_model->of_item(ai_index - 1);
     return 1;
 }
 
 int u_svc_lv::addcolumn(const QString& as_label, Qt::Alignment /*alignment*/, int /*ai_width*/)
 {
-    m_columns.push_back(as_label);
-    return static_cast<int>(m_columns.size());
+    d->m_columns.push_back(as_label);
+    return static_cast<int>(d->m_columns.size());
+}
+
+const QStringList& u_svc_lv::of_columns() const
+{
+    return d->m_columns;
+}
+
+n_imagelist* u_svc_lv::largepicturelist() const
+{
+    return d->m_large;
+}
+
+n_imagelist* u_svc_lv::smallpicturelist() const
+{
+    return d->m_small;
 }
 
 long u_svc_lv::itemactivate(int /*index*/)

@@ -11,7 +11,6 @@
 
 namespace zemexp {
 
-class listviewmodel;
 class listviewsource;
 class n_imagelist;
 
@@ -44,10 +43,10 @@ public:
     int getitem(int ai_index, listviewitem& item) const;
     /// Adds a column of the report view; returns the number of columns.
     int addcolumn(const QString& as_label, Qt::Alignment alignment, int ai_width);
-    [[nodiscard]] const QStringList& of_columns() const { return m_columns; }
+    [[nodiscard]] const QStringList& of_columns() const;
 
-    [[nodiscard]] n_imagelist* largepicturelist() const { return m_large; }
-    [[nodiscard]] n_imagelist* smallpicturelist() const { return m_small; }
+    [[nodiscard]] n_imagelist* largepicturelist() const;
+    [[nodiscard]] n_imagelist* smallpicturelist() const;
 
     /// An item was activated; `index` is its number (1-based). The result is not used.
     virtual long itemactivate(int index);
@@ -58,10 +57,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    listviewmodel* m_model;
-    n_imagelist* m_large;
-    n_imagelist* m_small;
-    QStringList m_columns;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

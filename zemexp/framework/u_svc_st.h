@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <memory>
+
 namespace zemexp {
 
 /// The framework's static text. With `anchorleft` and `anchorright` it keeps its distance to both
@@ -19,15 +21,14 @@ public:
 
     /// True places the text in front of its sibling controls, false behind them.
     void setbringtotop(bool on);
-    [[nodiscard]] bool bringtotop() const { return m_bringtotop; }
+    [[nodiscard]] bool bringtotop() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool m_bringtotop = false;
-    int m_leftgap = -1;
-    int m_rightgap = -1;
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

@@ -5,6 +5,7 @@
 
 #include <QTreeView>
 
+#include <memory>
 #include <vector>
 
 namespace zemexp {
@@ -12,18 +13,21 @@ namespace zemexp {
 struct treenodes;
 
 class n_imagelist;
-class treemodel;
 class treeselectionmodel;
 
 /// Where `finditem` looks, relative to the handle it is given.
 enum class tvnavigation { roottreeitem, currenttreeitem, parenttreeitem, childtreeitem, nexttreeitem, previoustreeitem };
 
 /// The framework's tree control. Items are addressed by 32-bit handles, assigned in insertion order
-/// from 1 and never reused within one tree. Every change of the selected item, by mouse, keyboard or
-/// `selectitem`, first raises `selectionchanging` (which may refuse it) and then `selectionchanged`.
+/// from 1 and never reused within one tree; `noitem` (0) stands for no item. Every change of the
+/// selected item, by mouse, keyboard or `selectitem`, first raises `selectionchanging` (which may
+/// refuse it) and then `selectionchanged`.
 class ZEMEXP_EXPORT u_svc_tv : public QTreeView {
     Q_OBJECT
 public:
+    /// The handle (and the model's item number) that names no item.
+    static constexpr int noitem = 0;
+
     explicit u_svc_tv(QWidget* parent = nullptr);
     ~u_svc_tv() override;
 
@@ -34,14 +38,11 @@ public:
     /// Number of items.
     [[nodiscard]] int of_count() const;
     /// Handle of the first item of the current batch (the handle of its item 1).
-    [[nodiscard]] int of_firsthandle() const { return m_handlebase + 1; }
-    /// The handle of the model's item `ai_item` (1 to `of_count()`); 0 for any other number.
-    [[nodiscard]] int of_handleofitem(int ai_item) const
-    {
-        return (ai_item >= 1 && ai_item <= of_count()) ? handleof(ai_item) : 0;
-    }
-    /// The model's item number of a handle; 0 for a handle the tree does not hold.
-    [[nodiscard]] int of_itemofhandle(int al_handle) const { return nodeof(al_handle); }
+    [[nodiscard]] int of_firsthandle() const;
+    /// The handle of the model's item `ai_item` (1 to `of_count()`); `noitem` for any other number.
+    [[nodiscard]] int of_handleofitem(int ai_item) const;
+    /// The model's item number of a handle; `noitem` for a handle the tree does not hold.
+    [[nodiscard]] int of_itemofhandle(int al_handle) const;
 
     /// Fills `item` with the item's fields. Returns 1, or −1 for a handle the tree does not hold.
     int getitem(int al_handle, treeviewitem& item) const;
@@ -50,11 +51,12 @@ public:
     /// Makes the item the selected one. 1 when it is selected now, −1 when the handle is unknown or
     /// the change was refused.
     int selectitem(int al_handle);
-    /// Shows the item as the selected one without asking or notifying anybody (0 shows none): for an
-    /// owner putting back a selection it already agreed to.
+    /// Shows the item as the selected one without asking or notifying anybody (`noitem` shows none):
+    /// for an owner putting back a selection it already agreed to.
     void of_showselected(int al_handle);
-    /// Puts the selection back on `al_handle` (0: none) quietly when the owner could not complete
-    /// the change to the selected item; that item is not tried again within the same input gesture.
+    /// Puts the selection back on `al_handle` (`noitem`: none) quietly when the owner could not
+    /// complete the change to the selected item; that item is not tried again within the same input
+    /// gesture.
     void of_revertselection(int al_handle);
     /// The item's data; 0 for a handle the tree does not hold.
     [[nodiscard]] qint64 of_getdata(int al_handle) const;
@@ -64,20 +66,20 @@ public:
     [[nodiscard]] int of_getpicture(int al_handle) const;
     /// How many children the item has; 0 for a handle the tree does not hold.
     [[nodiscard]] int of_childcount(int al_handle) const;
-    /// The handle of the item's child at `ai_row` (0-based); −1 when there is none.
+    /// The handle of the item's child at `ai_row` (0-based); −1 (not `noitem`) when there is none.
     [[nodiscard]] int of_childhandle(int al_handle, int ai_row) const;
     /// The items with children whose expanded state differs from the state they were built with.
     [[nodiscard]] std::vector<int> of_expansionchanges() const;
     /// Expands or collapses an item that has children. 1, or −1 for an unknown handle.
     int of_setexpanded(int al_handle, bool ab_expanded);
-    /// The handle found from `al_handle` in direction `nav`; −1 when there is none.
+    /// The handle found from `al_handle` in direction `nav`; −1 (not `noitem`) when there is none.
     [[nodiscard]] int finditem(tvnavigation nav, int al_handle) const;
 
-    /// Handle of the selected item; 0 when none.
-    [[nodiscard]] int of_selecteditem() const { return handleof(m_selected); }
+    /// Handle of the selected item; `noitem` when none.
+    [[nodiscard]] int of_selecteditem() const;
     /// The model index of a handle, for views and tests; invalid for an unknown handle.
     [[nodiscard]] QModelIndex of_index(int al_handle) const;
-    /// The handle of an index; 0 when it is not one of this tree's items.
+    /// The handle of an index; `noitem` when it is not one of this tree's items.
     [[nodiscard]] int of_handle(const QModelIndex& index) const;
 
     /// Locks the tree against the user (true) or unlocks it.
@@ -86,11 +88,11 @@ public:
     /// True when the tree can take the keyboard focus now: shown and not locked.
     [[nodiscard]] bool of_canfocus() const { return isVisible() && isEnabled(); }
 
-    [[nodiscard]] bool trackselect() const { return m_trackselect; }
+    [[nodiscard]] bool trackselect() const;
     /// Hot tracking: the item under the mouse pointer is highlighted.
     void settrackselect(bool on);
 
-    [[nodiscard]] n_imagelist* imagelist() const { return m_imagelist; }
+    [[nodiscard]] n_imagelist* imagelist() const;
     void setimagelist(n_imagelist* list);
 
     /// Before the selected item changes: 0 lets it change, any other value keeps the old item.
@@ -105,22 +107,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class treeselectionmodel;
-    [[nodiscard]] int of_selectednode() const { return m_selected; }
-    bool of_attemptselect(int node);
-    [[nodiscard]] int nodeof(int handle) const;
-    [[nodiscard]] int handleof(int node) const { return node > 0 ? m_handlebase + node : 0; }
-    void applyexpansion();
-    /// The item's row is wholly inside the viewport.
-    [[nodiscard]] bool of_isshown(const QModelIndex& index) const;
-
-    treemodel* m_model;
-    treeselectionmodel* m_selection;
-    n_imagelist* m_imagelist = nullptr;
-    int m_handlebase = 0;
-    int m_selected = 0;
-    int m_refused = 0; // item refused during the current input gesture, not asked again within it
-    bool m_trackselect = false;
+    friend class treeselectionmodel; // routes the view's own changes of the current item through d
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp
