@@ -3,13 +3,18 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/shell/explorersession.h>
+#include <zemexp/shell/explorerview.h>
+#include <zemexp/shell/explorerwindow.h>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QAction>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -40,6 +45,30 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Counts every event delivered to one object.
+class eventcount : public QObject {
+public:
+    explicit eventcount(QObject* watched) : m_watched(watched) { watched->installEventFilter(this); }
+    ~eventcount() override
+    {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+    }
+    eventcount(const eventcount&) = delete;
+    eventcount& operator=(const eventcount&) = delete;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QObject> m_watched;
 };
 
 // A nested event loop as module code runs one (a progress dialog, a wait on the network): `ms`
@@ -152,7 +181,7 @@ struct openwindow {
         t.add(0, 4, QStringLiteral("B"), QStringLiteral("u_rec"), 3.0);
         w.populate(t);
     }
-    explorerwindow w;
+    test::explorerwindow w;
     moduletable t;
 };
 
@@ -171,14 +200,14 @@ struct askingwindow {
     }
     [[nodiscard]] int handle(int i) const { return w.handle(QStringLiteral("Asking %1").arg(i)); }
     [[nodiscard]] int tabof(int i) const { return w.sheets->of_getindex(w.module(QStringLiteral("Asking %1").arg(i))); }
-    explorerwindow w;
+    test::explorerwindow w;
     moduletable t;
 };
 
 // How the event under test is raised: by a user action that runs it, or by a host call.
 void raise(askingwindow& a, const QString& event)
 {
-    explorerwindow& w = a.w;
+    test::explorerwindow& w = a.w;
     if (event == QLatin1String("initialize") || event == QLatin1String("postopen"))
         (void)clickitem(w.tree, a.handle(3)); // a new module opens
     else if (event == QLatin1String("activate"))
@@ -228,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(QString, action);
         askingwindow a;
-        explorerwindow& w = a.w;
+        test::explorerwindow& w = a.w;
         QVERIFY(w.current() == w.module(QStringLiteral("Asking 1")));
         QSignalSpy refreshed(w.explorer.get(), &n_explorer::modulesrefreshed);
         int refreshesinside = -1;
@@ -379,6 +408,68 @@ private Q_SLOTS:
         QCOMPARE(secondcurrent, 1);
         QCOMPARE(inconsistency(first.w), QString());
         QCOMPARE(inconsistency(second.w), QString());
+    }
+
+    // A close question that stays open for a second: the shell waits without posting to itself,
+    // and the session's periodic write (due meanwhile) waits for the answer instead of asking the
+    // modules for their state while one of them is asking the user.
+    void aLongQuestionCostsAHandfulOfEventsAndTheSessionWaits()
+    {
+        openwindow o;
+        QVERIFY(clickitem(o.w.tree, o.w.handle(QStringLiteral("A"))));
+        recordingmodule* a = o.w.module(QStringLiteral("A"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("session.json"));
+        explorersession session(o.w.explorer.get(), file);
+        int controllerevents = -1;
+        bool writteninside = true;
+        a->closequeryanswer = -1;
+        a->onclosequery = [&] {
+            const eventcount counter(o.w.explorer.get());
+            o.w.explorer->of_statechanged(); // the write is due a second later, inside the question
+            nestedloop loop;
+            loop.ms = 1300;
+            loop.run();
+            controllerevents = counter.count;
+            writteninside = QFileInfo::exists(file);
+        };
+        QVERIFY(clickbutton(o.w.toolbar, n_explorer::close_button));
+        QVERIFY2(controllerevents >= 0 && controllerevents < 10,
+                 qPrintable(QStringLiteral("%1 events to the controller during the question").arg(controllerevents)));
+        QVERIFY(!writteninside);
+        QTRY_VERIFY(QFileInfo::exists(file));
+        QCOMPARE(inconsistency(o.w), QString());
+    }
+
+    // Closing the window while a module asks: the close waits for the answer, then runs once.
+    void closingTheWindowWaitsForTheQuestion()
+    {
+        registerModule<askingmodule>(QStringLiteral("u_ask"));
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("Asking"), QStringLiteral("u_ask"), 2.0);
+        auto window = std::make_unique<zemexp::explorerwindow>();
+        window->view()->of_setmodules(t.ds);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        bool visibleafterclose = false;
+        plan() = {};
+        plan().event = QStringLiteral("activate");
+        plan().during = [&] {
+            window->close();
+            visibleafterclose = window->isVisible();
+        };
+        int handle = 0;
+        u_tv_explorer* tree = window->view()->treeview();
+        for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
+            treeviewitem item;
+            if (tree->getitem(h, item) == 1 && item.Label == QLatin1String("Asking"))
+                handle = h;
+        }
+        QVERIFY(clickitem(tree, handle));
+        QCOMPARE(plan().asked, 1);
+        QVERIFY(visibleafterclose); // not closed under the question
+        QTRY_VERIFY(!window->isVisible());
     }
 
     // A module asks in its selection-changing event with a real message box; meanwhile the user

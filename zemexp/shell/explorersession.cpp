@@ -40,6 +40,7 @@ struct explorersession::Private {
     bool enabled = true;
     bool following = true;
     bool writefailed = false;
+    bool waitingforidle = false; // a periodic write waits for a module that is asking the user
     QThreadPool writer; // one thread: writes land in the order they were gathered
 };
 
@@ -49,7 +50,7 @@ explorersession::explorersession(n_explorer* explorer, QString path, QObject* pa
     d->timer.setSingleShot(true);
     d->timer.setInterval(interval);
     d->writer.setMaxThreadCount(1);
-    connect(&d->timer, &QTimer::timeout, this, [this] { of_savebackground(); });
+    connect(&d->timer, &QTimer::timeout, this, &explorersession::periodicwrite);
     if (!d->explorer)
         return;
     connect(d->explorer, &n_explorer::statechanged, this, &explorersession::schedule);
@@ -88,10 +89,26 @@ void explorersession::of_setenabled(bool ab_enabled)
         d->timer.stop();
 }
 
+void explorersession::periodicwrite()
+{
+    // Gathering the state asks every module for its own (ke_savestate): not while one of them is in
+    // the middle of an event, asking the user. The write waits for that call to return, once.
+    if (!d->explorer || !d->explorer->of_isbusy()) {
+        of_savebackground();
+        return;
+    }
+    if (std::exchange(d->waitingforidle, true))
+        return;
+    d->explorer->of_whenidle(this, [this] {
+        d->waitingforidle = false;
+        of_savebackground();
+    });
+}
+
 void explorersession::schedule()
 {
     // A burst of changes costs one write, a second after its first change.
-    if (d->enabled && d->following && !d->timer.isActive())
+    if (d->enabled && d->following && !d->timer.isActive() && !d->waitingforidle)
         d->timer.start();
 }
 

@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void schedule();
+    void periodicwrite();
     void warn(const QString& text, bool logged);
     void written(const QString& error);
 

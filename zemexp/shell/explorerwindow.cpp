@@ -14,6 +14,7 @@ struct explorerwindow::Private {
     QPointer<QMenu> file;
     QPointer<QMenu> viewmenu;
     QPointer<QMenu> go;
+    bool closewaits = false; // closed while a module was asking the user: closes once it has finished
 };
 
 explorerwindow::explorerwindow(QWidget* parent) : explorerwindow(std::make_unique<n_explorer>(), parent) {}
@@ -65,7 +66,20 @@ QMenu* explorerwindow::of_getmenu(exploreractions::menu am_menu) const
 
 void explorerwindow::closeEvent(QCloseEvent* event)
 {
-    if (n_explorer* e = explorer(); e && e->of_cleanup() == -1) {
+    n_explorer* e = explorer();
+    if (e && e->of_isbusy()) {
+        // Asking every module to close while one of them is in the middle of an event would
+        // question it twice at once: the close waits for that event and then runs, once.
+        event->ignore();
+        if (!std::exchange(d->closewaits, true)) {
+            e->of_whenidle(this, [this] {
+                d->closewaits = false;
+                close();
+            });
+        }
+        return;
+    }
+    if (e && e->of_cleanup() == -1) {
         event->ignore();
         return;
     }
