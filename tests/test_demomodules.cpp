@@ -1,0 +1,159 @@
+// The demo's modules that ask the user (Orders' "Save changes?", New customer's leave and discard
+// questions) with real message boxes, while the user goes on using the window.
+#include "explorerfixture.h"
+
+#include "mainwindow.h"
+#include "modules/u_newcustomer.h"
+#include "modules/u_orders.h"
+
+#include <zemexp/data/n_svc_ds.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+
+using namespace zemexp;
+using namespace zemexp::test;
+
+namespace {
+
+void loaddemotable(n_svc_ds& table)
+{
+    table.of_setdataobject(QStringLiteral("explorer_tree"));
+    QString error;
+    if (table.of_importjsonfile(QStringLiteral(ZEMEXP_DEMO_MODULES), &error) != 1)
+        qFatal("%s", qPrintable(error));
+}
+
+int itemof(u_tv_explorer* tree, const QString& label)
+{
+    for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
+        treeviewitem item;
+        if (tree->getitem(h, item) == 1 && item.Label.startsWith(label))
+            return h;
+    }
+    return 0;
+}
+
+// The user at the real message boxes: each question that opens is recorded, `during` runs while it
+// is open (once per question, in order), and then the question is answered with the next answer.
+struct user {
+    QStringList questions;
+    std::vector<std::function<void()>> during;
+    std::vector<QMessageBox::StandardButton> answers;
+
+    void watch()
+    {
+        QTimer::singleShot(10, qApp, [this] { look(); });
+    }
+
+private:
+    void look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (questions.size() < static_cast<qsizetype>(answers.size()))
+                watch();
+            return;
+        }
+        const size_t n = static_cast<size_t>(questions.size());
+        questions << box->text();
+        if (n < during.size() && during[n])
+            during[n]();
+        QTimer::singleShot(60, box, [this, box, n] {
+            if (QAbstractButton* b = box->button(n < answers.size() ? answers[n] : QMessageBox::Cancel))
+                b->click();
+            watch();
+        });
+    }
+};
+
+} // namespace
+
+class test_demomodules : public shelltestcase {
+    Q_OBJECT
+private Q_SLOTS:
+    // Orders has unsaved edits and asks "Save changes?" when closed; while the question is open the
+    // user clicks Home in the tree and the table is refreshed. Cancel keeps Orders open and edited;
+    // then the click runs, and the refresh runs once.
+    void ordersSaveQuestionWhileTheUserClicksAndTheTableRefreshes()
+    {
+        const messagebox::prompterscope realboxes{messagebox::prompter{}};
+        n_svc_ds table;
+        loaddemotable(table);
+        mainwindow window(table);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        n_explorer* e = window.explorer();
+        u_tv_explorer* tree = e->of_getexplorertreeview();
+        tree->expandAll();
+        QVERIFY(clickitem(tree, itemof(tree, QStringLiteral("Orders"))));
+        auto* orders = qobject_cast<u_orders*>(e->of_getcurrentmodule());
+        QVERIFY(orders);
+        orders->of_table()->item(0, orders->of_table()->columnCount() - 1)->setText(QStringLiteral("edited"));
+        QVERIFY(orders->of_isdirty());
+
+        QSignalSpy refreshed(e, &n_explorer::modulesrefreshed);
+        int refreshesinside = -1;
+        user u;
+        u.answers = {QMessageBox::Cancel};
+        u.during = {[&] {
+            (void)clickitem(tree, itemof(tree, QStringLiteral("Home")));
+            e->of_setmodules(table);
+            e->of_refreshmodules();
+            refreshesinside = refreshed.count();
+        }};
+        u.watch();
+        QVERIFY(clicktabclosebutton(e->of_getexplorersheets(), e->of_getexplorersheets()->of_getindex(orders)));
+        QCOMPARE(u.questions, QStringList{QStringLiteral("Save changes?")});
+        QCOMPARE(refreshesinside, 0);
+        QTRY_COMPARE(refreshed.count(), 1);
+        QTRY_COMPARE(tree->of_selecteditem(), itemof(tree, QStringLiteral("Home")));
+        QVERIFY(orders && orders->of_isdirty()); // Cancel: still open, still edited
+        QCOMPARE(e->of_getobjectindex(orders) > 0, true);
+        e->of_forceclose();
+    }
+
+    // New customer has input: leaving it shows why not; while that message is open the user closes
+    // the window. The close waits for the message, then asks "Discard the customer you started?";
+    // Yes discards it and the window closes.
+    void newCustomerQuestionsWhileTheWindowIsClosed()
+    {
+        const messagebox::prompterscope realboxes{messagebox::prompter{}};
+        n_svc_ds table;
+        loaddemotable(table);
+        mainwindow window(table);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        n_explorer* e = window.explorer();
+        u_tv_explorer* tree = e->of_getexplorertreeview();
+        tree->expandAll();
+        QVERIFY(clickitem(tree, itemof(tree, QStringLiteral("New customer"))));
+        auto* customer = qobject_cast<u_newcustomer*>(e->of_getcurrentmodule());
+        QVERIFY(customer);
+        customer->of_name()->setText(QStringLiteral("Ada"));
+
+        bool openafterclose = false;
+        user u;
+        u.answers = {QMessageBox::Ok, QMessageBox::Yes};
+        u.during = {[&] {
+            window.close();
+            openafterclose = window.isVisible();
+        }};
+        u.watch();
+        QVERIFY(clickitem(tree, itemof(tree, QStringLiteral("Home"))));
+        QTRY_COMPARE(u.questions.size(), 2);
+        QVERIFY(u.questions[0].startsWith(QStringLiteral("The new customer has not been saved")));
+        QCOMPARE(u.questions[1], QStringLiteral("Discard the customer you started?"));
+        QVERIFY(openafterclose); // not closed under the first question
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+};
+
+ZEMEXP_TEST_MAIN(test_demomodules)
+#include "test_demomodules.moc"
