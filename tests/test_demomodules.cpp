@@ -48,7 +48,7 @@ struct user {
 
     void watch()
     {
-        QTimer::singleShot(10, qApp, [this] { look(); });
+        QTimer::singleShot(10, &m_alive, [this] { look(); });
     }
 
 private:
@@ -64,12 +64,16 @@ private:
         questions << box->text();
         if (n < during.size() && during[n])
             during[n]();
-        QTimer::singleShot(60, box, [this, box, n] {
+        QTimer::singleShot(60, &m_alive, [this, box = QPointer<QMessageBox>(box), n] {
+            if (!box)
+                return;
             if (QAbstractButton* b = box->button(n < answers.size() ? answers[n] : QMessageBox::Cancel))
                 b->click();
             watch();
         });
     }
+
+    QObject m_alive; // its timers go with the user
 };
 
 } // namespace
