@@ -4,7 +4,12 @@
 
 namespace zemexp {
 
-u_explorer::u_explorer(QWidget* parent) : u_base_container(parent)
+struct u_explorer::Private {
+    explorerlink* link = nullptr; // valid while inv_explorer is not null
+    int nodeid = 0;
+};
+
+u_explorer::u_explorer(QWidget* parent) : u_base_container(parent), d(std::make_unique<Private>())
 {
     resize(1687, 960);
     setFocusPolicy(Qt::StrongFocus);
@@ -14,9 +19,9 @@ u_explorer::~u_explorer() = default;
 
 void u_explorer::of_register(explorerlink* anv_explorer, int al_nodeid)
 {
-    m_link = anv_explorer;
+    d->link = anv_explorer;
     inv_explorer = anv_explorer ? anv_explorer->of_guard() : QPointer<n_explorer>();
-    m_nodeid = al_nodeid;
+    d->nodeid = al_nodeid;
     ke_explorer_initialize();
 }
 
@@ -28,7 +33,12 @@ n_explorer* u_explorer::of_getexplorer() const
 
 explorerlink* u_explorer::of_getlink() const
 {
-    return inv_explorer.isNull() ? nullptr : m_link;
+    return inv_explorer.isNull() ? nullptr : d->link;
+}
+
+int u_explorer::nodeid() const
+{
+    return d->nodeid;
 }
 
 bool u_explorer::ke_canclose() { return true; }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace zemexp {
 
 class explorerlink;
@@ -31,7 +33,7 @@ public:
 
     /// Binds the module to its controller and node, then raises `ke_explorer_initialize`.
     void of_register(explorerlink* anv_explorer, int al_nodeid);
-    [[nodiscard]] int nodeid() const { return m_nodeid; }
+    [[nodiscard]] int nodeid() const;
     [[nodiscard]] n_explorer* of_getexplorer() const;
 
     /// True: the user may close the module and close-all closes it without asking. Base: true.
@@ -72,10 +74,10 @@ protected:
     QPointer<n_explorer> inv_explorer;
     /// The same controller as the link the library's own modules use; nullptr once it is gone.
     [[nodiscard]] explorerlink* of_getlink() const;
-    int m_nodeid = 0;
 
 private:
-    explorerlink* m_link = nullptr; // valid while inv_explorer is not null
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

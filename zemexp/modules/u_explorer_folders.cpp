@@ -56,8 +56,15 @@ constexpr int labely = 416;
 
 } // namespace
 
+struct u_explorer_folders::Private {
+    QPointer<u_svc_tv> watchedtree;
+    const explorerlink* watchedexplorer = nullptr; // compared only
+    QMetaObject::Connection refreshconnection;
+    int listed = 0; // the item whose children are listed; 0 for none
+};
+
 u_explorer_folders::u_explorer_folders(QWidget* parent)
-    : u_explorer(parent), st_label(new u_svc_st(this)), lv_1(new folderlist(this))
+    : u_explorer(parent), st_label(new u_svc_st(this)), lv_1(new folderlist(this)), d(std::make_unique<Private>())
 {
     staticclass = true;
     st_label->setGeometry(0, labely, 1696, st_label->sizeHint().height() * 2);
@@ -106,9 +113,9 @@ void u_explorer_folders::relist()
     u_svc_tv* ltv = link ? link->of_gettree() : nullptr;
     watch(ltv);
     const int current = ltv ? ltv->finditem(tvnavigation::currenttreeitem, 0) : -1;
-    m_listed = current > 0 ? current : 0;
-    if (m_listed > 0)
-        lv_1->of_setsource(std::make_unique<folderchildren>(ltv, m_listed)); // one reset, nothing copied
+    d->listed = current > 0 ? current : 0;
+    if (d->listed > 0)
+        lv_1->of_setsource(std::make_unique<folderchildren>(ltv, d->listed)); // one reset, nothing copied
     else
         lv_1->deleteitems();
     st_label->setbringtotop(lv_1->totalitems() < 1);
@@ -117,22 +124,22 @@ void u_explorer_folders::relist()
 void u_explorer_folders::watch(u_svc_tv* tree)
 {
     explorerlink* link = of_getlink();
-    if (link && link != m_watchedexplorer) {
-        disconnect(m_refreshconnection);
-        m_watchedexplorer = link;
-        m_refreshconnection = link->of_onmodulesrefreshed(this, [this] { modulesrefreshed(); });
+    if (link && link != d->watchedexplorer) {
+        disconnect(d->refreshconnection);
+        d->watchedexplorer = link;
+        d->refreshconnection = link->of_onmodulesrefreshed(this, [this] { modulesrefreshed(); });
     }
-    if (tree == m_watchedtree)
+    if (tree == d->watchedtree)
         return;
-    if (m_watchedtree)
-        disconnect(m_watchedtree->model(), nullptr, this, nullptr);
-    m_watchedtree = tree;
+    if (d->watchedtree)
+        disconnect(d->watchedtree->model(), nullptr, this, nullptr);
+    d->watchedtree = tree;
     if (!tree)
         return;
     QAbstractItemModel* model = tree->model();
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topleft, const QModelIndex& bottomright) {
-                if (m_listed > 0 && m_watchedtree && m_watchedtree->of_handle(topleft.parent()) == m_listed)
+                if (d->listed > 0 && d->watchedtree && d->watchedtree->of_handle(topleft.parent()) == d->listed)
                     lv_1->of_sourcechanged(topleft.row(), bottomright.row());
             });
     // Items added, removed or moved: the rows are read again (none once the listed item is gone).

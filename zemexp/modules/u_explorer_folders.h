@@ -2,7 +2,7 @@
 
 #include <zemexp/modules/u_explorer.h>
 
-#include <QPointer>
+#include <memory>
 
 namespace zemexp {
 
@@ -44,10 +44,8 @@ private:
     void watch(u_svc_tv* tree);
     void modulesrefreshed();
 
-    QPointer<u_svc_tv> m_watchedtree;
-    const explorerlink* m_watchedexplorer = nullptr; // compared only
-    QMetaObject::Connection m_refreshconnection;
-    int m_listed = 0; // the item whose children are listed; 0 for none
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

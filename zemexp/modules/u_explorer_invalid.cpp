@@ -18,10 +18,15 @@ namespace {
 const QColor classnamecolour(129, 0, 0);
 } // namespace
 
+struct u_explorer_invalid::Private {
+    QGridLayout* grid = nullptr; // owned by the module, as its layout
+};
+
 u_explorer_invalid::u_explorer_invalid(QWidget* parent)
     : u_explorer(parent), st_classname(new u_svc_st(this)), st_2(new u_svc_st(this)), st_1(new u_svc_st(this)),
-      uo_1(new u_icon(this)), m_grid(new QGridLayout(this))
+      uo_1(new u_icon(this)), d(std::make_unique<Private>())
 {
+    d->grid = new QGridLayout(this);
     uo_1->setimagename(QStringLiteral("STOP"));
     uo_1->setAccessibleName(tr("Stop"));
     st_1->setText(tr("Module not found"));
@@ -33,12 +38,12 @@ u_explorer_invalid::u_explorer_invalid(QWidget* parent)
 
     // Icon at the top leading corner, the heading beside it, caption and class name under the
     // heading; the last column and row take the rest of the tab.
-    m_grid->addWidget(uo_1, 0, 0, 2, 1, Qt::AlignTop);
-    m_grid->addWidget(st_1, 0, 1, 1, 3, Qt::AlignVCenter);
-    m_grid->setColumnStretch(3, 1);
+    d->grid->addWidget(uo_1, 0, 0, 2, 1, Qt::AlignTop);
+    d->grid->addWidget(st_1, 0, 1, 1, 3, Qt::AlignVCenter);
+    d->grid->setColumnStretch(3, 1);
     // The tab decides the size; the layout only arranges what fits (caption and name stack when narrow).
-    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
-    m_grid->setRowStretch(3, 1);
+    d->grid->setSizeConstraint(QLayout::SetNoConstraint);
+    d->grid->setRowStretch(3, 1);
     applyfonts();
     applycolours();
     applyalignment();
@@ -78,8 +83,8 @@ void u_explorer_invalid::applyfonts()
     st_classname->setFont(bold);
     st_2->setFont(base);
     const int line = QFontMetrics(base).height();
-    m_grid->setHorizontalSpacing(line);
-    m_grid->setVerticalSpacing(line / 2);
+    d->grid->setHorizontalSpacing(line);
+    d->grid->setVerticalSpacing(line / 2);
 }
 
 void u_explorer_invalid::applycolours()
@@ -98,23 +103,23 @@ void u_explorer_invalid::arrange()
     // Generous margins in a large tab, tight ones in a small one; in lines of text, not pixels.
     const int line = QFontMetrics(font()).height();
     const int margin = width() >= 40 * line && height() >= 20 * line ? 2 * line : line;
-    m_grid->setContentsMargins(margin, margin, margin, margin);
-    const QMargins m = m_grid->contentsMargins();
-    const int room = width() - m.left() - m.right() - uo_1->width() - m_grid->horizontalSpacing();
-    const int oneline = st_2->sizeHint().width() + m_grid->horizontalSpacing() + st_classname->sizeHint().width();
+    d->grid->setContentsMargins(margin, margin, margin, margin);
+    const QMargins m = d->grid->contentsMargins();
+    const int room = width() - m.left() - m.right() - uo_1->width() - d->grid->horizontalSpacing();
+    const int oneline = st_2->sizeHint().width() + d->grid->horizontalSpacing() + st_classname->sizeHint().width();
     const bool stacked = room < oneline;
     if (m_arranged && stacked == m_stacked)
         return;
     m_arranged = true;
     m_stacked = stacked;
-    m_grid->removeWidget(st_2);
-    m_grid->removeWidget(st_classname);
+    d->grid->removeWidget(st_2);
+    d->grid->removeWidget(st_classname);
     if (stacked) {
-        m_grid->addWidget(st_2, 1, 1, 1, 3);
-        m_grid->addWidget(st_classname, 2, 1, 1, 3);
+        d->grid->addWidget(st_2, 1, 1, 1, 3);
+        d->grid->addWidget(st_classname, 2, 1, 1, 3);
     } else {
-        m_grid->addWidget(st_2, 1, 1);
-        m_grid->addWidget(st_classname, 1, 2);
+        d->grid->addWidget(st_2, 1, 1);
+        d->grid->addWidget(st_classname, 1, 2);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <zemexp/modules/u_explorer.h>
 
+#include <memory>
+
 class QGridLayout;
 
 namespace zemexp {
@@ -36,7 +38,8 @@ private:
     /// Caption and class name on one line when they fit beside each other, else one under the other.
     void arrange();
 
-    QGridLayout* m_grid;
+    struct Private;
+    std::unique_ptr<Private> d;
     bool m_stacked = false;
     bool m_arranged = false;
 };

@@ -4,12 +4,16 @@
 
 namespace zemexp {
 
-explorerpane::explorerpane() = default;
+struct explorerpane::Private {
+    explorerlink* link = nullptr; // valid while inv_explorer is not null
+};
+
+explorerpane::explorerpane() : d(std::make_unique<Private>()) {}
 explorerpane::~explorerpane() = default;
 
 void explorerpane::of_setexplorer(explorerlink* anv_explorer)
 {
-    m_link = anv_explorer;
+    d->link = anv_explorer;
     inv_explorer = anv_explorer ? anv_explorer->of_guard() : QPointer<n_explorer>();
 }
 
@@ -21,7 +25,7 @@ n_explorer* explorerpane::of_getexplorer() const
 
 explorerlink* explorerpane::of_getlink() const
 {
-    return inv_explorer.isNull() ? nullptr : m_link;
+    return inv_explorer.isNull() ? nullptr : d->link;
 }
 
 } // namespace zemexp

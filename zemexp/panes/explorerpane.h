@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace zemexp {
 
 class explorerlink;
@@ -27,7 +29,8 @@ protected:
     [[nodiscard]] explorerlink* of_getlink() const;
 
 private:
-    explorerlink* m_link = nullptr; // valid while inv_explorer is not null
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp

@@ -8,7 +8,11 @@
 
 namespace zemexp {
 
-u_sheets_explorer::u_sheets_explorer(QWidget* parent) : u_sheets(parent)
+struct u_sheets_explorer::Private {
+    QPointer<u_explorer> menumodule; // the module whose tab the open menu belongs to
+};
+
+u_sheets_explorer::u_sheets_explorer(QWidget* parent) : u_sheets(parent), d(std::make_unique<Private>())
 {
     setmaxtabs(20);
     setshowborder(false);
@@ -102,7 +106,7 @@ void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
     explorerlink* link = of_getlink();
     if (!tabcontextmenu || !link || of_islocked() || !knownmodule(ai_index))
         return;
-    m_menumodule = knownmodule(ai_index);
+    d->menumodule = knownmodule(ai_index);
     const QString index = QString::number(ai_index);
     std::vector<str_menuitem> items(3);
     items[0] = {tr("Close"), index, this, QStringLiteral("ke_tabmenuclose"), {}};
@@ -119,15 +123,15 @@ void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
 void u_sheets_explorer::ke_tabmenuclose(const QString& /*as_index*/)
 {
     explorerlink* link = of_getlink();
-    if (link && m_menumodule && !m_menumodule->of_isclosed())
-        link->of_closemodule(m_menumodule);
+    if (link && d->menumodule && !d->menumodule->of_isclosed())
+        link->of_closemodule(d->menumodule);
 }
 
 void u_sheets_explorer::ke_tabmenucloseothers(const QString& /*as_index*/)
 {
     explorerlink* link = of_getlink();
-    if (link && m_menumodule && !m_menumodule->of_isclosed())
-        link->of_closeothers(m_menumodule);
+    if (link && d->menumodule && !d->menumodule->of_isclosed())
+        link->of_closeothers(d->menumodule);
 }
 
 } // namespace zemexp

@@ -3,6 +3,8 @@
 #include <zemexp/framework/u_sheets.h>
 #include <zemexp/panes/explorerpane.h>
 
+#include <memory>
+
 namespace zemexp {
 
 class u_explorer;
@@ -48,7 +50,8 @@ protected:
 
 private:
     [[nodiscard]] u_explorer* knownmodule(int ai_index) const;
-    QPointer<u_explorer> m_menumodule; // the module whose tab the open menu belongs to
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp
