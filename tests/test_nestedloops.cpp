@@ -434,6 +434,7 @@ private Q_SLOTS:
             writteninside = QFileInfo::exists(file);
         };
         QVERIFY(clickbutton(o.w.toolbar, n_explorer::close_button));
+        qInfo("a 1.3 s question: %d events to the controller", controllerevents);
         QVERIFY2(controllerevents >= 0 && controllerevents < 10,
                  qPrintable(QStringLiteral("%1 events to the controller during the question").arg(controllerevents)));
         QVERIFY(!writteninside);
