@@ -37,8 +37,8 @@ QString jsonfile(int n)
         first = false;
         out += "{\"parentnode\": " + QByteArray::number(r.parent) + ", \"node\": " + QByteArray::number(r.node) +
                ", \"displaytext\": \"" + r.label.toUtf8() + "\", \"tabtext\": \"" + r.label.toUtf8() +
-               "\", \"classname\": \"" + r.classname.toUtf8() + "\", \"staticclass\": 0, \"sortorder\": " +
-               QByteArray::number(r.node) +
+               "\", \"classname\": \"" + r.classname.toUtf8() +
+               "\", \"staticclass\": 0, \"sortorder\": " + QByteArray::number(r.node) +
                ", \"pictureindex\": \"FOLDER\", \"selectedpictureindex\": \"FOLDER_OPEN\", \"expanded\": 0}";
         if (out.size() > (1 << 20)) {
             f.write(out);
@@ -118,9 +118,15 @@ const bool registered = [] {
     for (const int n : ns) {
         for (int r = 0; r < rounds; ++r) {
             benchmark::RegisterBenchmark("BM_Lib_JsonLoad", BM_Lib_JsonLoad)
-                ->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+                ->Arg(n)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
             benchmark::RegisterBenchmark("BM_Raw_JsonLoad", BM_Raw_JsonLoad)
-                ->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+                ->Arg(n)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
         }
     }
     return true;

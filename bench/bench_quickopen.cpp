@@ -25,13 +25,15 @@ namespace {
 // Labels a business application might have ("Sales invoices overdue 4711"), on the usual tree shape.
 std::vector<genrow> makelabelledtree(int n)
 {
-    static const std::array<const char*, 24> first{
-        "Sales",    "Orders",  "Invoices", "Customers", "Stock",    "Returns",   "Reports", "Payments",
-        "Suppliers", "Contracts", "Budget", "Ledger",   "Assets",   "Payroll",   "Shipping", "Tax",
-        "Audit",    "Pricing", "Quotes",   "Projects",  "Warehouse", "Purchasing", "Credit", "Marketing"};
-    static const std::array<const char*, 16> second{
-        "open",    "closed",    "draft",   "archive", "summary", "by region", "monthly", "weekly",
-        "overdue", "pending",   "by customer", "settings", "history", "forecast", "import", "export"};
+    static const std::array<const char*, 24> first{"Sales",     "Orders",     "Invoices", "Customers", "Stock",
+                                                   "Returns",   "Reports",    "Payments", "Suppliers", "Contracts",
+                                                   "Budget",    "Ledger",     "Assets",   "Payroll",   "Shipping",
+                                                   "Tax",       "Audit",      "Pricing",  "Quotes",    "Projects",
+                                                   "Warehouse", "Purchasing", "Credit",   "Marketing"};
+    static const std::array<const char*, 16> second{"open",    "closed",    "draft",       "archive",
+                                                    "summary", "by region", "monthly",     "weekly",
+                                                    "overdue", "pending",   "by customer", "settings",
+                                                    "history", "forecast",  "import",      "export"};
     std::vector<genrow> rows = maketree(n);
     rng r(0xC0FFEEu + static_cast<unsigned>(n));
     for (genrow& g : rows) {
@@ -151,10 +153,22 @@ void rawkey(benchmark::State& state, const QString& before, const QString& key)
     state.counters["matches"] = d.rawlist->model()->rowCount();
 }
 
-void BM_Lib_QuickOpenKey1(benchmark::State& state) { libkey(state, QString(), QStringLiteral("s")); }
-void BM_Raw_QuickOpenKey1(benchmark::State& state) { rawkey(state, QString(), QStringLiteral("s")); }
-void BM_Lib_QuickOpenKey4(benchmark::State& state) { libkey(state, QStringLiteral("inv"), QStringLiteral("o")); }
-void BM_Raw_QuickOpenKey4(benchmark::State& state) { rawkey(state, QStringLiteral("inv"), QStringLiteral("o")); }
+void BM_Lib_QuickOpenKey1(benchmark::State& state)
+{
+    libkey(state, QString(), QStringLiteral("s"));
+}
+void BM_Raw_QuickOpenKey1(benchmark::State& state)
+{
+    rawkey(state, QString(), QStringLiteral("s"));
+}
+void BM_Lib_QuickOpenKey4(benchmark::State& state)
+{
+    libkey(state, QStringLiteral("inv"), QStringLiteral("o"));
+}
+void BM_Raw_QuickOpenKey4(benchmark::State& state)
+{
+    rawkey(state, QStringLiteral("inv"), QStringLiteral("o"));
+}
 
 // The first Ctrl+K on a populated tree: a new palette builds its index, lists the empty query's
 // rows and paints them. Counters: the index's own bytes per node (the larger after a one-letter

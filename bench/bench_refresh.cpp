@@ -46,7 +46,9 @@ void BM_Lib_Refresh(benchmark::State& state)
         state.SetIterationTime(endtimed(t0));
         activations += benchmodule::activations - before;
         if (s->tree->of_count() != n || s->sheets->of_gettabcount() != openmodules)
-            fail(state, QStringLiteral("%1 items and %2 tabs after the refresh").arg(s->tree->of_count()).arg(s->sheets->of_gettabcount()));
+            fail(state, QStringLiteral("%1 items and %2 tabs after the refresh")
+                            .arg(s->tree->of_count())
+                            .arg(s->sheets->of_gettabcount()));
     }
     state.counters["rows"] = n;
     state.counters["activations"] = double(activations);

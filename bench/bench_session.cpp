@@ -138,8 +138,14 @@ void writestate(benchmark::State& state, bool wait)
     backtofirst(s);
 }
 
-void BM_Lib_WriteState(benchmark::State& state) { writestate(state, false); }
-void BM_Lib_WriteStateToDisk(benchmark::State& state) { writestate(state, true); }
+void BM_Lib_WriteState(benchmark::State& state)
+{
+    writestate(state, false);
+}
+void BM_Lib_WriteStateToDisk(benchmark::State& state)
+{
+    writestate(state, true);
+}
 
 } // namespace
 

@@ -123,9 +123,15 @@ const bool registered = [] {
                            : 5;
     for (int r = 0; r < rounds; ++r) {
         benchmark::RegisterBenchmark("BM_Lib_ServerLoad", BM_Lib_ServerLoad)
-            ->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
         benchmark::RegisterBenchmark("BM_Raw_ServerLoad", BM_Raw_ServerLoad)
-            ->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     return true;
 }();

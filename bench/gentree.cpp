@@ -23,7 +23,8 @@ std::vector<genrow> maketree(int n, int branching)
 {
     std::vector<genrow> rows;
     rows.reserve(static_cast<size_t>(n));
-    generaterows(n, [&rows](const genrow& g) { rows.push_back(g); }, branching);
+    generaterows(
+        n, [&rows](const genrow& g) { rows.push_back(g); }, branching);
     return rows;
 }
 

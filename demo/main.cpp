@@ -63,7 +63,8 @@ struct demooptions {
 
 // The options as --help lists them.
 struct optiondefinitions {
-    const QCommandLineOption modules{QStringLiteral("modules"), QStringLiteral("Read the module table from <file> (JSON)."),
+    const QCommandLineOption modules{QStringLiteral("modules"),
+                                     QStringLiteral("Read the module table from <file> (JSON)."),
                                      QStringLiteral("file"), defaultmodules()};
     const QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                         QStringLiteral("Write a picture of the window to <png> and exit."),
@@ -80,7 +81,8 @@ struct optiondefinitions {
                                   QStringLiteral("Show the texts in <language> (e.g. de); by default "
                                                  "the one LANG names."),
                                   QStringLiteral("language")};
-    const QCommandLineOption fresh{QStringLiteral("fresh"), QStringLiteral("Start without restoring the last session.")};
+    const QCommandLineOption fresh{QStringLiteral("fresh"),
+                                   QStringLiteral("Start without restoring the last session.")};
     // Not "--session": the toolkit takes that argument for the desktop's session manager.
     const QCommandLineOption session{QStringLiteral("session-file"),
                                      QStringLiteral("Keep the session in <file> (also with --tour or --screenshot)."),
@@ -167,7 +169,7 @@ bool checkoptions(const demooptions& o)
 bool loadtable(const demooptions& o, zemexp::n_svc_ds& modules, const serverconnection* server)
 {
     QString error;
-    const int loaded = server ? server->load(modules, o.roleset ? o.role : QString(), &error)
+    const int loaded = server          ? server->load(modules, o.roleset ? o.role : QString(), &error)
                        : o.databaseset ? modules.of_importsqlite(o.database, QStringLiteral("modules"), &error)
                                        : modules.of_importjsonfile(o.modules, &error);
     if (loaded != 1) {
@@ -182,9 +184,9 @@ void usesession(mainwindow& window, const demooptions& o)
 {
     if (!o.sessionset && (o.tourset || o.screenshotset))
         return;
-    const QString session =
-        o.sessionset ? o.session
-                     : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/session.json");
+    const QString session = o.sessionset ? o.session
+                                         : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                                               QStringLiteral("/session.json");
     window.of_usesession(session, !o.fresh);
 }
 
@@ -247,7 +249,8 @@ livetable::livetable(mainwindow& window, const serverconnection& server, const Q
     });
     QObject::connect(&m_live, &zemexp::sqlmodulewatcher::connectionlost, &window, [say](const QString& why) {
         say(QCoreApplication::translate("main", "%1; working with the last module table "
-                                                "while reconnecting").arg(why));
+                                                "while reconnecting")
+                .arg(why));
     });
     m_live.of_listen(server.database(), QStringLiteral("zemexp_modules")); // a driver without notifications: no live updates
 }
@@ -269,8 +272,10 @@ int main(int argc, char** argv)
         complain(QStringLiteral("the library has no explorer_tree table definition"));
         return 2;
     }
-    const std::unique_ptr<serverconnection> server =
-        options.serverset ? std::make_unique<serverconnection>(options.driver, options.connection()) : nullptr;
+    const std::unique_ptr<serverconnection> server = options.serverset
+                                                         ? std::make_unique<serverconnection>(options.driver,
+                                                                                              options.connection())
+                                                         : nullptr;
     if (!loadtable(options, modules, server.get()))
         return 2;
 
@@ -281,8 +286,10 @@ int main(int argc, char** argv)
     if (options.screenshotset)
         return screenshot(window, options.screenshot);
     const std::unique_ptr<tablewatcher> watcher = server ? nullptr : watchfile(window, options);
-    const std::unique_ptr<livetable> live =
-        server ? std::make_unique<livetable>(window, *server, options.roleset ? options.role : QString()) : nullptr;
+    const std::unique_ptr<livetable> live = server
+                                                ? std::make_unique<livetable>(window, *server,
+                                                                              options.roleset ? options.role : QString())
+                                                : nullptr;
     window.show();
     return QApplication::exec();
 }

@@ -97,7 +97,10 @@ QRect arrowrect(const QToolButton* button)
 // Restores the prompter a step replaced, however the step ends.
 class prompterscope {
 public:
-    explicit prompterscope(zemexp::messagebox::prompter p) : m_previous(zemexp::messagebox::of_setprompter(std::move(p))) {}
+    explicit prompterscope(zemexp::messagebox::prompter p)
+        : m_previous(zemexp::messagebox::of_setprompter(std::move(p)))
+    {
+    }
     ~prompterscope() { zemexp::messagebox::of_setprompter(std::move(m_previous)); }
     prompterscope(const prompterscope&) = delete;
     prompterscope& operator=(const prompterscope&) = delete;
@@ -124,8 +127,9 @@ int demotour::run()
             m_unexpected = r.title + QStringLiteral(": ") + r.text;
         return r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
     });
-    const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() && righttoleft() &&
-                    smallwindow() && gomenu() && restarted() && quickopen() && tablechanged() && german() && finish();
+    const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() &&
+                    righttoleft() && smallwindow() && gomenu() && restarted() && quickopen() && tablechanged() &&
+                    german() && finish();
     return ok ? 0 : 1;
 }
 
@@ -326,8 +330,8 @@ bool demotour::toomany()
     m_step = QStringLiteral("06-too-many");
     // Every module of the table open; the settings module serves two nodes in one tab.
     const zemexp::u_explorer* settings = nullptr;
-    for (const char* name : {"New customer", "System status", "Settings", "Preferences", "Administration",
-                             "Quarterly report"}) {
+    for (const char* name :
+         {"New customer", "System status", "Settings", "Preferences", "Administration", "Quarterly report"}) {
         const QString label = QString::fromUtf8(name);
         if (!click(label))
             return false;
@@ -431,7 +435,10 @@ bool demotour::righttoleft()
     const int wanted = qMin(back->mapToGlobal(QPoint(back->width(), 0)).x(), screen.right() + 1);
     if (menu->geometry().right() + 1 != wanted || !screen.contains(menu->geometry()))
         return fail(QStringLiteral("the Back menu lies at %1,%2 %3x%4, not under the button")
-                        .arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height()));
+                        .arg(menu->x())
+                        .arg(menu->y())
+                        .arg(menu->width())
+                        .arg(menu->height()));
     const bool written = write(QStringLiteral("08-right-to-left.png"), {menu});
     menu->close();
     QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -595,9 +602,8 @@ bool demotour::tablechanged()
     const QString path = dir.filePath(QStringLiteral("modules.json"));
     if (!writefile(path, shipped))
         return fail(QStringLiteral("cannot write %1").arg(path));
-    tablewatcher watcher(m_window.explorer(), path, [path](zemexp::n_svc_ds& table, QString* why) {
-        return table.of_importjsonfile(path, why);
-    });
+    tablewatcher watcher(m_window.explorer(), path,
+                         [path](zemexp::n_svc_ds& table, QString* why) { return table.of_importjsonfile(path, why); });
     const int tabs = m_window.explorer()->of_getexplorersheets()->of_gettabcount();
 
     // An administrator adds a module under Sales and renames the quarterly report.
@@ -609,18 +615,22 @@ bool demotour::tablechanged()
             row = o;
         }
     }
-    rows.append(QJsonObject{{QStringLiteral("parentnode"), 2}, {QStringLiteral("node"), 29},
+    rows.append(QJsonObject{{QStringLiteral("parentnode"), 2},
+                            {QStringLiteral("node"), 29},
                             {QStringLiteral("displaytext"), QStringLiteral("Deliveries")},
                             {QStringLiteral("classname"), QStringLiteral("u_deliveries_not_installed")},
-                            {QStringLiteral("sortorder"), 40}, {QStringLiteral("pictureindex"), QStringLiteral("DOCUMENT")},
-                            {QStringLiteral("selectedpictureindex"), QStringLiteral("DOCUMENT")}, {QStringLiteral("expanded"), 0}});
+                            {QStringLiteral("sortorder"), 40},
+                            {QStringLiteral("pictureindex"), QStringLiteral("DOCUMENT")},
+                            {QStringLiteral("selectedpictureindex"), QStringLiteral("DOCUMENT")},
+                            {QStringLiteral("expanded"), 0}});
     if (!writefile(path, QJsonDocument(rows).toJson()))
         return fail(QStringLiteral("cannot write %1").arg(path));
     if (!waitfor([this] { return handle(QStringLiteral("Deliveries")) > 0; }))
         return fail(QStringLiteral("the edited table did not reach the tree"));
     if (!qobject_cast<u_orders*>(current()) || selectedlabel() != QStringLiteral("Orders") + zemexp::n_explorer::marker)
         return fail(QStringLiteral("Orders is not in front with its edit marker after the refresh"));
-    if (m_window.explorer()->of_getexplorersheets()->of_gettabcount() != tabs || handle(QStringLiteral("Quarterly and yearly reports")) == 0)
+    if (m_window.explorer()->of_getexplorersheets()->of_gettabcount() != tabs ||
+        handle(QStringLiteral("Quarterly and yearly reports")) == 0)
         return fail(QStringLiteral("the refresh did not keep the open modules or missed the new label"));
     if (!write(QStringLiteral("14-table-changed.png")))
         return false;

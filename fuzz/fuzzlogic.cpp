@@ -22,7 +22,10 @@ namespace zemexp::fuzz {
 
 namespace {
 
-QString q(const char* text) { return QString::fromLatin1(text); }
+QString q(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 // Long labels would flood the fuzzer's log; the start is enough to recognise a value.
 QString shown(const QString& text)
@@ -132,7 +135,7 @@ QString checktree(const n_svc_ds& ds)
         int parenthandle; // 0 at the top level
         int parentrow;    // 1-based; 0 at the top level
         int parentlevel;
-        int prevrow;      // row of the previous sibling; 0 for a first child
+        int prevrow; // row of the previous sibling; 0 for a first child
     };
     std::vector<pending> stack{{top, 0, 0, 0, 0}};
     std::vector<char> handleseen(static_cast<size_t>(n), 0);
@@ -157,15 +160,20 @@ QString checktree(const n_svc_ds& ds)
             return q("row %1 has more than one item").arg(row);
         if (item.Label != ds.getitemstring(row, clabel))
             return q("item %1 shows '%2', row %3 says '%4'")
-                .arg(h).arg(shown(item.Label)).arg(row).arg(shown(ds.getitemstring(row, clabel)));
+                .arg(h)
+                .arg(shown(item.Label))
+                .arg(row)
+                .arg(shown(ds.getitemstring(row, clabel)));
         if (item.PictureIndex != picture(row, cpic) || item.SelectedPictureIndex != picture(row, cselpic))
             return q("item %1 has pictures %2/%3, row %4 names %5/%6")
-                .arg(h).arg(item.PictureIndex).arg(item.SelectedPictureIndex).arg(row)
+                .arg(h)
+                .arg(item.PictureIndex)
+                .arg(item.SelectedPictureIndex)
+                .arg(row)
                 .arg(shown(ds.getitemstring(row, cpic)), shown(ds.getitemstring(row, cselpic)));
         const int wantparent = want[static_cast<size_t>(row - 1)] + 1;
         if (p.parentrow != wantparent)
-            return q("row %1 is under row %2, expected under row %3 (0: top level)")
-                .arg(row).arg(p.parentrow).arg(wantparent);
+            return q("row %1 is under row %2, expected under row %3 (0: top level)").arg(row).arg(p.parentrow).arg(wantparent);
         const int up = tree.finditem(tvnavigation::parenttreeitem, h);
         if (up != (p.parenthandle ? p.parenthandle : -1))
             return q("item %1 reports parent %2, reached from %3").arg(h).arg(up).arg(p.parenthandle);
@@ -224,8 +232,7 @@ QString checkimported(const n_svc_ds& ds, const QByteArray& bytes)
                            : w.toString() == text || (text.startsWith(QChar(0xFEFF)) && w.toString() == text.mid(1));
             }
             if (!same)
-                return q("row %1, column '%2': imported %3, stored %4")
-                    .arg(r).arg(ds.column(c)->name, shown(w), shown(got));
+                return q("row %1, column '%2': imported %3, stored %4").arg(r).arg(ds.column(c)->name, shown(w), shown(got));
         }
     }
     return {};
@@ -268,8 +275,8 @@ QString importchecked(const QByteArray& bytes, n_svc_ds& ds, bool& imported)
             return q("of_importjson returned %1").arg(result);
         if (error.isEmpty())
             return q("a failed import gave no reason");
-        if (ds.rowcount() != 1 || ds.getrowidfromrow(1) != sentinelid || ds.getrowfromrowid(sentinelid) != 1
-            || ds.getitemnumber(1, q("node")) != 4242.0 || ds.getitemstring(1, q("displaytext")) != q("sentinel"))
+        if (ds.rowcount() != 1 || ds.getrowidfromrow(1) != sentinelid || ds.getrowfromrowid(sentinelid) != 1 ||
+            ds.getitemnumber(1, q("node")) != 4242.0 || ds.getitemstring(1, q("displaytext")) != q("sentinel"))
             return q("a failed import (%1) changed the rows").arg(shown(error));
         return {};
     }
@@ -343,7 +350,12 @@ void filltable(n_svc_ds& ds)
         {1.0, 3.0, q("orders"), null, null},
         {2.0, 2.0, QString(q("")), q("u_orders"), -0.0},
         {3.0, -1.5, q("O'Brien \"quoted\""), q("U_ORDERS"), 2.0},
-        {5.0, 1e15, QString::fromUtf8("\xc3\x9c" "n\xc3\xaf" "c\xc3\xb6" "de \xe2\x82\xac"), q("u_invoices"), -7.25},
+        {5.0, 1e15,
+         QString::fromUtf8("\xc3\x9c"
+                           "n\xc3\xaf"
+                           "c\xc3\xb6"
+                           "de \xe2\x82\xac"),
+         q("u_invoices"), -7.25},
         {null, 7.0, null, null, null},
         {1.0, 8.0, q("Orders"), q("u_orders"), 2.0},
     };

@@ -20,7 +20,10 @@ constexpr int maxitems = 300;
 constexpr int limit = 8;
 constexpr qsizetype maxtyped = 64; // keys typed one by one before the rest of the query at once
 
-QString q(const char* text) { return QString::fromLatin1(text); }
+QString q(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 // Whether `query` (already normalised) is a subsequence of the folded text.
 bool subsequence(const std::u16string& query, const std::u16string& text)
@@ -106,7 +109,9 @@ QString checkquickopen(const QByteArray& bytes)
     const qsizetype expected = labelcount + (fresh.of_pathcounted() ? pathcount : 0);
     if (fresh.of_matchcount() != expected)
         return q("%1 matches counted, the plain test finds %2 by label and %3 by path")
-            .arg(fresh.of_matchcount()).arg(labelcount).arg(pathcount);
+            .arg(fresh.of_matchcount())
+            .arg(labelcount)
+            .arg(pathcount);
     if (!fresh.of_pathcounted() && labelcount < limit)
         return q("path matches were not counted although the labels leave room");
     if (static_cast<qsizetype>(once.size()) != std::min<qsizetype>(limit, labelcount + pathcount))
@@ -125,8 +130,8 @@ QString checkquickopen(const QByteArray& bytes)
         if (i > 0) {
             const quickopenmatch& p = once[i - 1];
             if (p.inlabel == r.inlabel &&
-                (p.score < r.score || (p.score == r.score && (p.pathlen > r.pathlen ||
-                                                             (p.pathlen == r.pathlen && p.rank >= r.rank)))))
+                (p.score < r.score ||
+                 (p.score == r.score && (p.pathlen > r.pathlen || (p.pathlen == r.pathlen && p.rank >= r.rank)))))
                 return q("results %1 and %2 are out of order").arg(i - 1).arg(i);
         }
         const QStringView label = fresh.of_label(r.item);
@@ -134,7 +139,9 @@ QString checkquickopen(const QByteArray& bytes)
         const std::vector<int> at = fresh.of_highlight(r);
         if (static_cast<int>(at.size()) != mt.of_length() - from)
             return q("item %1: %2 highlighted characters for %3 query characters")
-                .arg(r.item).arg(at.size()).arg(mt.of_length() - from);
+                .arg(r.item)
+                .arg(at.size())
+                .arg(mt.of_length() - from);
         for (size_t k = 0; k < at.size(); ++k) {
             if (at[k] < 0 || at[k] >= label.size() || (k > 0 && at[k] <= at[k - 1]))
                 return q("item %1: highlight position %2 is out of place").arg(r.item).arg(at[k]);

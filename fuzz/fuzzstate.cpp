@@ -18,7 +18,10 @@ namespace zemexp::fuzz {
 
 namespace {
 
-QString q(const char* text) { return QString::fromLatin1(text); }
+QString q(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 // A module that takes back whatever state it is handed, as a host's module would read it.
 class statemodule : public u_explorer {

@@ -214,7 +214,8 @@ private Q_SLOTS:
         QTest::newRow("forward") << exploreractions::forward << "Forward (Alt+Right)" << n_explorer::forward_button;
         QTest::newRow("up") << exploreractions::up << "Up (Alt+Up)" << n_explorer::up_button;
         QTest::newRow("folders") << exploreractions::folders << "Show/Hide Folder Pane" << n_explorer::folder_button;
-        QTest::newRow("close module") << exploreractions::closemodule << "Close Module (Ctrl+W)" << n_explorer::close_button;
+        QTest::newRow("close module") << exploreractions::closemodule << "Close Module (Ctrl+W)"
+                                      << n_explorer::close_button;
         QTest::newRow("close all") << exploreractions::closeallmodules << "Close All Modules" << QString();
     }
     void actionsCarryTextIconAndShortcut()

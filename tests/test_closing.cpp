@@ -266,7 +266,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("open");
         QTest::newRow("nobody refuses") << "" << 1 << QStringList{"E", "D", "B"} << QStringList{"Home"};
         QTest::newRow("D refuses") << "D" << -1 << QStringList{"E", "D"} << QStringList{"Home", "A", "B", "C", "D"};
-        QTest::newRow("E refuses at once") << "E" << -1 << QStringList{"E"} << QStringList{"Home", "A", "B", "C", "D", "E"};
+        QTest::newRow("E refuses at once")
+            << "E" << -1 << QStringList{"E"} << QStringList{"Home", "A", "B", "C", "D", "E"};
     }
     void closeAll()
     {
@@ -274,8 +275,8 @@ private Q_SLOTS:
         QFETCH(int, result);
         QFETCH(QStringList, asked);
         QFETCH(QStringList, open);
-        openexplorer e({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                        QStringLiteral("E")});
+        openexplorer e(
+            {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")});
         QStringList order;
         for (const char* l : {"A", "B", "C", "D", "E"}) {
             recordingmodule* m = e.m(QString::fromLatin1(l));

@@ -18,7 +18,8 @@ using namespace zemexp::test;
 
 namespace {
 
-const QString tooMany = QStringLiteral("There are too many open modules. To conserve on memory, please close active modules.");
+const QString tooMany = QStringLiteral(
+    "There are too many open modules. To conserve on memory, please close active modules.");
 
 // A host controller whose module table comes from its own definition.
 class hostexplorer : public n_explorer {
@@ -183,11 +184,11 @@ private Q_SLOTS:
         QCOMPARE(w.label(1), QStringLiteral("Home"));
         QCOMPARE(w.sheets->of_gettabcount(), 1);
         QCOMPARE(w.current(), w.module(QStringLiteral("Home")));
-        QCOMPARE(eventlog(), (QStringList{QStringLiteral("create@0"), QStringLiteral("postopen@0"),
-                                          QStringLiteral("initialize@1"), QStringLiteral("moduleopened@u_rec"),
-                                          QStringLiteral("activate@1"), QStringLiteral("overridetitle@1"),
-                                          QStringLiteral("canclose@1"), QStringLiteral("overridestatusbar@1"),
-                                          QStringLiteral("getstatustext@1")}));
+        QCOMPARE(eventlog(),
+                 (QStringList{QStringLiteral("create@0"), QStringLiteral("postopen@0"), QStringLiteral("initialize@1"),
+                              QStringLiteral("moduleopened@u_rec"), QStringLiteral("activate@1"),
+                              QStringLiteral("overridetitle@1"), QStringLiteral("canclose@1"),
+                              QStringLiteral("overridestatusbar@1"), QStringLiteral("getstatustext@1")}));
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::back_button));
         QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::forward_button));
     }
@@ -302,8 +303,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tabtext");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tab text") << "Order entry" << "Order entry";
-        QTest::newRow("empty tab text uses the label") << "" << "Orders";
+        QTest::newRow("tab text") << "Order entry"
+                                  << "Order entry";
+        QTest::newRow("empty tab text uses the label") << ""
+                                                       << "Orders";
     }
     void openingShowsTheTabTextInTheStatusBar()
     {
@@ -394,10 +397,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("moduletitle");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("header");
-        QTest::newRow("module title") << "Order entry" << "Orders" << "Order entry";
-        QTest::newRow("empty title uses the label") << "" << "Orders" << "Orders";
-        QTest::newRow("marker cut from the title") << "Orders (*)" << "X" << "Orders";
-        QTest::newRow("marker and what follows cut") << "Orders  (*) draft" << "X" << "Orders";
+        QTest::newRow("module title") << "Order entry"
+                                      << "Orders"
+                                      << "Order entry";
+        QTest::newRow("empty title uses the label") << ""
+                                                    << "Orders"
+                                                    << "Orders";
+        QTest::newRow("marker cut from the title") << "Orders (*)"
+                                                   << "X"
+                                                   << "Orders";
+        QTest::newRow("marker and what follows cut") << "Orders  (*) draft"
+                                                     << "X"
+                                                     << "Orders";
     }
     void titles()
     {
@@ -706,7 +717,7 @@ private Q_SLOTS:
         w.sheets->of_closetab(2); // Orders goes; its slot keeps mode 1, but nothing open is modified now
         QCOMPARE(w.label(2), QStringLiteral("Orders"));
         QVERIFY(!w.tree->of_index(2).data(Qt::FontRole).value<QFont>().italic());
-        QVERIFY(clickitem(w.tree, 3));     // Customers takes slot 2
+        QVERIFY(clickitem(w.tree, 3)); // Customers takes slot 2
         QCOMPARE(w.explorer->of_getobjectindex(w.current()), 2);
         QCOMPARE(w.explorer->of_getslot(2)->mode, 0);
         QCOMPARE(w.label(3), QStringLiteral("Customers"));
@@ -902,7 +913,8 @@ private Q_SLOTS:
     {
         explorerwindow w;
         w.registerall();
-        moduleregistry::of_register(QStringLiteral("u_notamodule"), [](QWidget* parent) { return new u_base_container(parent); });
+        moduleregistry::of_register(QStringLiteral("u_notamodule"),
+                                    [](QWidget* parent) { return new u_base_container(parent); });
         moduletable t;
         t.add(0, 1, QStringLiteral("Home"));
         t.add(0, 2, QStringLiteral("Broken"), QStringLiteral("u_notamodule"));

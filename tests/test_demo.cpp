@@ -20,12 +20,12 @@ using namespace zemexp::test;
 
 namespace {
 
-const QStringList tourpictures{QStringLiteral("01-start.png"),       QStringLiteral("02-folder.png"),
-                               QStringLiteral("03-edit-mode.png"),   QStringLiteral("04-placeholder.png"),
-                               QStringLiteral("05-back-menu.png"),   QStringLiteral("06-too-many.png"),
-                               QStringLiteral("07-dark-palette.png"), QStringLiteral("08-right-to-left.png"),
-                               QStringLiteral("09-800x600.png"),  QStringLiteral("10-go-menu.png"),
-                               QStringLiteral("11-restarted.png"), QStringLiteral("12-quick-open.png"),
+const QStringList tourpictures{QStringLiteral("01-start.png"),         QStringLiteral("02-folder.png"),
+                               QStringLiteral("03-edit-mode.png"),     QStringLiteral("04-placeholder.png"),
+                               QStringLiteral("05-back-menu.png"),     QStringLiteral("06-too-many.png"),
+                               QStringLiteral("07-dark-palette.png"),  QStringLiteral("08-right-to-left.png"),
+                               QStringLiteral("09-800x600.png"),       QStringLiteral("10-go-menu.png"),
+                               QStringLiteral("11-restarted.png"),     QStringLiteral("12-quick-open.png"),
                                QStringLiteral("14-table-changed.png"), QStringLiteral("13-german.png")};
 
 struct demorun {
@@ -169,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(saved->modules[1].state.value(QStringLiteral("edits")).toList().value(2).toStringList().value(4),
                  QStringLiteral("typed"));
 
-        r = rundemo({QStringLiteral("--fresh"), QStringLiteral("--session-file"), session, QStringLiteral("--screenshot"), shot});
+        r = rundemo({QStringLiteral("--fresh"), QStringLiteral("--session-file"), session,
+                     QStringLiteral("--screenshot"), shot});
         QVERIFY2(r.exitcode == 0, qPrintable(r.err));
         saved = zemexp::explorerstate::of_decode(readall(session));
         QVERIFY(saved);
@@ -219,7 +220,10 @@ private Q_SLOTS:
         QVERIFY(!changed.isEmpty());
         QVERIFY2(changed.right() < menu.width() / 4 && changed.bottom() < menu.height() / 3,
                  qPrintable(QStringLiteral("pictures differ in (%1,%2 %3x%4)")
-                                .arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
+                                .arg(changed.x())
+                                .arg(changed.y())
+                                .arg(changed.width())
+                                .arg(changed.height())));
         QVERIFY2(changed.width() > 60 && changed.height() > 40, "the menu is missing from its picture");
     }
 
@@ -250,8 +254,8 @@ private Q_SLOTS:
         const demorun r = rundemo({QStringLiteral("--modules"), table, QStringLiteral("--tour"), out});
         QVERIFY(r.finished);
         QCOMPARE(r.exitcode, 1);
-        QCOMPARE(meaningful(r.err),
-                 QStringList{QStringLiteral("zemexp-demo: tour step 03-edit-mode: Orders did not open the orders module")});
+        QCOMPARE(meaningful(r.err), QStringList{QStringLiteral(
+                                        "zemexp-demo: tour step 03-edit-mode: Orders did not open the orders module")});
         QVERIFY(QFile::exists(QDir(out).filePath(tourpictures[1])));
         QVERIFY(!QFile::exists(QDir(out).filePath(tourpictures[2])));
     }
@@ -259,7 +263,7 @@ private Q_SLOTS:
     void badModuleTable_data()
     {
         QTest::addColumn<QByteArray>("content"); // null: the file does not exist
-        QTest::addColumn<QString>("place"); // a pattern for what follows the file's name
+        QTest::addColumn<QString>("place");      // a pattern for what follows the file's name
         QTest::newRow("malformed JSON") << QByteArray("[\n  {\"node\": 1, \"displaytext\": \"Home\"},\n"
                                                       "  {\"node\": 2 \"displaytext\": \"Orders\"}\n]\n")
                                         << QStringLiteral(": line 3, column \\d+: \\S");
@@ -340,7 +344,8 @@ private Q_SLOTS:
         const demorun r = rundemo(arguments + QStringList{QStringLiteral("--screenshot"), shot});
         QVERIFY(r.finished);
         QCOMPARE(r.exitcode, 2);
-        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{QStringLiteral("zemexp-demo: ") + message});
+        QCOMPARE(r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList{QStringLiteral("zemexp-demo: ") + message});
         QVERIFY(!QFile::exists(shot));
     }
 
@@ -350,7 +355,8 @@ private Q_SLOTS:
         QVERIFY(r.finished);
         QCOMPARE(r.exitcode, 0);
         const QString usage = r.out.section(QLatin1Char('\n'), 0, 0);
-        QVERIFY2(usage.startsWith(QStringLiteral("Usage: ")) && usage.endsWith(QStringLiteral(" [options] [connection]")),
+        QVERIFY2(usage.startsWith(QStringLiteral("Usage: ")) &&
+                     usage.endsWith(QStringLiteral(" [options] [connection]")),
                  qPrintable(usage));
         QVERIFY(r.out.contains(QStringLiteral("--modules-sql <driver>")));
     }
@@ -393,8 +399,11 @@ private Q_SLOTS:
         QImage image;
         checkpicture(shot, image, screen / 2);
         QVERIFY2(image.width() <= screen.width() && image.height() <= screen.height(),
-                 qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen").arg(image.width()).arg(image.height())
-                                .arg(screen.width()).arg(screen.height())));
+                 qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen")
+                                .arg(image.width())
+                                .arg(image.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
     }
 };
 

@@ -156,7 +156,6 @@ private Q_SLOTS:
         QVERIFY(openafterclose); // not closed under the first question
         QTRY_VERIFY(!window.isVisible());
     }
-
 };
 
 ZEMEXP_TEST_MAIN(test_demomodules)

@@ -157,8 +157,10 @@ private Q_SLOTS:
     {
         desk d;
         QCOMPARE(d.w.toolbar->of_getbutton(n_explorer::back_button)->toolTip(), QStringLiteral("Back (Alt+Left)"));
-        QCOMPARE(d.w.toolbar->of_getbutton(n_explorer::close_button)->toolTip(), QStringLiteral("Close Module (Ctrl+W)"));
-        QCOMPARE(d.w.toolbar->of_getbutton(n_explorer::folder_button)->toolTip(), QStringLiteral("Show/Hide Folder Pane"));
+        QCOMPARE(d.w.toolbar->of_getbutton(n_explorer::close_button)->toolTip(),
+                 QStringLiteral("Close Module (Ctrl+W)"));
+        QCOMPARE(d.w.toolbar->of_getbutton(n_explorer::folder_button)->toolTip(),
+                 QStringLiteral("Show/Hide Folder Pane"));
     }
 
     void shortcutsCanBeSwitchedOff()
@@ -179,8 +181,9 @@ private Q_SLOTS:
     void everyClosePathAsksTheModule_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char* p : {"close button", "middle click", "ctrl+w", "title glyph", "toolbar", "strip menu command",
-                              "close all", "tab menu close", "tab menu close others", "tab menu close all", "window close"})
+        for (const char* p :
+             {"close button", "middle click", "ctrl+w", "title glyph", "toolbar", "strip menu command", "close all",
+              "tab menu close", "tab menu close others", "tab menu close all", "window close"})
             QTest::newRow(p) << QString::fromLatin1(p);
     }
     void everyClosePathAsksTheModule()
@@ -219,9 +222,12 @@ private Q_SLOTS:
             QVERIFY(choosemenuentry(openmenu(), 0));
         } else if (path.startsWith(QLatin1String("tab menu"))) {
             QVERIFY(clicktab(d.w.sheets, 1));
-            const int entry = path.endsWith(QLatin1String("close")) ? 0 : path.endsWith(QLatin1String("others")) ? 1 : 2;
+            const int entry = path.endsWith(QLatin1String("close"))    ? 0
+                              : path.endsWith(QLatin1String("others")) ? 1
+                                                                       : 2;
             const int on = entry == 1 ? 2 : tab; // "Close Others" from A's tab
-            QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(on - 1).center(), bar->mapToGlobal(bar->tabRect(on - 1).center()));
+            QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(on - 1).center(),
+                                 bar->mapToGlobal(bar->tabRect(on - 1).center()));
             QApplication::sendEvent(bar, &ev);
             QMenu* menu = openmenu();
             QCOMPARE(menutexts(menu), (QStringList{"Close", "Close Others", "Close All Modules"}));
@@ -240,7 +246,8 @@ private Q_SLOTS:
         desk d;
         QTabBar* bar = d.w.sheets->tabBar();
         recordingmodule* a = d.w.module(QStringLiteral("A"));
-        QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(1).center(), bar->mapToGlobal(bar->tabRect(1).center()));
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(1).center(),
+                             bar->mapToGlobal(bar->tabRect(1).center()));
         QApplication::sendEvent(bar, &ev);
         QVERIFY(choosemenuentry(openmenu(), 1));
         QCOMPARE(d.tabs(), QStringList{QStringLiteral("A")});
@@ -253,7 +260,8 @@ private Q_SLOTS:
         desk d;
         d.w.sheets->tabcontextmenu = false;
         QTabBar* bar = d.w.sheets->tabBar();
-        QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(1).center(), bar->mapToGlobal(bar->tabRect(1).center()));
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(1).center(),
+                             bar->mapToGlobal(bar->tabRect(1).center()));
         QApplication::sendEvent(bar, &ev);
         QVERIFY(!openmenu());
     }
@@ -317,7 +325,8 @@ private Q_SLOTS:
             if (f == w.sheets->tabBar())
                 return QStringLiteral("tabs");
             return w.explorer->of_getcurrentmodule()->isAncestorOf(f) || f == w.explorer->of_getcurrentmodule()
-                       ? QStringLiteral("module") : QStringLiteral("elsewhere");
+                       ? QStringLiteral("module")
+                       : QStringLiteral("elsewhere");
         };
         QStringList visited;
         for (int i = 0; i < 4; ++i) {

@@ -139,10 +139,7 @@ public:
 class test_framework : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        registerModule<plaincontainer>(QStringLiteral("plaincontainer"));
-    }
+    void initTestCase() { registerModule<plaincontainer>(QStringLiteral("plaincontainer")); }
     void init() { testinit(); }
     void cleanup() { cleanupwindows(); }
 
@@ -162,10 +159,11 @@ private Q_SLOTS:
     {
         n_svc_ds ds;
         QCOMPARE(ds.of_setdataobject(QStringLiteral("explorer_tree")), 1);
-        const QStringList expected{QStringLiteral("parentnode"), QStringLiteral("node"), QStringLiteral("displaytext"),
-                                   QStringLiteral("tabtext"), QStringLiteral("classname"), QStringLiteral("staticclass"),
-                                   QStringLiteral("sortorder"), QStringLiteral("pictureindex"),
-                                   QStringLiteral("selectedpictureindex"), QStringLiteral("expanded")};
+        const QStringList expected{
+            QStringLiteral("parentnode"), QStringLiteral("node"),         QStringLiteral("displaytext"),
+            QStringLiteral("tabtext"),    QStringLiteral("classname"),    QStringLiteral("staticclass"),
+            QStringLiteral("sortorder"),  QStringLiteral("pictureindex"), QStringLiteral("selectedpictureindex"),
+            QStringLiteral("expanded")};
         QStringList names;
         for (int c = 1; c <= ds.columncount(); ++c)
             names << ds.column(c)->name;
@@ -187,9 +185,9 @@ private Q_SLOTS:
         n_svc_ds ds;
         ds.of_setdataobject(QStringLiteral("explorer_tree"));
         const int r = ds.insertrow();
-        QCOMPARE(ds.setitem(r, QStringLiteral("node"), QStringLiteral("12")), -1);     // text in a number column
-        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), 5.0), -1);                  // number in a text column
-        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), QString(257, u'x')), -1);  // too long
+        QCOMPARE(ds.setitem(r, QStringLiteral("node"), QStringLiteral("12")), -1);    // text in a number column
+        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), 5.0), -1);                // number in a text column
+        QCOMPARE(ds.setitem(r, QStringLiteral("classname"), QString(257, u'x')), -1); // too long
         QCOMPARE(ds.setitem(r, QStringLiteral("no_column"), 1.0), -1);
         QCOMPARE(ds.setitem(r + 1, QStringLiteral("node"), 1.0), -1);
         QCOMPARE(ds.setitem(r, QStringLiteral("classname"), QString(256, u'x')), 1);
@@ -210,7 +208,7 @@ private Q_SLOTS:
         t.ds.deleterow(2);
         QCOMPARE(copy->getitemstring(1, QStringLiteral("displaytext")), QStringLiteral("A"));
         QCOMPARE(copy->rowcount(), 3);
-        QCOMPARE(t.ds.getrowfromrowid(idc), 2);  // C moved up a row, kept its id
+        QCOMPARE(t.ds.getrowfromrowid(idc), 2); // C moved up a row, kept its id
         QCOMPARE(copy->getrowfromrowid(idc), 3);
         QCOMPARE(t.ds.getrowfromrowid(t.ds.getrowidfromrow(1)), 1);
         QCOMPARE(t.ds.getrowfromrowid(987654), 0);
@@ -260,7 +258,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("change");
         QTest::addColumn<bool>("changeclone");
         const char* names[] = {"setitem text", "setitem number", "insertrow appended", "insertrow before row 1",
-                               "deleterow", "reset", "importjson"};
+                               "deleterow",    "reset",          "importjson"};
         for (int change = 0; change < 7; ++change) {
             for (const bool clone : {false, true}) {
                 QTest::addRow("%s on the %s", names[change], clone ? "clone" : "original") << change << clone;
@@ -382,11 +380,12 @@ private Q_SLOTS:
         QTest::newRow("malformed") << QByteArray("[{\"node\": 1},\n {\"node\" 2}]") << QStringLiteral("line 2, column");
         QTest::newRow("not an array") << QByteArray(R"({"node":1})") << QStringLiteral("expected an array");
         QTest::newRow("row not an object") << QByteArray("[1]") << QStringLiteral("row 1: expected an object");
-        QTest::newRow("text in a number column") << QByteArray(R"([{"node":1},{"node":"2"}])")
-                                                 << QStringLiteral("row 2, column 'node': expected a number");
-        QTest::newRow("number in a text column") << QByteArray(R"([{"classname":5}])")
-                                                 << QStringLiteral("row 1, column 'classname': expected a text");
-        QTest::newRow("unknown column") << QByteArray(R"([{"nodes":1}])") << QStringLiteral("row 1: unknown column 'nodes'");
+        QTest::newRow("text in a number column")
+            << QByteArray(R"([{"node":1},{"node":"2"}])") << QStringLiteral("row 2, column 'node': expected a number");
+        QTest::newRow("number in a text column")
+            << QByteArray(R"([{"classname":5}])") << QStringLiteral("row 1, column 'classname': expected a text");
+        QTest::newRow("unknown column") << QByteArray(R"([{"nodes":1}])")
+                                        << QStringLiteral("row 1: unknown column 'nodes'");
         QTest::newRow("too long") << QByteArray("[{\"displaytext\":\"") + QByteArray(300, 'x') + QByteArray("\"}]")
                                   << QStringLiteral("longer than 256");
     }
@@ -444,7 +443,8 @@ private Q_SLOTS:
             QCOMPARE(t.ds.of_findfirst(col, v), expected);
         }
         t.ds.deleterow(1); // the index follows the table
-        QCOMPARE(t.ds.of_findfirst(col, nodes[1]), t.ds.find(QStringLiteral("node=") + QString::number(nodes[1], 'g', 17), 1, 99));
+        QCOMPARE(t.ds.of_findfirst(col, nodes[1]),
+                 t.ds.find(QStringLiteral("node=") + QString::number(nodes[1], 'g', 17), 1, 99));
         QCOMPARE(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("classname")), 1), 0);
     }
 
@@ -544,7 +544,8 @@ private Q_SLOTS:
             mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu"));
             QCOMPARE(menu->of_createmenu(items, 20, 20), 1);
             QMenu* shown = openmenu();
-            QCOMPARE(menutexts(shown), (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
+            QCOMPARE(menutexts(shown),
+                     (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
             QVERIFY(choosemenuentry(shown, entry));
         }
         // The missing handler is a quiet no-op (failOnWarning would catch a warning).
@@ -676,17 +677,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("rows"); // parent:node:label[:sort] separated by blanks
         QTest::addColumn<QString>("shape");
-        QTest::newRow("nesting") << "0:1:A 1:2:B 2:3:C 0:4:D" << "A(B(C)),D";
-        QTest::newRow("sort order, nulls last, ties in row order")
-            << "0:1:A:3 0:2:B 0:3:C:1 0:4:D:3 0:5:E" << "C,A,D,B,E";
-        QTest::newRow("orphan is top-level") << "0:1:A 77:2:B 1:3:C" << "A(C),B";
-        QTest::newRow("root value -1") << "-1:1:A 1:2:B" << "A(B)";
-        QTest::newRow("cycle lifted to the top") << "3:1:A 1:2:B 2:3:C 0:4:D 2:5:E" << "A,B(E),C,D";
-        QTest::newRow("self-parent") << "1:1:A 1:2:B" << "A(B)";
-        QTest::newRow("repeated node ids: children go to the first")
-            << "0:1:A 0:1:A2 1:2:B" << "A(B),A2";
-        QTest::newRow("children listed before their parent row") << "1:2:B 0:1:A" << "A(B)";
-        QTest::newRow("empty table") << "" << "";
+        QTest::newRow("nesting") << "0:1:A 1:2:B 2:3:C 0:4:D"
+                                 << "A(B(C)),D";
+        QTest::newRow("sort order, nulls last, ties in row order") << "0:1:A:3 0:2:B 0:3:C:1 0:4:D:3 0:5:E"
+                                                                   << "C,A,D,B,E";
+        QTest::newRow("orphan is top-level") << "0:1:A 77:2:B 1:3:C"
+                                             << "A(C),B";
+        QTest::newRow("root value -1") << "-1:1:A 1:2:B"
+                                       << "A(B)";
+        QTest::newRow("cycle lifted to the top") << "3:1:A 1:2:B 2:3:C 0:4:D 2:5:E"
+                                                 << "A,B(E),C,D";
+        QTest::newRow("self-parent") << "1:1:A 1:2:B"
+                                     << "A(B)";
+        QTest::newRow("repeated node ids: children go to the first") << "0:1:A 0:1:A2 1:2:B"
+                                                                     << "A(B),A2";
+        QTest::newRow("children listed before their parent row") << "1:2:B 0:1:A"
+                                                                 << "A(B)";
+        QTest::newRow("empty table") << ""
+                                     << "";
     }
     void treeFromTable()
     {
@@ -695,7 +703,8 @@ private Q_SLOTS:
         moduletable t;
         for (const QString& row : rows.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QStringList f = row.split(QLatin1Char(':'));
-            t.add(f[0].toInt(), f[1].toInt(), f[2], QStringLiteral("u_rec"), f.size() > 3 ? QVariant(f[3].toDouble()) : QVariant());
+            t.add(f[0].toInt(), f[1].toInt(), f[2], QStringLiteral("u_rec"),
+                  f.size() > 3 ? QVariant(f[3].toDouble()) : QVariant());
         }
         u_svc_tv tree;
         QCOMPARE(convert(t.ds, tree), t.ds.rowcount());
@@ -771,7 +780,8 @@ private Q_SLOTS:
     void itemsCarryRowIdsPicturesAndExpansion()
     {
         moduletable t;
-        t.add(0, 1, QStringLiteral("A"), QStringLiteral("u_rec"), {}, {}, QStringLiteral("FOLDER"), QStringLiteral("FOLDER_OPEN"), 0);
+        t.add(0, 1, QStringLiteral("A"), QStringLiteral("u_rec"), {}, {}, QStringLiteral("FOLDER"),
+              QStringLiteral("FOLDER_OPEN"), 0);
         t.add(1, 2, QStringLiteral("B"), QStringLiteral("u_rec"), {}, {}, QStringLiteral("3"), QStringLiteral("NOPE"), 1);
         t.add(0, 3, QStringLiteral("C"), QStringLiteral("u_rec"), {}, {}, {}, {}, 1);
         t.add(3, 4, QStringLiteral("D"));
@@ -817,12 +827,17 @@ private Q_SLOTS:
         col("open", columntype::number);
         n_svc_ds ds;
         ds.of_setdefinition(def);
-        const auto add = [&ds](double up, double id, const char* caption, double key, QVariant rank,
-                               const char* pic, const char* selpic, double open) {
+        const auto add = [&ds](double up, double id, const char* caption, double key, QVariant rank, const char* pic,
+                               const char* selpic, double open) {
             const int r = ds.insertrow();
-            for (const auto& [c, v] : std::vector<std::pair<int, QVariant>>{
-                     {1, up}, {2, id}, {3, QString::fromLatin1(caption)}, {4, key}, {5, rank},
-                     {6, QString::fromLatin1(pic)}, {7, QString::fromLatin1(selpic)}, {8, open}})
+            for (const auto& [c, v] : std::vector<std::pair<int, QVariant>>{{1, up},
+                                                                            {2, id},
+                                                                            {3, QString::fromLatin1(caption)},
+                                                                            {4, key},
+                                                                            {5, rank},
+                                                                            {6, QString::fromLatin1(pic)},
+                                                                            {7, QString::fromLatin1(selpic)},
+                                                                            {8, open}})
                 QCOMPARE(ds.setitem(r, c, v), 1);
         };
         add(9, 1, "A", 101, 2, "FOLDER", "FOLDER_OPEN", 0);
@@ -845,8 +860,8 @@ private Q_SLOTS:
         u_svc_tv bypositions;
         QCOMPARE(svc.of_convertdatastore(&ds, &bynames, names), 4);
         QCOMPARE(svc.of_convertdatastore(mgr, &ds, &bypositions, 0, names.parent, names.rootvalue, names.node,
-                                         names.label, names.data, names.sort, names.picture,
-                                         names.selectedpicture, QString(), names.expanded),
+                                         names.label, names.data, names.sort, names.picture, names.selectedpicture,
+                                         QString(), names.expanded),
                  4);
         QCOMPARE(::shape(bynames), QStringLiteral("C(D),A(B)"));
         const n_imagelist* list = bynames.imagelist();
@@ -1009,7 +1024,8 @@ private Q_SLOTS:
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         tree.selectitem(1);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, tree.visualRect(tree.of_index(1)).center());
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          tree.visualRect(tree.of_index(1)).center());
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 150)); // empty area
         QCOMPARE(tree.selectionModel()->selectedIndexes(), QModelIndexList{tree.of_index(1)});
         QCOMPARE(tree.of_selecteditem(), 1);
@@ -1155,7 +1171,8 @@ private Q_SLOTS:
     {
         vetostrip strip;
         strip.setmaxtabs(2);
-        auto* first = dynamic_cast<plaincontainer*>(strip.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0));
+        auto* first = dynamic_cast<plaincontainer*>(
+            strip.of_opentab(QStringLiteral("A"), QStringLiteral("plaincontainer"), 0));
         QVERIFY(first);
         QCOMPARE(first->postopens, 1);
         QVERIFY(!strip.of_opentab(QStringLiteral("X"), QStringLiteral("no_such_class"), 0));

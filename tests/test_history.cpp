@@ -129,11 +129,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("maxlist");
         QTest::addColumn<QString>("selections");
         QTest::addColumn<QString>("back");
-        QTest::newRow("eleven items, limit 9") << 9 << "ABCDEFGHIJK" << "JIHGFEDCB";
-        QTest::newRow("eleven items, limit 10") << 10 << "ABCDEFGHIJK" << "JIHGFEDCBA";
-        QTest::newRow("limit 0") << 0 << "ABCD" << "";
-        QTest::newRow("duplicates stay") << 9 << "ABA" << "BA";
-        QTest::newRow("first selection books nothing") << 9 << "A" << "";
+        QTest::newRow("eleven items, limit 9") << 9 << "ABCDEFGHIJK"
+                                               << "JIHGFEDCB";
+        QTest::newRow("eleven items, limit 10") << 10 << "ABCDEFGHIJK"
+                                                << "JIHGFEDCBA";
+        QTest::newRow("limit 0") << 0 << "ABCD"
+                                 << "";
+        QTest::newRow("duplicates stay") << 9 << "ABA"
+                                         << "BA";
+        QTest::newRow("first selection books nothing") << 9 << "A"
+                                                       << "";
     }
     void limits()
     {
@@ -296,7 +301,7 @@ private Q_SLOTS:
         QMenu* menu = openmenu();
         QCOMPARE(menu->actions().size(), 3);
         menu->close();
-        f.nav.ke_back(); // at C now: Back is B, A
+        f.nav.ke_back();                           // at C now: Back is B, A
         f.nav.ke_menutrigger(QStringLiteral("2")); // the entry showed B, now first in the list
         QCOMPARE(f.current(), QStringLiteral("B"));
         QCOMPARE(f.back(), QStringLiteral("A"));

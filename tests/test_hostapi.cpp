@@ -32,9 +32,8 @@ void logsignals(const explorerwindow& w)
 {
     n_explorer* e = w.explorer.get();
     const explorerwindow* pw = &w;
-    QObject::connect(e, &n_explorer::currentmodulechanged, e, [pw](u_explorer* m) {
-        eventlog() << QStringLiteral("current:") + labelof(*pw, m);
-    });
+    QObject::connect(e, &n_explorer::currentmodulechanged, e,
+                     [pw](u_explorer* m) { eventlog() << QStringLiteral("current:") + labelof(*pw, m); });
     QObject::connect(e, &n_explorer::moduleopened, e, [](u_explorer* m, const QString& c, const QString& t) {
         eventlog() << QStringLiteral("opened:%1/%2/%3").arg(c, t, m ? QStringLiteral("live") : QStringLiteral("gone"));
     });
@@ -77,11 +76,15 @@ public:
 bool buildtable(n_svc_ds& ds, const QString& classname)
 {
     tablebuilder b(ds);
-    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 1}, {QStringLiteral("displaytext"), QStringLiteral("Home")},
-                            {QStringLiteral("classname"), QStringLiteral("u_rec")}, {QStringLiteral("sortorder"), 1}}) == 1,
+    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 1},
+                            {QStringLiteral("displaytext"), QStringLiteral("Home")},
+                            {QStringLiteral("classname"), QStringLiteral("u_rec")},
+                            {QStringLiteral("sortorder"), 1}}) == 1,
                qPrintable(b.of_lasterror()));
-    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 2}, {QStringLiteral("displaytext"), QStringLiteral("Set up")},
-                            {QStringLiteral("classname"), classname}, {QStringLiteral("sortorder"), 2.0}}) == 2,
+    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 2},
+                            {QStringLiteral("displaytext"), QStringLiteral("Set up")},
+                            {QStringLiteral("classname"), classname},
+                            {QStringLiteral("sortorder"), 2.0}}) == 2,
                qPrintable(b.of_lasterror()));
     return true;
 }
@@ -131,7 +134,8 @@ private Q_SLOTS:
         // The last tab, through Close Module: none is current any more, and Back returns to Home.
         eventlog().clear();
         QVERIFY(clickbutton(w.toolbar, n_explorer::close_button));
-        QCOMPARE(signalsonly().join(QLatin1Char(' ')), QStringLiteral("current:none history:Home,A,Home| closed:u_rec@1"));
+        QCOMPARE(signalsonly().join(QLatin1Char(' ')),
+                 QStringLiteral("current:none history:Home,A,Home| closed:u_rec@1"));
         QCOMPARE(inconsistency(w), QString());
     }
 
@@ -145,7 +149,7 @@ private Q_SLOTS:
         recordingmodule* home = w.current();
         w.explorer->of_setmode(home, cmode::edit);
         w.explorer->of_setmode(home, cmode::edit); // no change, no signal
-        w.explorer->of_setmode(home, 2); // older code passes the number
+        w.explorer->of_setmode(home, 2);           // older code passes the number
         w.explorer->of_setmode(home, cmode::normal);
         QCOMPARE(signalsonly(), QStringList({QStringLiteral("mode:Home=1"), QStringLiteral("mode:Home=2"),
                                              QStringLiteral("mode:Home=0")}));
@@ -258,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<u_explorer_invalid*>(w.explorer->of_getcurrentmodule()));
         QCOMPARE(w.sheets->of_gettabcount(), 2);
         QCOMPARE(w.explorer->opened, QStringList()); // as for a missing class: no opened event
-        QVERIFY(!made); // the stray widget did not stay behind in the strip
+        QVERIFY(!made);                              // the stray widget did not stay behind in the strip
         QCOMPARE(inconsistency(w), QString());
     }
 
@@ -271,8 +275,8 @@ private Q_SLOTS:
                                         << QStringLiteral("unknown column \"lable\"");
         QTest::newRow("text for a number") << QStringLiteral("sortorder") << QVariant(QStringLiteral("2"))
                                            << QStringLiteral("column \"sortorder\" takes a number");
-        QTest::newRow("number for a text") << QStringLiteral("classname") << QVariant(7)
-                                           << QStringLiteral("column \"classname\" takes a text");
+        QTest::newRow("number for a text")
+            << QStringLiteral("classname") << QVariant(7) << QStringLiteral("column \"classname\" takes a text");
         QTest::newRow("too long") << QStringLiteral("tabtext") << QVariant(QString(257, QLatin1Char('x')))
                                   << QStringLiteral("column \"tabtext\" holds at most 256 characters");
         QTest::newRow("not finite") << QStringLiteral("sortorder") << QVariant(qInf())
@@ -294,8 +298,8 @@ private Q_SLOTS:
         QVERIFY(b.of_lasterror().isEmpty());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
         // The bad value comes last, so a row half-filled before the check would show.
-        QCOMPARE(b.of_addrow({{QStringLiteral("node"), 2}, {QStringLiteral("displaytext"), QStringLiteral("B")},
-                              {column, value}}),
+        QCOMPARE(b.of_addrow(
+                     {{QStringLiteral("node"), 2}, {QStringLiteral("displaytext"), QStringLiteral("B")}, {column, value}}),
                  -1);
         QVERIFY2(b.of_lasterror().contains(message), qPrintable(b.of_lasterror()));
         QVERIFY(b.of_lasterror().contains(QLatin1String("row not added")));

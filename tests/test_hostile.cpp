@@ -51,14 +51,26 @@ class hostilemodule : public recordingmodule {
     Q_OBJECT
 public:
     using recordingmodule::recordingmodule;
-    QString event;         // the event to misbehave in
-    QString how;           // throw, delete, deletelater, close, select, reopen
-    int target = 0;        // the item selected or reopened
+    QString event;  // the event to misbehave in
+    QString how;    // throw, delete, deletelater, close, select, reopen
+    int target = 0; // the item selected or reopened
     bool armed = true;
 
-    void ke_postopen() override { recordingmodule::ke_postopen(); misbehave("postopen"); }
-    void ke_explorer_initialize() override { recordingmodule::ke_explorer_initialize(); misbehave("initialize"); }
-    void ke_explorer_activate() override { recordingmodule::ke_explorer_activate(); misbehave("activate"); }
+    void ke_postopen() override
+    {
+        recordingmodule::ke_postopen();
+        misbehave("postopen");
+    }
+    void ke_explorer_initialize() override
+    {
+        recordingmodule::ke_explorer_initialize();
+        misbehave("initialize");
+    }
+    void ke_explorer_activate() override
+    {
+        recordingmodule::ke_explorer_activate();
+        misbehave("activate");
+    }
     int ke_explorer_selectionchanging() override
     {
         const int answer = recordingmodule::ke_explorer_selectionchanging();
@@ -234,12 +246,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("tabs");     // tabs open afterwards; -1: not checked
+        QTest::addColumn<int>("tabs");      // tabs open afterwards; -1: not checked
         QTest::addColumn<QString>("front"); // the item selected afterwards; "": not checked
         // Home is open; the hostile module "Hostile" is opened (and, for the last two events, left
         // for "Other" or closed with Close Module).
-        const QStringList opening{QStringLiteral("postopen"), QStringLiteral("initialize"), QStringLiteral("activate"),
-                                  QStringLiteral("overridetitle"), QStringLiteral("canclose"), QStringLiteral("getstatustext"),
+        const QStringList opening{QStringLiteral("postopen"),          QStringLiteral("initialize"),
+                                  QStringLiteral("activate"),          QStringLiteral("overridetitle"),
+                                  QStringLiteral("canclose"),          QStringLiteral("getstatustext"),
                                   QStringLiteral("selectionchanging"), QStringLiteral("closequery")};
         const QStringList hows{QStringLiteral("throw"), QStringLiteral("delete"), QStringLiteral("deletelater"),
                                QStringLiteral("close"), QStringLiteral("select"), QStringLiteral("reopen")};
@@ -248,17 +261,28 @@ private Q_SLOTS:
                 QTest::newRow(qPrintable(e + QLatin1Char(' ') + h)) << e << h << -1 << QString();
         }
         // The outcomes that matter most, checked exactly.
-        QTest::newRow("a throwing open is a failed open") << "postopen" << "throw" << 1 << "Home";
-        QTest::newRow("a throwing initialization is a failed open") << "initialize" << "throw" << 1 << "Home";
-        QTest::newRow("a module deleted while opening was not opened") << "postopen" << "delete" << 1 << "Home";
-        QTest::newRow("a throwing activation still activates") << "activate" << "throw" << 2 << "Hostile";
-        QTest::newRow("a module deleted in its activation") << "activate" << "delete" << 1 << "Home";
-        QTest::newRow("a module closing itself in its activation") << "activate" << "close" << 1 << "Home";
-        QTest::newRow("a throwing veto refuses") << "selectionchanging" << "throw" << 2 << "Hostile";
-        QTest::newRow("a throwing close question refuses") << "closequery" << "throw" << 2 << "Hostile";
-        QTest::newRow("reopening from its opening finds the same module") << "postopen" << "reopen" << 2 << "Hostile";
-        QTest::newRow("reopening from its initialization finds the same module") << "initialize" << "reopen" << 2 << "Hostile";
-        QTest::newRow("a selection from inside runs after the current one") << "activate" << "select" << 3 << "Other";
+        QTest::newRow("a throwing open is a failed open") << "postopen"
+                                                          << "throw" << 1 << "Home";
+        QTest::newRow("a throwing initialization is a failed open") << "initialize"
+                                                                    << "throw" << 1 << "Home";
+        QTest::newRow("a module deleted while opening was not opened") << "postopen"
+                                                                       << "delete" << 1 << "Home";
+        QTest::newRow("a throwing activation still activates") << "activate"
+                                                               << "throw" << 2 << "Hostile";
+        QTest::newRow("a module deleted in its activation") << "activate"
+                                                            << "delete" << 1 << "Home";
+        QTest::newRow("a module closing itself in its activation") << "activate"
+                                                                   << "close" << 1 << "Home";
+        QTest::newRow("a throwing veto refuses") << "selectionchanging"
+                                                 << "throw" << 2 << "Hostile";
+        QTest::newRow("a throwing close question refuses") << "closequery"
+                                                           << "throw" << 2 << "Hostile";
+        QTest::newRow("reopening from its opening finds the same module") << "postopen"
+                                                                          << "reopen" << 2 << "Hostile";
+        QTest::newRow("reopening from its initialization finds the same module") << "initialize"
+                                                                                 << "reopen" << 2 << "Hostile";
+        QTest::newRow("a selection from inside runs after the current one") << "activate"
+                                                                            << "select" << 3 << "Other";
     }
     void misbehavingModules()
     {

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-
 #include <sys/stat.h>
 
 using namespace zemexp;
@@ -41,9 +40,9 @@ QByteArray manyrows(int n)
     for (int i = 1; i <= n; ++i) {
         const QByteArray label = "L" + QByteArray::number(i) + QByteArray(i % 250, static_cast<char>('a' + i % 26));
         const QByteArray sort = i % 3 == 0 ? QByteArray("null") : QByteArray::number(i * 0.25);
-        out += (i > 1 ? ",\n" : "") + QByteArray("{\"node\": ") + QByteArray::number(i) + ", \"parentnode\":" +
-               QByteArray::number(i / 7) + ", \"displaytext\": \"" + label + "\", \"sortorder\": " + sort +
-               ", \"tabtext\": \"T\\u00e9\\n\xC3\xA9" + QByteArray::number(i) + "\"}";
+        out += (i > 1 ? ",\n" : "") + QByteArray("{\"node\": ") + QByteArray::number(i) +
+               ", \"parentnode\":" + QByteArray::number(i / 7) + ", \"displaytext\": \"" + label +
+               "\", \"sortorder\": " + sort + ", \"tabtext\": \"T\\u00e9\\n\xC3\xA9" + QByteArray::number(i) + "\"}";
     }
     return out + "]";
 }
@@ -62,13 +61,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("directory") << "directory" << "is a directory, not a file";
-        QTest::newRow("FIFO") << "fifo" << "is not a regular file (a pipe, socket or device cannot be imported)";
-        QTest::newRow("endless device") << "device" << "is not a regular file (a pipe, socket or device cannot be imported)";
-        QTest::newRow("no file name") << "empty" << "no file name given";
-        QTest::newRow("missing") << "missing" << "no such file";
-        QTest::newRow("over a set limit") << "limit" << "is 53 bytes, larger than the read limit of 16 bytes";
-        QTest::newRow("2 GiB (sparse)") << "sparse" << "is 2 GiB, larger than the read limit of 1 GiB";
+        QTest::newRow("directory") << "directory"
+                                   << "is a directory, not a file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "is not a regular file (a pipe, socket or device cannot be imported)";
+        QTest::newRow("endless device") << "device"
+                                        << "is not a regular file (a pipe, socket or device cannot be imported)";
+        QTest::newRow("no file name") << "empty"
+                                      << "no file name given";
+        QTest::newRow("missing") << "missing"
+                                 << "no such file";
+        QTest::newRow("over a set limit") << "limit"
+                                          << "is 53 bytes, larger than the read limit of 16 bytes";
+        QTest::newRow("2 GiB (sparse)") << "sparse"
+                                        << "is 2 GiB, larger than the read limit of 1 GiB";
     }
     void fileThatIsNoTable()
     {
@@ -108,31 +114,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("message");
-        QTest::newRow("duplicate key") << QByteArray("[{\"node\": 1},\n {\"node\": 2, \"displaytext\": \"A\", \"node\": 3}]")
+        QTest::newRow("duplicate key") << QByteArray(
+                                              "[{\"node\": 1},\n {\"node\": 2, \"displaytext\": \"A\", \"node\": 3}]")
                                        << "line 2, column 40: row 2: the key 'node' appears twice";
-        QTest::newRow("duplicate key, other case") << QByteArray(R"([{"node": 1, "NODE": 2}])")
-                                                   << "line 1, column 20: row 1: the key 'NODE' appears twice";
+        QTest::newRow("duplicate key, other case")
+            << QByteArray(R"([{"node": 1, "NODE": 2}])") << "line 1, column 20: row 1: the key 'NODE' appears twice";
         QTest::newRow("invalid UTF-8") << QByteArray("[{\"displaytext\": \"caf\xC3\"}]")
                                        << "line 1, column 22: a text that is not valid UTF-8";
         QTest::newRow("overlong UTF-8") << QByteArray("[{\"displaytext\": \"\xC0\xAF\"}]")
                                         << "line 1, column 19: a text that is not valid UTF-8";
-        QTest::newRow("number out of range") << QByteArray("[\n{\"node\": 1e400}]")
-                                             << "line 2, column 10: a number out of range";
-        QTest::newRow("number too small") << QByteArray("[{\"node\": 1e-400}]")
-                                          << "line 1, column 11: a number out of range";
+        QTest::newRow("number out of range")
+            << QByteArray("[\n{\"node\": 1e400}]") << "line 2, column 10: a number out of range";
+        QTest::newRow("number too small")
+            << QByteArray("[{\"node\": 1e-400}]") << "line 1, column 11: a number out of range";
         QTest::newRow("NUL byte after the rows") << QByteArray("[{}]\0\0", 6) << "line 1, column 5: ";
         QTest::newRow("lone surrogate escape") << QByteArray(R"([{"displaytext": "\udc00x"}])")
                                                << "line 1, column 27: row 1, column 'displaytext': a \\u escape of a "
                                                   "lone surrogate is no character";
-        QTest::newRow("nesting 100,000 deep") << QByteArray(R"([{"node": )") + QByteArray(100000, '[') +
-                                                     QByteArray(100000, ']') + "}]"
-                                              << "line 1, column 11: row 1, column 'node': expected a number";
-        QTest::newRow("rows nested 100,000 deep") << QByteArray(100000, '[') + QByteArray(100000, ']')
-                                                  << "line 1, column 2: row 1: expected an object";
+        QTest::newRow("nesting 100,000 deep")
+            << QByteArray(R"([{"node": )") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}]"
+            << "line 1, column 11: row 1, column 'node': expected a number";
+        QTest::newRow("rows nested 100,000 deep")
+            << QByteArray(100000, '[') + QByteArray(100000, ']') << "line 1, column 2: row 1: expected an object";
         QTest::newRow("text after the rows") << QByteArray("[] x") << "line 1, column 4: ";
         QTest::newRow("empty") << QByteArray("") << "line 1, column 1: no JSON text (expected an array of rows)";
-        QTest::newRow("a number in a text column") << QByteArray("[{\"classname\": 5}]")
-                                                   << "line 1, column 16: row 1, column 'classname': expected a text";
+        QTest::newRow("a number in a text column")
+            << QByteArray("[{\"classname\": 5}]") << "line 1, column 16: row 1, column 'classname': expected a text";
         QTest::newRow("text longer than the column holds")
             << "[{\"displaytext\": \"" + QByteArray(257, 'x') + "\"}]"
             << "line 1, column 277: row 1, column 'displaytext': longer than 256 characters";
@@ -142,8 +149,8 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII text longer than the column holds")
             << "[{\"displaytext\": \"A\"},\n {\"tabtext\": \"" + accented + "\"}]"
             << "line 2, column 273: row 2, column 'tabtext': longer than 256 characters";
-        QTest::newRow("true in a number column") << QByteArray("[{\"node\": true}]")
-                                                 << "line 1, column 15: row 1, column 'node': expected a number";
+        QTest::newRow("true in a number column")
+            << QByteArray("[{\"node\": true}]") << "line 1, column 15: row 1, column 'node': expected a number";
         QTest::newRow("column after a non-ASCII text")
             << QByteArray("[{\"displaytext\": \"\xC3\xA9t\xC3\xA9\", \"node\": \"x\"}]")
             << "line 1, column 36: row 1, column 'node': expected a number";
@@ -173,23 +180,23 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("label");
         QTest::addColumn<double>("node");
-        QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF[{\"node\": 1, \"displaytext\": \"Home\"}]")
-                                               << "Home" << 1.0;
+        QTest::newRow("UTF-8 byte order mark")
+            << QByteArray("\xEF\xBB\xBF[{\"node\": 1, \"displaytext\": \"Home\"}]") << "Home" << 1.0;
         QTest::newRow("keys in any case") << QByteArray(R"([{"NODE": 2, "DisplayText": "Orders"}])") << "Orders" << 2.0;
         QTest::newRow("escapes and non-ASCII")
             << QByteArray("[{\"node\": 3, \"displaytext\": \"Caf\\u00e9 \\\"\\ud83d\\ude00\\\"\"}]")
             << QString::fromUtf8("Caf\xC3\xA9 \"\xF0\x9F\x98\x80\"") << 3.0;
-        QTest::newRow("large whole number") << QByteArray(R"([{"node": 9007199254740993, "displaytext": "Big"}])")
-                                            << "Big" << 9007199254740992.0;
+        QTest::newRow("large whole number")
+            << QByteArray(R"([{"node": 9007199254740993, "displaytext": "Big"}])") << "Big" << 9007199254740992.0;
         QTest::newRow("exponent") << QByteArray(R"([{"node": 2.5e2, "displaytext": "E"}])") << "E" << 250.0;
-        QTest::newRow("zero with a large exponent") << QByteArray(R"([{"node": 0e308, "displaytext": "Z"}])")
-                                                    << "Z" << 0.0;
-        QTest::newRow("smallest double") << QByteArray(R"([{"node": 4.9e-324, "displaytext": "D"}])") << "D"
-                                         << 4.9e-324;
-        QTest::newRow("byte order mark inside a text") << QByteArray("[{\"node\": 1e0, \"displaytext\": \"\xEF\xBB\xBFHome\"}]")
-                                                       << QStringLiteral("\uFEFFHome") << 1.0;
-        QTest::newRow("decimal rounded exactly") << QByteArray(R"([{"node": 0.1000000000000000055511151231257827, "displaytext": "R"}])")
-                                                 << "R" << 0.1;
+        QTest::newRow("zero with a large exponent")
+            << QByteArray(R"([{"node": 0e308, "displaytext": "Z"}])") << "Z" << 0.0;
+        QTest::newRow("smallest double") << QByteArray(R"([{"node": 4.9e-324, "displaytext": "D"}])") << "D" << 4.9e-324;
+        QTest::newRow("byte order mark inside a text")
+            << QByteArray("[{\"node\": 1e0, \"displaytext\": \"\xEF\xBB\xBFHome\"}]") << QStringLiteral("\uFEFFHome")
+            << 1.0;
+        QTest::newRow("decimal rounded exactly")
+            << QByteArray(R"([{"node": 0.1000000000000000055511151231257827, "displaytext": "R"}])") << "R" << 0.1;
     }
     void goodTextLoads()
     {
@@ -222,26 +229,32 @@ private Q_SLOTS:
         QTest::newRow("missing keys take the initial values") << QByteArray(R"([{"displaytext": "A"}])") << true;
         QTest::newRow("null in both kinds of column") << QByteArray(R"([{"node": null, "displaytext": null}])") << true;
         QTest::newRow("empty text") << QByteArray(R"([{"displaytext": ""}, {"displaytext": ""}])") << true;
-        QTest::newRow("byte order mark inside a text") << QByteArray("[{\"displaytext\": \"\xEF\xBB\xBF" "A\"}]") << true;
-        QTest::newRow("repeated texts") << QByteArray(R"([{"classname": "u_a"}, {"classname": "u_a"}, {"classname": "u_b"}])")
+        QTest::newRow("byte order mark inside a text") << QByteArray("[{\"displaytext\": \"\xEF\xBB\xBF"
+                                                                     "A\"}]")
+                                                       << true;
+        QTest::newRow("repeated texts") << QByteArray(
+                                               R"([{"classname": "u_a"}, {"classname": "u_a"}, {"classname": "u_b"}])")
                                         << true;
         QTest::newRow("white space of every kind")
             << QByteArray("\t[\r\n{ \"node\"\t:\n1 ,\"displaytext\" : \"A\" }\r\n,{}\n]\n ") << true;
-        QTest::newRow("keys in any order and case") << QByteArray(R"([{"DisplayText": "A", "NODE": 2, "parentNode": 1}])")
-                                                    << true;
+        QTest::newRow("keys in any order and case")
+            << QByteArray(R"([{"DisplayText": "A", "NODE": 2, "parentNode": 1}])") << true;
         QTest::newRow("whole numbers")
-            << QByteArray(R"([{"node": -0, "parentnode": 0, "sortorder": 123456789012345, "staticclass": -999999999999999}])")
+            << QByteArray(
+                   R"([{"node": -0, "parentnode": 0, "sortorder": 123456789012345, "staticclass": -999999999999999}])")
             << true;
-        QTest::newRow("long whole numbers") << QByteArray(R"([{"node": 1234567890123456789, "parentnode": -9007199254740993}])")
-                                            << true;
+        QTest::newRow("long whole numbers")
+            << QByteArray(R"([{"node": 1234567890123456789, "parentnode": -9007199254740993}])") << true;
         QTest::newRow("fractions")
-            << QByteArray(R"([{"node": 0.1, "parentnode": -2.5, "sortorder": 1.0000000000000002, "staticclass": -0.0}])") << true;
+            << QByteArray(R"([{"node": 0.1, "parentnode": -2.5, "sortorder": 1.0000000000000002, "staticclass": -0.0}])")
+            << true;
         QTest::newRow("exponents") << QByteArray(R"([{"node": 1e3, "parentnode": 2.5E-3}])") << true;
-        QTest::newRow("escapes") << QByteArray("[{\"displaytext\": \"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0041\\u00e9\\u20ac\\ud83d\\ude00\"}]")
-                                 << true;
+        QTest::newRow("escapes")
+            << QByteArray("[{\"displaytext\": \"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0041\\u00e9\\u20ac\\ud83d\\ude00\"}]")
+            << true;
         QTest::newRow("escaped NUL") << QByteArray(R"([{"displaytext": "a\u0000b"}])") << true;
-        QTest::newRow("multi-byte UTF-8") << QByteArray("[{\"displaytext\": \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\"}]")
-                                          << true;
+        QTest::newRow("multi-byte UTF-8")
+            << QByteArray("[{\"displaytext\": \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\"}]") << true;
         QTest::newRow("escaped key") << QByteArray(R"([{"no\u0064e": 5}])") << true;
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[{\"node\": 1}]") << true;
         QByteArray accented;

@@ -212,7 +212,12 @@ QString clipped(QWidget* pane)
             return;
         const QRect r = geometryin(w, pane);
         if (!area.contains(r))
-            faults << QStringLiteral("%1 reaches outside (%2,%3 %4x%5)").arg(what).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            faults << QStringLiteral("%1 reaches outside (%2,%3 %4x%5)")
+                          .arg(what)
+                          .arg(r.x())
+                          .arg(r.y())
+                          .arg(r.width())
+                          .arg(r.height());
         const QSize need = w->minimumSizeHint().isValid() ? w->minimumSizeHint() : w->sizeHint();
         if (auto* e = qobject_cast<elidedlabel*>(w); e && e->of_iselided()) {
             faults << QStringLiteral("%1 is cut short").arg(what);
@@ -220,7 +225,12 @@ QString clipped(QWidget* pane)
             if (l->heightForWidth(l->width()) > l->height())
                 faults << QStringLiteral("%1 is cut at the bottom").arg(what);
         } else if (w->width() < need.width() || w->height() < need.height()) {
-            faults << QStringLiteral("%1 is %2x%3, needs %4x%5").arg(what).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+            faults << QStringLiteral("%1 is %2x%3, needs %4x%5")
+                          .arg(what)
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(need.width())
+                          .arg(need.height());
         }
     };
     for (QLabel* l : pane->findChildren<QLabel*>()) {
@@ -265,9 +275,9 @@ private Q_SLOTS:
     void glyphsStandOutInADarkPalette_data()
     {
         QTest::addColumn<QString>("what");
-        for (const char* w : {"title close glyph", "tab close button", "corner close button", "tab list arrow",
-                              "back drop-down arrow", "placeholder stop icon", "drawn info icon",
-                              "drawn warning icon", "title image"})
+        for (const char* w :
+             {"title close glyph", "tab close button", "corner close button", "tab list arrow", "back drop-down arrow",
+              "placeholder stop icon", "drawn info icon", "drawn warning icon", "title image"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void glyphsStandOutInADarkPalette()
@@ -510,11 +520,14 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("anchor");
         QTest::addColumn<QPoint>("topleft");
         // A 200x100 menu on an 800x600 screen.
-        QTest::newRow("left to right: top-left at the anchor") << int(Qt::LeftToRight) << QPoint(100, 50) << QPoint(100, 50);
-        QTest::newRow("right to left: top-right at the anchor") << int(Qt::RightToLeft) << QPoint(500, 50) << QPoint(300, 50);
+        QTest::newRow("left to right: top-left at the anchor")
+            << int(Qt::LeftToRight) << QPoint(100, 50) << QPoint(100, 50);
+        QTest::newRow("right to left: top-right at the anchor")
+            << int(Qt::RightToLeft) << QPoint(500, 50) << QPoint(300, 50);
         QTest::newRow("past the right edge") << int(Qt::LeftToRight) << QPoint(700, 50) << QPoint(600, 50);
         QTest::newRow("right to left past the left edge") << int(Qt::RightToLeft) << QPoint(120, 50) << QPoint(0, 50);
-        QTest::newRow("right to left, anchor beyond the screen") << int(Qt::RightToLeft) << QPoint(1200, 50) << QPoint(600, 50);
+        QTest::newRow("right to left, anchor beyond the screen")
+            << int(Qt::RightToLeft) << QPoint(1200, 50) << QPoint(600, 50);
         QTest::newRow("below the bottom") << int(Qt::LeftToRight) << QPoint(10, 580) << QPoint(10, 500);
     }
     void popupPosition()
@@ -688,11 +701,11 @@ private Q_SLOTS:
         for (const char* item : {"Missing", "Folder", "Home"}) {
             QVERIFY(clickitem(d.w.tree, d.w.handle(QString::fromLatin1(item))));
             QApplication::processEvents();
-            for (QWidget* pane : QList<QWidget*>{d.w.toolbar, d.w.title, d.w.status,
-                                                 d.w.explorer->of_getcurrentmodule()})
-                QVERIFY2(clipped(pane).isEmpty(), qPrintable(QStringLiteral("%1 in %2: %3").arg(
-                                                      QString::fromLatin1(pane->metaObject()->className()),
-                                                      QString::fromLatin1(item), clipped(pane))));
+            for (QWidget* pane : QList<QWidget*>{d.w.toolbar, d.w.title, d.w.status, d.w.explorer->of_getcurrentmodule()})
+                QVERIFY2(clipped(pane).isEmpty(),
+                         qPrintable(QStringLiteral("%1 in %2: %3")
+                                        .arg(QString::fromLatin1(pane->metaObject()->className()),
+                                             QString::fromLatin1(item), clipped(pane))));
             // The tree and the strip keep room for their content.
             QVERIFY(d.w.tree->width() >= 120 && d.w.sheets->width() >= 400);
         }

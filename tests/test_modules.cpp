@@ -268,12 +268,14 @@ private Q_SLOTS:
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Empty"))));
         u_explorer_folders* f = folder(w);
         QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
-        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module failingmodule (node 8) threw from ke_explorer_activate: activation failed");
+        QTest::ignoreMessage(
+            QtCriticalMsg, "zemexp: module failingmodule (node 8) threw from ke_explorer_activate: activation failed");
         QVERIFY(activateicon(f, 1, false)); // the failing module's activation throws inside the selection
         // The selection completed: tree, current module, title and history agree.
         const int fails = w.handle(QStringLiteral("Fails"));
         QCOMPARE(w.tree->of_selecteditem(), fails);
-        QCOMPARE(w.explorer->of_getslot(w.explorer->of_getobjectindex(w.explorer->of_getcurrentmodule()))->itemhandle, fails);
+        QCOMPARE(w.explorer->of_getslot(w.explorer->of_getobjectindex(w.explorer->of_getcurrentmodule()))->itemhandle,
+                 fails);
         QCOMPARE(w.sheets->currentWidget(), w.explorer->of_getcurrentmodule());
         QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Fails"));
         QCOMPARE(w.explorer->of_getnavigator()->of_getbacklist().front(), w.handle(QStringLiteral("Empty")));
@@ -290,7 +292,8 @@ private Q_SLOTS:
         recordingmodule* orders = w.current();
         orders->onactivate = [] { throw std::logic_error("not a runtime error"); };
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
-        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module zemexp::test::recordingmodule (node 4) threw from ke_explorer_activate: not a runtime error");
+        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module zemexp::test::recordingmodule (node 4) threw from "
+                                            "ke_explorer_activate: not a runtime error");
         f->lv_itemactivate(1); // nothing escapes
         QCOMPARE(w.current(), orders);
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Orders")));

@@ -112,8 +112,8 @@ QMessageBox::StandardButton askquestion(QWidget* parent, int ms, QMessageBox::St
 
 // What the next asking module asks in, and what the user does while its question is open.
 struct askplan {
-    QString event;                 // the module event that asks
-    std::function<void()> during;  // the user's action, while the question is open
+    QString event;                // the module event that asks
+    std::function<void()> during; // the user's action, while the question is open
     int asked = 0;
 };
 askplan& plan()
@@ -128,9 +128,21 @@ class askingmodule : public recordingmodule {
     Q_OBJECT
 public:
     using recordingmodule::recordingmodule;
-    void ke_explorer_initialize() override { recordingmodule::ke_explorer_initialize(); ask("initialize"); }
-    void ke_postopen() override { recordingmodule::ke_postopen(); ask("postopen"); }
-    void ke_explorer_activate() override { recordingmodule::ke_explorer_activate(); ask("activate"); }
+    void ke_explorer_initialize() override
+    {
+        recordingmodule::ke_explorer_initialize();
+        ask("initialize");
+    }
+    void ke_postopen() override
+    {
+        recordingmodule::ke_postopen();
+        ask("postopen");
+    }
+    void ke_explorer_activate() override
+    {
+        recordingmodule::ke_explorer_activate();
+        ask("activate");
+    }
     int ke_explorer_selectionchanging() override
     {
         const int answer = recordingmodule::ke_explorer_selectionchanging();
@@ -240,11 +252,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("action");
-        const QStringList events{QStringLiteral("initialize"), QStringLiteral("postopen"), QStringLiteral("activate"),
-                                 QStringLiteral("selectionchanging"), QStringLiteral("canclose"),
-                                 QStringLiteral("closequery"), QStringLiteral("savestate"), QStringLiteral("restorestate")};
-        const QStringList actions{QStringLiteral("tree click"), QStringLiteral("tab click"), QStringLiteral("Back"),
-                                  QStringLiteral("Close Module"), QStringLiteral("Ctrl+W"), QStringLiteral("Ctrl+K"),
+        const QStringList events{QStringLiteral("initialize"), QStringLiteral("postopen"),
+                                 QStringLiteral("activate"),   QStringLiteral("selectionchanging"),
+                                 QStringLiteral("canclose"),   QStringLiteral("closequery"),
+                                 QStringLiteral("savestate"),  QStringLiteral("restorestate")};
+        const QStringList actions{QStringLiteral("tree click"),   QStringLiteral("tab click"), QStringLiteral("Back"),
+                                  QStringLiteral("Close Module"), QStringLiteral("Ctrl+W"),    QStringLiteral("Ctrl+K"),
                                   QStringLiteral("refresh")};
         for (const QString& e : events) {
             for (const QString& a : actions)
@@ -280,8 +293,8 @@ private Q_SLOTS:
                 bool shown = false;
                 for (const QWidget* widget : QApplication::allWidgets())
                     shown = shown || (widget->objectName() == QLatin1String("quickopen") && widget->isVisible());
-                palettewasrefused =
-                    !shown && w.status->of_gettext(1) == QLatin1String("A module has not finished yet; try again when it has");
+                palettewasrefused = !shown && w.status->of_gettext(1) ==
+                                                  QLatin1String("A module has not finished yet; try again when it has");
             } else if (action == QLatin1String("refresh")) {
                 w.explorer->of_setmodules(a.t.ds);
                 w.explorer->of_refreshmodules();
@@ -372,7 +385,8 @@ private Q_SLOTS:
         };
         QVERIFY(clickbutton(o.w.toolbar, n_explorer::close_button));
         QCOMPARE(loop.runs, 1);
-        QVERIFY2(loop.events < 50, qPrintable(QStringLiteral("%1 queued calls during a 300 ms question").arg(loop.events)));
+        QVERIFY2(loop.events < 50,
+                 qPrintable(QStringLiteral("%1 queued calls during a 300 ms question").arg(loop.events)));
         QCOMPARE(refreshesinside, 0);
         QTRY_COMPARE(refreshed.count(), 1);
         QTest::qWait(50);
@@ -483,9 +497,8 @@ private Q_SLOTS:
         bool answered = false;
         a->misbehaveat = QStringLiteral("selectionchanging");
         a->misbehaviour = [&] {
-            askquestion(o.w.window.get(), 200, QMessageBox::Discard, [&] {
-                (void)clicktabclosebutton(o.w.sheets, o.w.sheets->of_getselectedindex());
-            });
+            askquestion(o.w.window.get(), 200, QMessageBox::Discard,
+                        [&] { (void)clicktabclosebutton(o.w.sheets, o.w.sheets->of_getselectedindex()); });
             answered = true;
         };
         QElapsedTimer clock;

@@ -85,7 +85,8 @@ private Q_SLOTS:
             if (r.caption)
                 QCOMPARE(b->text(), QString::fromLatin1(r.caption));
             const auto& items = w.toolbar->of_getbuttons();
-            const auto item = std::find_if(items.begin(), items.end(), [&](const str_dwtoolbarbutton& x) { return x.id == QLatin1String(r.id); });
+            const auto item = std::find_if(items.begin(), items.end(),
+                                           [&](const str_dwtoolbarbutton& x) { return x.id == QLatin1String(r.id); });
             QCOMPARE(item->tooltip, QString::fromLatin1(r.tooltip));
             QVERIFY(b->toolTip().startsWith(QString::fromLatin1(r.tooltip)));
             QVERIFY(!b->icon().isNull());
@@ -106,10 +107,10 @@ private Q_SLOTS:
         QTest::newRow("no Close Module") << "toolbar_explorer" << true << false << QStringList{"1", "2", "3", "|", "5"};
         QTest::newRow("neither") << "toolbar_explorer" << false << false << QStringList{"1", "2", "3"};
         QTest::newRow("second table") << "toolbar_explorer2" << true << true << QStringList{"1", "2", "3", "|", "7"};
-        QTest::newRow("second table, no Folders") << "toolbar_explorer2" << false << true
-                                                  << QStringList{"1", "2", "3", "|", "7"};
-        QTest::newRow("second table, no Close Module") << "toolbar_explorer2" << true << false
-                                                       << QStringList{"1", "2", "3"};
+        QTest::newRow("second table, no Folders")
+            << "toolbar_explorer2" << false << true << QStringList{"1", "2", "3", "|", "7"};
+        QTest::newRow("second table, no Close Module")
+            << "toolbar_explorer2" << true << false << QStringList{"1", "2", "3"};
     }
     void switchesRemoveButtonsById()
     {

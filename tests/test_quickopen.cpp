@@ -132,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(s.w.current());
         QCOMPARE(s.w.title->of_getheadertext(), QStringLiteral("Orders"));
         // Booked as a click would be: Home went onto the Back list, and the module has the keyboard.
-        QCOMPARE(s.w.explorer->of_getnavigator()->of_getbacklist(), std::vector<int>{s.w.handle(QStringLiteral("Home"))});
+        QCOMPARE(s.w.explorer->of_getnavigator()->of_getbacklist(),
+                 std::vector<int>{s.w.handle(QStringLiteral("Home"))});
         QVERIFY(s.w.current()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == s.w.current());
     }
 
@@ -359,14 +360,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tree");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("prefix beats middle") << QStringList{"Back orders", "Orders"} << "ord" << "Orders | Back orders";
+        QTest::newRow("prefix beats middle") << QStringList{"Back orders", "Orders"} << "ord"
+                                             << "Orders | Back orders";
         QTest::newRow("word start beats inside") << QStringList{"Reorder", "Back orders"} << "ord"
                                                  << "Back orders | Reorder";
         QTest::newRow("shorter path wins ties")
             << QStringList{"Purchasing", "Purchasing/Orders", "Sales", "Sales/Orders"} << "orders"
             << "Sales > Orders | Purchasing > Orders";
         QTest::newRow("ties in tree order, not insertion order")
-            << QStringList{"X", "Y", "Y/Orders", "X/Orders"} << "orders" << "X > Orders | Y > Orders";
+            << QStringList{"X", "Y", "Y/Orders", "X/Orders"} << "orders"
+            << "X > Orders | Y > Orders";
         QTest::newRow("contiguous beats scattered") << QStringList{"Sxaxlxe", "Resale"} << "sale"
                                                     << "Resale | Sxaxlxe";
         QTest::newRow("camel-case humps are word starts") << QStringList{"Xvoice", "SalesInvoice"} << "inv"
@@ -374,10 +377,14 @@ private Q_SLOTS:
         QTest::newRow("label before path") << QStringList{"Sales", "Sales/Summary", "Sales summary"} << "salessum"
                                            << "Sales summary | Sales > Summary";
         QTest::newRow("path and label, fuzzy across the separator")
-            << QStringList{"Sales", "Sales/Orders", "Sales/Orders/Open"} << "sales open" << "Sales > Orders > Open";
-        QTest::newRow("case-insensitive") << QStringList{"ORDERS", "orders"} << "OrDeRs" << "ORDERS | orders";
-        QTest::newRow("no match") << QStringList{"Orders"} << "xyz" << "";
-        QTest::newRow("query longer than any label") << QStringList{"Or"} << "orders" << "";
+            << QStringList{"Sales", "Sales/Orders", "Sales/Orders/Open"} << "sales open"
+            << "Sales > Orders > Open";
+        QTest::newRow("case-insensitive") << QStringList{"ORDERS", "orders"} << "OrDeRs"
+                                          << "ORDERS | orders";
+        QTest::newRow("no match") << QStringList{"Orders"} << "xyz"
+                                  << "";
+        QTest::newRow("query longer than any label") << QStringList{"Or"} << "orders"
+                                                     << "";
     }
 
     void ranking()
@@ -426,10 +433,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString cafe = QStringLiteral("Caf\u00E9");
         QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('o')) << "";
-        QTest::newRow("10,000 characters of a label") << QStringLiteral("orders") + QString(9994, QLatin1Char(' '))
-                                                      << "Orders";
+        QTest::newRow("10,000 characters of a label")
+            << QStringLiteral("orders") + QString(9994, QLatin1Char(' ')) << "Orders";
         QTest::newRow("only blanks") << QStringLiteral("  \t  ") << "*";
-        QTest::newRow("control characters") << QStringLiteral("\x01o\x1Br\x7F" "ders\n") << "Orders";
+        QTest::newRow("control characters") << QStringLiteral("\x01o\x1Br\x7F"
+                                                              "ders\n")
+                                            << "Orders";
         QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("ord") + QChar(0xDC00) +
                                                 QStringLiteral("ers") + QChar(0xD800)
                                          << "Orders";

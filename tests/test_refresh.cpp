@@ -90,59 +90,70 @@ private Q_SLOTS:
         QTest::addColumn<int>("tabs");
         QTest::addColumn<verify>("also");
         const verify nothing{[](working&) {}};
-        QTest::newRow("unchanged") << edit([](working&) {}) << "Customers" << "Contacts,Orders (*),Home" << 4 << nothing;
-        QTest::newRow("row added") << edit([](working& f) { f.table.add(0, 6, QStringLiteral("Invoices"), QStringLiteral("u_rec"), 5.0); })
-                                   << "Customers" << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-                                          QVERIFY(f.w.handle(QStringLiteral("Invoices")) > 0);
-                                      }};
-        QTest::newRow("closed row removed") << edit([](working& f) { f.remove(5); }) << "Customers"
-                                            << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-                                                   QCOMPARE(f.w.handle(QStringLiteral("Reports")), 0);
-                                               }};
+        QTest::newRow("unchanged") << edit([](working&) {}) << "Customers"
+                                   << "Contacts,Orders (*),Home" << 4 << nothing;
+        QTest::newRow("row added") << edit([](working& f) {
+            f.table.add(0, 6, QStringLiteral("Invoices"), QStringLiteral("u_rec"), 5.0);
+        }) << "Customers"
+                                   << "Contacts,Orders (*),Home" << 4
+                                   << verify{[](working& f) { QVERIFY(f.w.handle(QStringLiteral("Invoices")) > 0); }};
+        QTest::newRow("closed row removed")
+            << edit([](working& f) { f.remove(5); }) << "Customers"
+            << "Contacts,Orders (*),Home" << 4
+            << verify{[](working& f) { QCOMPARE(f.w.handle(QStringLiteral("Reports")), 0); }};
         QTest::newRow("marked open row removed") << edit([](working& f) { f.remove(2); }) << "Customers"
                                                  << "Contacts,Home" << 4 << verify{[](working& f) {
                                                         recordingmodule* orders = f.w.module(QStringLiteral("Orders"));
                                                         QVERIFY(f.w.explorer->of_isorphan(orders));
                                                         QVERIFY(!f.tabtooltip(QStringLiteral("Orders")).isEmpty());
                                                     }};
-        QTest::newRow("moved under another parent") << edit([](working& f) { f.set(4, QStringLiteral("parentnode"), 1.0); })
-                                                    << "Customers" << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-                                                           const int contacts = f.w.handle(QStringLiteral("Contacts"));
-                                                           QCOMPARE(f.w.tree->finditem(tvnavigation::parenttreeitem, contacts),
-                                                                    f.w.handle(QStringLiteral("Home")));
-                                                           QVERIFY(!f.w.explorer->of_isorphan(f.w.module(QStringLiteral("Contacts"))));
-                                                       }};
-        QTest::newRow("selected row relabelled") << edit([](working& f) { f.set(3, QStringLiteral("displaytext"), QStringLiteral("Clients")); })
-                                                 << "Clients" << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-                                                        QCOMPARE(f.w.title->of_getheadertext(), QStringLiteral("Clients"));
-                                                        QCOMPARE(f.w.sheets->of_gettabtext(f.w.sheets->of_getselectedindex()), QStringLiteral("Clients"));
-                                                        QVERIFY(f.w.module(QStringLiteral("Clients")));
-                                                    }};
+        QTest::newRow("moved under another parent")
+            << edit([](working& f) { f.set(4, QStringLiteral("parentnode"), 1.0); }) << "Customers"
+            << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
+                   const int contacts = f.w.handle(QStringLiteral("Contacts"));
+                   QCOMPARE(f.w.tree->finditem(tvnavigation::parenttreeitem, contacts),
+                            f.w.handle(QStringLiteral("Home")));
+                   QVERIFY(!f.w.explorer->of_isorphan(f.w.module(QStringLiteral("Contacts"))));
+               }};
+        QTest::newRow("selected row relabelled")
+            << edit([](working& f) { f.set(3, QStringLiteral("displaytext"), QStringLiteral("Clients")); }) << "Clients"
+            << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
+                   QCOMPARE(f.w.title->of_getheadertext(), QStringLiteral("Clients"));
+                   QCOMPARE(f.w.sheets->of_gettabtext(f.w.sheets->of_getselectedindex()), QStringLiteral("Clients"));
+                   QVERIFY(f.w.module(QStringLiteral("Clients")));
+               }};
         QTest::newRow("reordered") << edit([](working& f) { f.set(2, QStringLiteral("sortorder"), 9.0); }) << "Customers"
                                    << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-                                          QCOMPARE(f.w.explorer->of_getchilditems(0).back(), f.w.handle(QStringLiteral("Orders")));
+                                          QCOMPARE(f.w.explorer->of_getchilditems(0).back(),
+                                                   f.w.handle(QStringLiteral("Orders")));
                                       }};
-        QTest::newRow("class changed") << edit([](working& f) { f.set(2, QStringLiteral("classname"), QStringLiteral("u_rec_static")); })
-                                       << "Customers" << "Contacts,Orders,Home" << 4 << verify{[](working& f) {
+        QTest::newRow("class changed") << edit([](working& f) {
+            f.set(2, QStringLiteral("classname"), QStringLiteral("u_rec_static"));
+        }) << "Customers"
+                                       << "Contacts,Orders,Home" << 4 << verify{[](working& f) {
                                               QVERIFY(f.w.explorer->of_isorphan(f.w.module(QStringLiteral("Orders"))));
                                           }};
-        QTest::newRow("selected row removed, the front module agrees") << edit([](working& f) { f.remove(3); }) << "Home"
-                                                                       << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-                                                                              QCOMPARE(f.w.current()->nodeid(), 1);
-                                                                          }};
-        QTest::newRow("selected row removed, the front module refuses") << edit([](working& f) {
-            f.w.current()->selectionchanginganswer = -1;
-            f.remove(3);
-        }) << "" << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
-            QCOMPARE(f.w.current()->nodeid(), 3); // still in front, its title kept
-            QCOMPARE(f.w.title->of_getheadertext(), QStringLiteral("Customers"));
-            QVERIFY(f.w.explorer->of_isorphan(f.w.current()));
-        }};
+        QTest::newRow("selected row removed, the front module agrees")
+            << edit([](working& f) { f.remove(3); }) << "Home"
+            << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) { QCOMPARE(f.w.current()->nodeid(), 1); }};
+        QTest::newRow("selected row removed, the front module refuses")
+            << edit([](working& f) {
+                   f.w.current()->selectionchanginganswer = -1;
+                   f.remove(3);
+               })
+            << ""
+            << "Contacts,Orders (*),Home" << 4 << verify{[](working& f) {
+                   QCOMPARE(f.w.current()->nodeid(), 3); // still in front, its title kept
+                   QCOMPARE(f.w.title->of_getheadertext(), QStringLiteral("Customers"));
+                   QVERIFY(f.w.explorer->of_isorphan(f.w.current()));
+               }};
         QTest::newRow("history entries dropped and merged") << edit([](working& f) {
             QVERIFY(clickitem(f.w.tree, f.w.handle(QStringLiteral("Home"))));
-            QVERIFY(clickitem(f.w.tree, f.w.handle(QStringLiteral("Customers")))); // Back: Home, Customers, Contacts, Orders, Home
+            QVERIFY(clickitem(f.w.tree,
+                              f.w.handle(QStringLiteral("Customers")))); // Back: Home, Customers, Contacts, Orders, Home
             f.remove(4);
-        }) << "Customers" << "Home,Customers,Orders (*),Home" << 4 << nothing;
+        }) << "Customers"
+                                                            << "Home,Customers,Orders (*),Home" << 4 << nothing;
     }
     void keepsThePlace()
     {
@@ -167,7 +178,8 @@ private Q_SLOTS:
         // The marker is on the item of the marked module, wherever it went, and nowhere else.
         recordingmodule* orders = f.w.module(QStringLiteral("Orders"));
         for (const int h : f.w.explorer->of_getchilditems(0)) {
-            const bool want = orders && !f.w.explorer->of_isorphan(orders) && f.w.explorer->of_getslot(f.w.explorer->of_getobjectindex(orders))->itemhandle == h;
+            const bool want = orders && !f.w.explorer->of_isorphan(orders) &&
+                              f.w.explorer->of_getslot(f.w.explorer->of_getobjectindex(orders))->itemhandle == h;
             QCOMPARE(f.w.label(h).endsWith(n_explorer::marker), want);
         }
         // Every open module's tab still works, and the tree follows it.

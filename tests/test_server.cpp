@@ -54,9 +54,10 @@ const QStringList schema{
 // backend as an administrator would. `backend` is set to the process id of the load's backend.
 QString awaitstreaming(const pgcluster& cluster, bool terminate, qint64* backend = nullptr)
 {
-    const QString loads = QStringLiteral("FROM pg_stat_activity WHERE datname = 'app' AND backend_type = 'client backend' "
-                                         "AND state = 'active' AND pid <> pg_backend_pid() "
-                                         "AND query_start < clock_timestamp() - interval '300 ms'");
+    const QString loads = QStringLiteral(
+        "FROM pg_stat_activity WHERE datname = 'app' AND backend_type = 'client backend' "
+        "AND state = 'active' AND pid <> pg_backend_pid() "
+        "AND query_start < clock_timestamp() - interval '300 ms'");
     QString output;
     QString why = cluster.psql(
         {QStringLiteral("DO $$ BEGIN FOR i IN 1..600 LOOP PERFORM pg_stat_clear_snapshot(); "
@@ -145,7 +146,8 @@ demorun rundemo(const QStringList& arguments, const QString& password)
         return r;
     }
     r.exitcode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!line.startsWith(QLatin1String("This plugin does not support")))
             r.errlines << line;
     }
@@ -194,10 +196,12 @@ private Q_SLOTS:
         // Two users of one database see different trees.
         moduletable clerk;
         moduletable admin;
-        QVERIFY2(clerk.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {QStringLiteral("clerk")}, &why)
-                     == 1, qPrintable(why));
-        QVERIFY2(admin.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {QStringLiteral("admin")}, &why)
-                     == 1, qPrintable(why));
+        QVERIFY2(clerk.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {QStringLiteral("clerk")},
+                                            &why) == 1,
+                 qPrintable(why));
+        QVERIFY2(admin.ds.of_importsqlquery(connection(QStringLiteral("app")), rolequery, {QStringLiteral("admin")},
+                                            &why) == 1,
+                 qPrintable(why));
         explorerwindow a;
         a.registerall();
         QCOMPARE(a.populate(clerk), 1);
@@ -216,10 +220,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table"); // empty: the role query with `role` bound
         QTest::addColumn<QString>("role");
         QTest::addColumn<int>("result");
-        QTest::newRow("role") << "" << "x'; DROP TABLE modules; --" << 1;
-        QTest::newRow("role matching everything") << "" << "' OR '1'='1" << 1;
-        QTest::newRow("table") << "modules; DROP TABLE modules; --" << "" << -1;
-        QTest::newRow("quoted table") << "modules\"; DROP TABLE modules; --" << "" << -1;
+        QTest::newRow("role") << ""
+                              << "x'; DROP TABLE modules; --" << 1;
+        QTest::newRow("role matching everything") << ""
+                                                  << "' OR '1'='1" << 1;
+        QTest::newRow("table") << "modules; DROP TABLE modules; --"
+                               << "" << -1;
+        QTest::newRow("quoted table") << "modules\"; DROP TABLE modules; --"
+                                      << "" << -1;
     }
     void sqlInNamesAndValues()
     {
@@ -246,8 +254,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("message");
-        QTest::newRow("DELETE") << "DELETE FROM modules RETURNING *" << "read-only transaction";
-        QTest::newRow("INSERT SELECT") << "INSERT INTO modules SELECT * FROM modules" << "read-only transaction";
+        QTest::newRow("DELETE") << "DELETE FROM modules RETURNING *"
+                                << "read-only transaction";
+        QTest::newRow("INSERT SELECT") << "INSERT INTO modules SELECT * FROM modules"
+                                       << "read-only transaction";
         QTest::newRow("data-modifying CTE") << "WITH d AS (DELETE FROM modules RETURNING *) SELECT * FROM d"
                                             << "read-only transaction";
         QTest::newRow("a write after a select") << "SELECT * FROM modules; DELETE FROM modules"
@@ -255,7 +265,8 @@ private Q_SLOTS:
         // Would end the read-only transaction and delete in autocommit, were it sent as it is.
         QTest::newRow("COMMIT, then a write") << "SELECT * FROM modules WHERE node = ?; COMMIT; DELETE FROM modules"
                                               << "more than one statement";
-        QTest::newRow("empty") << "  " << "the query is empty";
+        QTest::newRow("empty") << "  "
+                               << "the query is empty";
     }
     void writesAreRefused()
     {
@@ -279,8 +290,9 @@ private Q_SLOTS:
         moduletable t;
         t.add(0, 9, QStringLiteral("Before"));
         QString why;
-        const QString query = QStringLiteral("SELECT parentnode, 'x' AS node, displaytext, tabtext, classname, staticclass, "
-                                             "sortorder, pictureindex, selectedpictureindex, expanded FROM modules");
+        const QString query = QStringLiteral(
+            "SELECT parentnode, 'x' AS node, displaytext, tabtext, classname, staticclass, "
+            "sortorder, pictureindex, selectedpictureindex, expanded FROM modules");
         QCOMPARE(t.ds.of_importsqlquery(connection(QStringLiteral("app")), query, {}, &why), -1);
         QVERIFY2(why.endsWith(QLatin1String(": row 1, column 'node': expected a number")), qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 1);
@@ -297,32 +309,55 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         const QVariant null;
         const QString none;
-        QTest::newRow("int2 and text") << "(-7)::int2" << "'Home'::text" << QVariant(-7.0) << QVariant(QStringLiteral("Home")) << none;
-        QTest::newRow("int4 and varchar") << "2147483647" << "'abc'::varchar(10)" << QVariant(2147483647.0)
-                                          << QVariant(QStringLiteral("abc")) << none;
-        QTest::newRow("int8 rounded to a double") << "9007199254740993::int8" << "'x'" << QVariant(9007199254740992.0)
-                                                  << QVariant(QStringLiteral("x")) << none;
-        QTest::newRow("smallest int8") << "(-9223372036854775808)::int8" << "'x'" << QVariant(-9223372036854775808.0)
-                                       << QVariant(QStringLiteral("x")) << none;
-        QTest::newRow("float4") << "1.1::float4" << "'x'" << QVariant(1.1) << QVariant(QStringLiteral("x")) << none;
-        QTest::newRow("float8") << "0.1::float8" << "'x'" << QVariant(0.1) << QVariant(QStringLiteral("x")) << none;
-        QTest::newRow("large float8") << "1e300::float8" << "'x'" << QVariant(1e300) << QVariant(QStringLiteral("x")) << none;
-        QTest::newRow("numeric") << "2.5::numeric" << "'x'" << QVariant(2.5) << QVariant(QStringLiteral("x")) << none;
-        QTest::newRow("non-ASCII text") << "1" << QString::fromUtf8("'Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80'")
-                                        << QVariant(1.0) << QVariant(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80"))
+        QTest::newRow("int2 and text") << "(-7)::int2"
+                                       << "'Home'::text" << QVariant(-7.0) << QVariant(QStringLiteral("Home")) << none;
+        QTest::newRow("int4 and varchar")
+            << "2147483647"
+            << "'abc'::varchar(10)" << QVariant(2147483647.0) << QVariant(QStringLiteral("abc")) << none;
+        QTest::newRow("int8 rounded to a double")
+            << "9007199254740993::int8"
+            << "'x'" << QVariant(9007199254740992.0) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("smallest int8") << "(-9223372036854775808)::int8"
+                                       << "'x'" << QVariant(-9223372036854775808.0) << QVariant(QStringLiteral("x"))
+                                       << none;
+        QTest::newRow("float4") << "1.1::float4"
+                                << "'x'" << QVariant(1.1) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("float8") << "0.1::float8"
+                                << "'x'" << QVariant(0.1) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("large float8") << "1e300::float8"
+                                      << "'x'" << QVariant(1e300) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("numeric") << "2.5::numeric"
+                                 << "'x'" << QVariant(2.5) << QVariant(QStringLiteral("x")) << none;
+        QTest::newRow("non-ASCII text") << "1"
+                                        << QString::fromUtf8("'Gr\xC3\xBC\xC3\x9F"
+                                                             "e \xE2\x82\xAC \xF0\x9F\x98\x80'")
+                                        << QVariant(1.0)
+                                        << QVariant(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                                      "e \xE2\x82\xAC \xF0\x9F\x98\x80"))
                                         << none;
-        QTest::newRow("padded char") << "1" << "'ab'::char(4)" << QVariant(1.0) << QVariant(QStringLiteral("ab  ")) << none;
-        QTest::newRow("empty text") << "1" << "''" << QVariant(1.0) << QVariant(QStringLiteral("")) << none;
-        QTest::newRow("nulls") << "NULL::int" << "NULL::text" << null << null << none;
-        QTest::newRow("256 characters") << "1" << "repeat('x', 256)" << QVariant(1.0) << QVariant(QString(256, QLatin1Char('x'))) << none;
-        QTest::newRow("257 characters") << "1" << "repeat('x', 257)" << null << null
+        QTest::newRow("padded char") << "1"
+                                     << "'ab'::char(4)" << QVariant(1.0) << QVariant(QStringLiteral("ab  ")) << none;
+        QTest::newRow("empty text") << "1"
+                                    << "''" << QVariant(1.0) << QVariant(QStringLiteral("")) << none;
+        QTest::newRow("nulls") << "NULL::int"
+                               << "NULL::text" << null << null << none;
+        QTest::newRow("256 characters") << "1"
+                                        << "repeat('x', 256)" << QVariant(1.0)
+                                        << QVariant(QString(256, QLatin1Char('x'))) << none;
+        QTest::newRow("257 characters") << "1"
+                                        << "repeat('x', 257)" << null << null
                                         << "row 1, column 'displaytext': longer than 256 characters";
         QTest::newRow("257 non-ASCII characters") << "1" << QString::fromUtf8("repeat('\xC3\xA9', 257)") << null << null
                                                   << "row 1, column 'displaytext': longer than 256 characters";
-        QTest::newRow("infinity") << "'Infinity'::float8" << "'x'" << null << null << "row 1, column 'node': expected a number";
-        QTest::newRow("not a number") << "'NaN'::float8" << "'x'" << null << null << "row 1, column 'node': expected a number";
-        QTest::newRow("boolean") << "true" << "'x'" << null << null << "row 1, column 'node': expected a number";
-        QTest::newRow("number in a text column") << "1" << "2" << null << null << "row 1, column 'displaytext': expected a text";
+        QTest::newRow("infinity") << "'Infinity'::float8"
+                                  << "'x'" << null << null << "row 1, column 'node': expected a number";
+        QTest::newRow("not a number") << "'NaN'::float8"
+                                      << "'x'" << null << null << "row 1, column 'node': expected a number";
+        QTest::newRow("boolean") << "true"
+                                 << "'x'" << null << null << "row 1, column 'node': expected a number";
+        QTest::newRow("number in a text column")
+            << "1"
+            << "2" << null << null << "row 1, column 'displaytext': expected a text";
     }
     void serverTypesLoadAsTheDriverReadsThem()
     {
@@ -333,10 +368,11 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         moduletable t;
         t.add(0, 9, QStringLiteral("Before"));
-        const QString query = QStringLiteral("SELECT 0 AS parentnode, %1 AS node, %2 AS displaytext, NULL::text AS tabtext, "
-                                             "'u_rec' AS classname, 0 AS staticclass, i AS sortorder, NULL::text AS "
-                                             "pictureindex, NULL::text AS selectedpictureindex, 1 AS expanded "
-                                             "FROM generate_series(1, 3) AS i")
+        const QString query = QStringLiteral(
+                                  "SELECT 0 AS parentnode, %1 AS node, %2 AS displaytext, NULL::text AS tabtext, "
+                                  "'u_rec' AS classname, 0 AS staticclass, i AS sortorder, NULL::text AS "
+                                  "pictureindex, NULL::text AS selectedpictureindex, 1 AS expanded "
+                                  "FROM generate_series(1, 3) AS i")
                                   .arg(node, label);
         QString why;
         const int result = t.ds.of_importsqlquery(connection(QStringLiteral("app")), query, {}, &why);
@@ -455,7 +491,8 @@ private Q_SLOTS:
         // A bound on how long the user waits, with room for a busy machine; not a speed figure.
         QVERIFY2(took < timeout + 1500, qPrintable(QStringLiteral("%1 ms").arg(took)));
         QVERIFY2(why.startsWith(QLatin1String("database 'app' (QPSQL, host ")) &&
-                     QRegularExpression(message).match(why).hasMatch(), qPrintable(why));
+                     QRegularExpression(message).match(why).hasMatch(),
+                 qPrintable(why));
         QVERIFY(!why.contains(pgcluster::password()));
         QVERIFY(t.untouched());
         QVERIFY(!t.ds.of_issqlimporting());
@@ -480,7 +517,8 @@ private Q_SLOTS:
                 QVERIFY(connection(name).open());
             }
         }
-        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1, qPrintable(why));
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1,
+                 qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 3);
     }
 
@@ -770,11 +808,14 @@ private Q_SLOTS:
         script.setProcessEnvironment(env);
         script.setProcessChannelMode(QProcess::MergedChannels);
         const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=demo user=%3")
-                                     .arg(cluster->socketdir()).arg(pgcluster::port()).arg(pgcluster::user());
+                                     .arg(cluster->socketdir())
+                                     .arg(pgcluster::port())
+                                     .arg(pgcluster::user());
         const QString bin = pgcluster::bindir();
         env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         script.setProcessEnvironment(env);
-        script.start(QStringLiteral(ZEMEXP_SOURCE_DIR "/scripts/make-modules-db"), {QStringLiteral("--postgres"), conninfo});
+        script.start(QStringLiteral(ZEMEXP_SOURCE_DIR "/scripts/make-modules-db"),
+                     {QStringLiteral("--postgres"), conninfo});
         QVERIFY(script.waitForFinished(30000));
         QVERIFY2(script.exitCode() == 0, script.readAll().constData());
 
@@ -784,8 +825,9 @@ private Q_SLOTS:
         QVERIFY2(fromjson.ds.of_importjsonfile(QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.json"), &why) == 1,
                  qPrintable(why));
         moduletable fromserver;
-        QVERIFY2(fromserver.ds.of_importsqlquery(connection(QStringLiteral("demo")), rolequery, {QStringLiteral("admin")},
-                                                 &why) == 1, qPrintable(why));
+        QVERIFY2(fromserver.ds.of_importsqlquery(connection(QStringLiteral("demo")), rolequery,
+                                                 {QStringLiteral("admin")}, &why) == 1,
+                 qPrintable(why));
         QCOMPARE(fromserver.ds.rowcount(), fromjson.ds.rowcount());
         sqlmodulewatcher watcher;
         watcher.of_setreloader([] { return QString(); });
@@ -816,9 +858,12 @@ private Q_SLOTS:
         QTest::newRow("password on the command line")
             << QStringList{"--modules-sql", "QPSQL", "host=%s dbname=app password=shown"} << ""
             << "a password on the command line can be read by every user";
-        QTest::newRow("unknown driver") << QStringList{"--modules-sql", "QNOSUCH", options} << "" << "no Qt SQL driver";
-        QTest::newRow("no options") << QStringList{"--modules-sql", "QPSQL"} << "" << "needs the connection options";
-        QTest::newRow("role without a server") << QStringList{"--role", "clerk"} << "" << "--role only applies";
+        QTest::newRow("unknown driver") << QStringList{"--modules-sql", "QNOSUCH", options} << ""
+                                        << "no Qt SQL driver";
+        QTest::newRow("no options") << QStringList{"--modules-sql", "QPSQL"} << ""
+                                    << "needs the connection options";
+        QTest::newRow("role without a server") << QStringList{"--role", "clerk"} << ""
+                                               << "--role only applies";
     }
     void demoFromTheServer()
     {
@@ -866,9 +911,7 @@ private Q_SLOTS:
         watcher->of_setchecks(50, 50);
         watcher->of_setreloader([&] {
             QString error;
-            return t.ds.of_importsql(connection(lossy), QStringLiteral("modules"), &error) == 1
-                       ? QString()
-                       : error;
+            return t.ds.of_importsql(connection(lossy), QStringLiteral("modules"), &error) == 1 ? QString() : error;
         });
         QSignalSpy lost(watcher.get(), &sqlmodulewatcher::connectionlost);
         QSignalSpy back(watcher.get(), &sqlmodulewatcher::reconnected);
@@ -879,7 +922,8 @@ private Q_SLOTS:
         QVERIFY(cluster->stop());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^QSocketNotifier: Invalid socket")));
         QTRY_COMPARE(lost.count(), 1);
-        QVERIFY2(lost.at(0).at(0).toString().contains(QLatin1String("connection lost")), qPrintable(lost.at(0).at(0).toString()));
+        QVERIFY2(lost.at(0).at(0).toString().contains(QLatin1String("connection lost")),
+                 qPrintable(lost.at(0).at(0).toString()));
         QVERIFY(!lost.at(0).at(0).toString().contains(pgcluster::password()));
         QCOMPARE(t.ds.rowcount(), 3); // the last table stays
         QTest::qWait(300);            // retries fail while the server is down, and are not said again

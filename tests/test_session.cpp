@@ -217,9 +217,10 @@ private Q_SLOTS:
     {
         auto w = newwindow();
         explorerstate st;
-        st.modules = {{3, QStringLiteral("u_note"), QStringLiteral("Memo"), {{QStringLiteral("text"), QStringLiteral("m")}}},
-                      {11, QStringLiteral("u_rec"), QStringLiteral("A"), {}},
-                      {20, QStringLiteral("u_missing"), QStringLiteral("Missing"), {}, true}};
+        st.modules = {
+            {3, QStringLiteral("u_note"), QStringLiteral("Memo"), {{QStringLiteral("text"), QStringLiteral("m")}}},
+            {11, QStringLiteral("u_rec"), QStringLiteral("A"), {}},
+            {20, QStringLiteral("u_missing"), QStringLiteral("Missing"), {}, true}};
         st.front = 11;
         st.selected = 11;
         eventlog().clear();
@@ -240,15 +241,16 @@ private Q_SLOTS:
         explorerstate st;
         st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}},
                       {99, QStringLiteral("u_rec"), QStringLiteral("Gone"), {}},
-                      {3, QStringLiteral("u_rec"), QStringLiteral("Memo"), {}},       // the node names u_note now
-                      {11, QStringLiteral("u_nolonger"), QStringLiteral("A"), {}},    // not the node's class
+                      {3, QStringLiteral("u_rec"), QStringLiteral("Memo"), {}},         // the node names u_note now
+                      {11, QStringLiteral("u_nolonger"), QStringLiteral("A"), {}},      // not the node's class
                       {20, QStringLiteral("u_missing"), QStringLiteral("Missing"), {}}, // was there, is gone
                       {12, QStringLiteral("u_rec"), QStringLiteral("B"), {}}};
         st.front = 99;
         st.selected = 99;
         st.back = {99, 2, 98, 1};
         st.collapsed = {97, 10};
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied: 1 module.*gone skipped; 3 module")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("partly applied: 1 module.*gone skipped; 3 module")));
         QString problem;
         QCOMPARE(w->explorer->of_restorestate(st.of_tovariant(), &problem), 0);
         QVERIFY(!problem.isEmpty());
@@ -331,10 +333,12 @@ private Q_SLOTS:
             "modules":[{"node":2,"class":"u_note","tabtext":"Docs"},{"node":"3","class":"u_note"},7,
                        {"node":1e300,"class":"u_rec"},{"node":11,"class":"u_rec","state":"not a map"}],
             "back":"Home","forward":[1,null,2.5],"splitter":[100,-3],"treeshown":"no","front":2})";
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied: 4 entries of \"modules\"")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("partly applied: 4 entries of \"modules\"")));
         QCOMPARE(w->explorer->of_restorestate(*explorerstate::of_parse(bytes)), 0);
         QCOMPARE(tabtexts(*w), QStringList{"Docs"});
-        QCOMPARE(w->explorer->of_getnavigator()->of_getforwardlist(), std::vector<int>{w->handle(QStringLiteral("Home"))});
+        QCOMPARE(w->explorer->of_getnavigator()->of_getforwardlist(),
+                 std::vector<int>{w->handle(QStringLiteral("Home"))});
         QVERIFY(w->tree->isVisible());
     }
 

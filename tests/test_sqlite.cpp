@@ -131,8 +131,9 @@ private Q_SLOTS:
         moduletable t;
         QString why;
         const QString evil = QStringLiteral("0 OR 1=1");
-        QCOMPARE(t.ds.of_importsqlitequery(path, QStringLiteral("SELECT * FROM modules WHERE parentnode = ?"),
-                                           {evil}, &why), 1);
+        QCOMPARE(t.ds.of_importsqlitequery(path, QStringLiteral("SELECT * FROM modules WHERE parentnode = ?"), {evil},
+                                           &why),
+                 1);
         QCOMPARE(t.ds.rowcount(), 0); // the text is a value, never SQL
         QCOMPARE(t.ds.of_importsqlitequery(path, QStringLiteral("SELECT * FROM modules WHERE parentnode = ?"), {2}, &why),
                  1);
@@ -145,17 +146,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file") << QStringList{} << "modules" << "no such file";
-        QTest::newRow("no such table") << QStringList{createtable} << "nodes" << "no table or view 'nodes'";
-        QTest::newRow("a name that is not a table") << QStringList{createtable, rows}
-                                                    << "modules; DROP TABLE modules" << "no table";
-        QTest::newRow("missing column") << QStringList{QStringLiteral("CREATE TABLE modules (node INTEGER, displaytext TEXT)")}
-                                        << "modules" << "missing column 'parentnode'";
-        QTest::newRow("a name carrying SQL") << QStringList{createtable, rows}
-                                             << "x\"; DROP TABLE modules; --" << "no table or view";
+        QTest::newRow("missing file") << QStringList{} << "modules"
+                                      << "no such file";
+        QTest::newRow("no such table") << QStringList{createtable} << "nodes"
+                                       << "no table or view 'nodes'";
+        QTest::newRow("a name that is not a table") << QStringList{createtable, rows} << "modules; DROP TABLE modules"
+                                                    << "no table";
+        QTest::newRow("missing column") << QStringList{QStringLiteral(
+                                               "CREATE TABLE modules (node INTEGER, displaytext TEXT)")}
+                                        << "modules"
+                                        << "missing column 'parentnode'";
+        QTest::newRow("a name carrying SQL") << QStringList{createtable, rows} << "x\"; DROP TABLE modules; --"
+                                             << "no table or view";
         QTest::newRow("text in a number column")
             << QStringList{createtable, QStringLiteral("INSERT INTO modules (node, displaytext) VALUES ('x', 'A')")}
-            << "modules" << "row 1, column 'node': expected a number";
+            << "modules"
+            << "row 1, column 'node': expected a number";
     }
     void faultsLeaveTheRowsAlone()
     {
@@ -204,8 +210,8 @@ private Q_SLOTS:
     void aViewLoadsAsATableDoes()
     {
         QTemporaryDir dir;
-        const QString path = makedb(dir, {createtable, rows,
-                                          QStringLiteral("CREATE VIEW visible AS SELECT * FROM modules WHERE node < 3")});
+        const QString path = makedb(
+            dir, {createtable, rows, QStringLiteral("CREATE VIEW visible AS SELECT * FROM modules WHERE node < 3")});
         moduletable t;
         QString why;
         QVERIFY2(t.ds.of_importsqlite(path, QStringLiteral("visible"), &why) == 1, qPrintable(why));
@@ -227,11 +233,16 @@ private Q_SLOTS:
         QTest::newRow("DELETE in a CTE") << "WITH x AS (SELECT 1) DELETE FROM modules" << onlyread;
         QTest::newRow("a write after a select") << "SELECT * FROM modules; DELETE FROM modules"
                                                 << "more than one statement";
-        QTest::newRow("two selects") << "SELECT * FROM modules; SELECT * FROM modules" << "more than one statement";
-        QTest::newRow("empty") << "" << "the query is empty";
-        QTest::newRow("blanks") << "  \n " << "the query is empty";
-        QTest::newRow("only a comment") << "-- nothing" << "the query is empty";
-        QTest::newRow("no such column") << "SELECT nosuch FROM modules" << ": no such column: nosuch";
+        QTest::newRow("two selects") << "SELECT * FROM modules; SELECT * FROM modules"
+                                     << "more than one statement";
+        QTest::newRow("empty") << ""
+                               << "the query is empty";
+        QTest::newRow("blanks") << "  \n "
+                                << "the query is empty";
+        QTest::newRow("only a comment") << "-- nothing"
+                                        << "the query is empty";
+        QTest::newRow("no such column") << "SELECT nosuch FROM modules"
+                                        << ": no such column: nosuch";
     }
     void queryThatWouldWriteIsRefused()
     {
@@ -259,7 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::newRow("trailing semicolon and comment") << "SELECT * FROM modules; -- all" << 3;
         QTest::newRow("recursive CTE") << "WITH RECURSIVE sub(n) AS (SELECT 2 UNION SELECT node FROM modules, sub "
-                                          "WHERE parentnode = n) SELECT * FROM modules WHERE node IN sub" << 2;
+                                          "WHERE parentnode = n) SELECT * FROM modules WHERE node IN sub"
+                                       << 2;
         QTest::newRow("functions") << "SELECT * FROM modules WHERE lower(displaytext) LIKE 'o%'" << 2;
     }
     void readOnlyQueriesStillRun()
@@ -282,11 +294,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("directory") << "directory" << "is a directory";
-        QTest::newRow("FIFO") << "fifo" << "is not a regular file";
-        QTest::newRow("device") << "device" << "is not a regular file";
-        QTest::newRow("larger than the limit") << "large" << "larger than the read limit of 1024 bytes";
-        QTest::newRow("no file name") << "empty" << "no file name given";
+        QTest::newRow("directory") << "directory"
+                                   << "is a directory";
+        QTest::newRow("FIFO") << "fifo"
+                              << "is not a regular file";
+        QTest::newRow("device") << "device"
+                                << "is not a regular file";
+        QTest::newRow("larger than the limit") << "large"
+                                               << "larger than the read limit of 1024 bytes";
+        QTest::newRow("no file name") << "empty"
+                                      << "no file name given";
     }
     void onlyRegularFilesWithinTheLimit()
     {
@@ -372,8 +389,9 @@ private Q_SLOTS:
         QCOMPARE(t.ds.rowcount(), 3);
         if (immutable) {
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("modules.db")});
-            QVERIFY2(t.ds.of_importsqlitequery(path, QStringLiteral("SELECT * FROM modules WHERE node = ?"), {2}, &why)
-                         == 1, qPrintable(why));
+            QVERIFY2(t.ds.of_importsqlitequery(path, QStringLiteral("SELECT * FROM modules WHERE node = ?"), {2},
+                                               &why) == 1,
+                     qPrintable(why));
             QCOMPARE(t.ds.rowcount(), 1);
         }
 

@@ -262,13 +262,15 @@ private Q_SLOTS:
         for (const auto& k : translator.asked) {
             const char* d = k.disambiguation.isEmpty() ? nullptr : k.disambiguation.constData();
             const auto found = [&](const QTranslator& t) { // plain texts answer to -1, plural ones to a count
-                return !t.translate(k.context, k.source, d, -1).isEmpty() || !t.translate(k.context, k.source, d, 2).isEmpty();
+                return !t.translate(k.context, k.source, d, -1).isEmpty() ||
+                       !t.translate(k.context, k.source, d, 2).isEmpty();
             };
             if (!found(library) && !found(demo))
                 untranslated << QString::fromUtf8(k.context + " / " + k.source);
         }
         QVERIFY(translator.asked.size() > 50);
-        QVERIFY2(untranslated.isEmpty(), qPrintable(QStringLiteral("no German text for:\n") + untranslated.join(QLatin1Char('\n'))));
+        QVERIFY2(untranslated.isEmpty(),
+                 qPrintable(QStringLiteral("no German text for:\n") + untranslated.join(QLatin1Char('\n'))));
     }
 
     // The one call a host makes: German for a German locale, nothing for English.

@@ -24,8 +24,9 @@ QVBoxLayout* of_pagelayout(QWidget* page, const QString& heading, const QString&
         QPalette muted = text->palette();
         const QColor ink = muted.color(QPalette::WindowText);
         const QColor paper = muted.color(QPalette::Window);
-        muted.setColor(QPalette::WindowText, QColor((ink.red() * 2 + paper.red()) / 3, (ink.green() * 2 + paper.green()) / 3,
-                                                    (ink.blue() * 2 + paper.blue()) / 3));
+        muted.setColor(QPalette::WindowText,
+                       QColor((ink.red() * 2 + paper.red()) / 3, (ink.green() * 2 + paper.green()) / 3,
+                              (ink.blue() * 2 + paper.blue()) / 3));
         text->setPalette(muted);
         layout->addWidget(text);
     }

@@ -27,14 +27,22 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
            "it with (*), and closing it, by any route, asks whether to save."));
 
     m_saved = {
-        {QStringLiteral("10231"), QStringLiteral("Alder & Sons"), QStringLiteral("2024-10-02"), QStringLiteral("1,240.00"), tr("Shipped")},
-        {QStringLiteral("10232"), QStringLiteral("Bluefin Traders"), QStringLiteral("2024-10-09"), QStringLiteral("318.50"), tr("Shipped")},
-        {QStringLiteral("10233"), QStringLiteral("Cedar Street Bakery"), QStringLiteral("2024-10-17"), QStringLiteral("96.20"), tr("Open")},
-        {QStringLiteral("10234"), QStringLiteral("Delta Tools"), QStringLiteral("2024-11-03"), QStringLiteral("2,870.00"), tr("Invoiced")},
-        {QStringLiteral("10235"), QStringLiteral("Elm Grove Farm"), QStringLiteral("2024-11-21"), QStringLiteral("455.75"), tr("Open")},
-        {QStringLiteral("10236"), QStringLiteral("Fjord Logistics"), QStringLiteral("2024-12-01"), QStringLiteral("12,300.00"), tr("On hold")},
-        {QStringLiteral("10237"), QStringLiteral("Granite Works"), QStringLiteral("2024-12-08"), QStringLiteral("730.40"), tr("Open")},
-        {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"), QStringLiteral("64.90"), tr("Shipped")},
+        {QStringLiteral("10231"), QStringLiteral("Alder & Sons"), QStringLiteral("2024-10-02"),
+         QStringLiteral("1,240.00"), tr("Shipped")},
+        {QStringLiteral("10232"), QStringLiteral("Bluefin Traders"), QStringLiteral("2024-10-09"),
+         QStringLiteral("318.50"), tr("Shipped")},
+        {QStringLiteral("10233"), QStringLiteral("Cedar Street Bakery"), QStringLiteral("2024-10-17"),
+         QStringLiteral("96.20"), tr("Open")},
+        {QStringLiteral("10234"), QStringLiteral("Delta Tools"), QStringLiteral("2024-11-03"),
+         QStringLiteral("2,870.00"), tr("Invoiced")},
+        {QStringLiteral("10235"), QStringLiteral("Elm Grove Farm"), QStringLiteral("2024-11-21"),
+         QStringLiteral("455.75"), tr("Open")},
+        {QStringLiteral("10236"), QStringLiteral("Fjord Logistics"), QStringLiteral("2024-12-01"),
+         QStringLiteral("12,300.00"), tr("On hold")},
+        {QStringLiteral("10237"), QStringLiteral("Granite Works"), QStringLiteral("2024-12-08"),
+         QStringLiteral("730.40"), tr("Open")},
+        {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"),
+         QStringLiteral("64.90"), tr("Shipped")},
     };
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({tr("Order"), tr("Customer"), tr("Date"), tr("Amount"), tr("Status")});
@@ -130,14 +138,9 @@ int u_orders::ke_explorer_closequery()
     request.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     request.defaultbutton = QMessageBox::Save;
     switch (zemexp::messagebox::of_show(this, request)) {
-    case QMessageBox::Save:
-        of_save();
-        return 1;
-    case QMessageBox::Discard:
-        of_discard();
-        return 1;
-    default:
-        return -1;
+    case QMessageBox::Save: of_save(); return 1;
+    case QMessageBox::Discard: of_discard(); return 1;
+    default: return -1;
     }
 }
 

@@ -146,7 +146,8 @@ QString pgcluster::run(const QString& program, const QStringList& arguments, int
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_dir);
     if (m_asroot)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), m_runas, QStringLiteral("--"), program} + arguments);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), m_runas, QStringLiteral("--"), program} + arguments);
     else
         p.start(program, arguments);
     if (!p.waitForStarted())
@@ -180,9 +181,9 @@ bool pgcluster::stop()
 {
     if (!alive(postmasterof(m_dir)))
         return true;
-    return run(m_bin + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), m_dir + QStringLiteral("/data"),
-                                                   QStringLiteral("-m"), QStringLiteral("immediate"),
-                                                   QStringLiteral("-w"), QStringLiteral("stop")})
+    return run(m_bin + QStringLiteral("/pg_ctl"),
+               {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-m"),
+                QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")})
         .isEmpty();
 }
 
@@ -238,10 +239,13 @@ QString pgcluster::psql(const QStringList& statements, const QString& dbname) co
 
 QString pgcluster::psql(const QStringList& statements, const QString& dbname, QString* output) const
 {
-    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_dir,
-                     QStringLiteral("-p"), QString::number(port()), QStringLiteral("-U"), user(), QStringLiteral("-d"),
-                     dbname};
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"),
+                     QStringLiteral("-A"), QStringLiteral("-t"),
+                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                     QStringLiteral("-h"), m_dir,
+                     QStringLiteral("-p"), QString::number(port()),
+                     QStringLiteral("-U"), user(),
+                     QStringLiteral("-d"), dbname};
     for (const QString& s : statements)
         args << QStringLiteral("-c") << s;
     return run(m_bin + QStringLiteral("/psql"), args, 30000, output);

@@ -15,9 +15,8 @@ moduletable::moduletable()
     ds.of_setdataobject(QStringLiteral("explorer_tree"));
 }
 
-int moduletable::add(int parentnode, int node, const QString& label, const QString& classname,
-                     const QVariant& sortorder, const QString& tabtext, const QString& picture,
-                     const QString& selectedpicture, int expanded)
+int moduletable::add(int parentnode, int node, const QString& label, const QString& classname, const QVariant& sortorder,
+                     const QString& tabtext, const QString& picture, const QString& selectedpicture, int expanded)
 {
     const int r = ds.insertrow();
     ds.setitem(r, QStringLiteral("parentnode"), double(parentnode));
@@ -329,7 +328,8 @@ QString leftovers()
 {
     QStringList left;
     if (QWidget::mouseGrabber())
-        left << QStringLiteral("mouse grabbed by ") + QString::fromLatin1(QWidget::mouseGrabber()->metaObject()->className());
+        left << QStringLiteral("mouse grabbed by ") +
+                    QString::fromLatin1(QWidget::mouseGrabber()->metaObject()->className());
     if (QWidget::keyboardGrabber())
         left << QStringLiteral("keyboard grabbed");
     if (QApplication::activePopupWidget())

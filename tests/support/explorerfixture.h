@@ -23,10 +23,10 @@
 
 /// In a test helper that answers bool: records a failed check in the running test and answers
 /// false, so the caller's QVERIFY(helper(...)) stops the test there.
-#define ZX_REQUIRE(cond, message)                                                                  \
-    do {                                                                                           \
-        if (!QTest::qVerify(static_cast<bool>(cond), #cond, message, __FILE__, __LINE__))          \
-            return false;                                                                          \
+#define ZX_REQUIRE(cond, message)                                                                                      \
+    do {                                                                                                               \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, message, __FILE__, __LINE__))                              \
+            return false;                                                                                              \
     } while (false)
 
 namespace zemexp::test {
@@ -151,14 +151,14 @@ QString leftovers();
 } // namespace zemexp::test
 
 /// Test main: offscreen by default, the recording prompter and the test modules installed.
-#define ZEMEXP_TEST_MAIN(TestObject)                                                                \
-    int main(int argc, char** argv)                                                                 \
-    {                                                                                               \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
-        QApplication app(argc, argv);                                                               \
-        zemexp::test::installtestprompter();                                                       \
-        zemexp::test::registertestmodules();                                                       \
-        TestObject tc;                                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                       \
+#define ZEMEXP_TEST_MAIN(TestObject)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        QApplication app(argc, argv);                                                                                  \
+        zemexp::test::installtestprompter();                                                                           \
+        zemexp::test::registertestmodules();                                                                           \
+        TestObject tc;                                                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

@@ -38,10 +38,10 @@ void expansiontracker::track()
         else
             m_changes.insert(h, expanded);
     };
-    m_connections.push_back(QObject::connect(m_tree, &QTreeView::expanded, &m_context,
-                                             [note](const QModelIndex& i) { note(i, true); }));
-    m_connections.push_back(QObject::connect(m_tree, &QTreeView::collapsed, &m_context,
-                                             [note](const QModelIndex& i) { note(i, false); }));
+    m_connections.push_back(
+        QObject::connect(m_tree, &QTreeView::expanded, &m_context, [note](const QModelIndex& i) { note(i, true); }));
+    m_connections.push_back(
+        QObject::connect(m_tree, &QTreeView::collapsed, &m_context, [note](const QModelIndex& i) { note(i, false); }));
     // A refill starts from the table's expansion again, under new handles.
     m_connections.push_back(
         QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, [this] { m_changes.clear(); }));

@@ -10,7 +10,8 @@ tabledefinition explorer_tree::of_definition()
         return columndef{QString::fromLatin1(col), columntype::string, 256, QVariant(), QString::fromLatin1(header)};
     };
     const auto number = [](const char* col, const char* header, QVariant initial) {
-        return columndef{QString::fromLatin1(col), columntype::number, 0, std::move(initial), QString::fromLatin1(header)};
+        return columndef{QString::fromLatin1(col), columntype::number, 0, std::move(initial),
+                         QString::fromLatin1(header)};
     };
     tabledefinition d;
     d.name = QStringLiteral("explorer_tree"); // not `name`: this runs during static initialisation

@@ -48,7 +48,7 @@ public:
         enabling enabled;
         bool checkable;
         void (*run)(n_explorer& explorer, bool checked); ///< what triggering the action does
-        bool newgroup = false; ///< a separator before it in its menu
+        bool newgroup = false;                           ///< a separator before it in its menu
     };
 
     static inline const QString back = QStringLiteral("back");
@@ -99,7 +99,7 @@ private:
     QPointer<n_explorer> m_explorer;
     QPointer<QWidget> m_anchor;
     QPointer<u_dwtoolbar> m_toolbar;
-    std::vector<QAction*> m_actions; // children of this object, in table order
+    std::vector<QAction*> m_actions;    // children of this object, in table order
     std::vector<QAction*> m_separators; // per row: the separator before it in a menu, or nullptr
     bool m_enabled = true;
     bool m_filtering = false;

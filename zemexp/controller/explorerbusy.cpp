@@ -52,7 +52,8 @@ void explorerbusy::post()
     if (m_posted)
         return;
     m_posted = true;
-    QMetaObject::invokeMethod(&m_owner, [this] { drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_owner, [this] { drain(); }, Qt::QueuedConnection);
 }
 
 void explorerbusy::drain()

@@ -22,11 +22,10 @@
 namespace zemexp {
 
 explorerclosing::explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose,
-                                 moduleslots& slots, explorerselection& selection,
-                                 explorerfront& front, explorersessions& sessions, exploreractions& actions,
-                                 explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_forceclose(forceclose), m_slots(slots),
-      m_selection(selection), m_front(front), m_sessions(sessions), m_actions(actions), m_announcer(announcer)
+                                 moduleslots& slots, explorerselection& selection, explorerfront& front,
+                                 explorersessions& sessions, exploreractions& actions, explorersignals& announcer)
+    : m_explorer(explorer), m_parts(parts), m_forceclose(forceclose), m_slots(slots), m_selection(selection),
+      m_front(front), m_sessions(sessions), m_actions(actions), m_announcer(announcer)
 {
 }
 
@@ -35,8 +34,8 @@ veto explorerclosing::closequery(u_explorer* m)
     if (!n_explorer::of_islive(m))
         return veto::refuse;
     QPointer<u_explorer> guard = m;
-    const int answer =
-        m_parts.busy.ask(m, m->nodeid(), "ke_explorer_closequery", -1, [&] { return m->ke_explorer_closequery(); });
+    const int answer = m_parts.busy.ask(m, m->nodeid(), "ke_explorer_closequery", -1,
+                                        [&] { return m->ke_explorer_closequery(); });
     return n_explorer::of_islive(guard) ? vetofrommodule(answer) : veto::refuse; // gone already: nothing left to close
 }
 
@@ -64,7 +63,8 @@ void explorerclosing::closecurrent()
         m_selection.followselectedtab(); // the module may have closed or deleted itself while it was asked
     }
     if (m_parts.tree && m_parts.tree->of_islocked()) {
-        QMetaObject::invokeMethod(&m_explorer, [e = &m_explorer] { e->of_lockcontrols(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_explorer, [e = &m_explorer] { e->of_lockcontrols(false); }, Qt::QueuedConnection);
     }
 }
 

@@ -22,8 +22,8 @@ class u_explorer;
 class explorerclosing {
 public:
     /// `forceclose` is the controller's flag `force_close`.
-    explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose,
-                    moduleslots& slots, explorerselection& selection, explorerfront& front, explorersessions& sessions,
+    explorerclosing(n_explorer& explorer, const explorerparts& parts, const bool& forceclose, moduleslots& slots,
+                    explorerselection& selection, explorerfront& front, explorersessions& sessions,
                     exploreractions& actions, explorersignals& announcer);
 
     /// The module's close question; a module that is gone (or goes while asked) refuses.

@@ -26,7 +26,8 @@ void explorerfront::show(const QString& label, int picture)
     QPointer<u_explorer> m = m_parts.current;
     if (!n_explorer::of_islive(m))
         return;
-    QString title = m_parts.busy.ask(m, m->nodeid(), "ke_overridetitle", QString(), [&] { return m->ke_overridetitle(); });
+    QString title = m_parts.busy.ask(m, m->nodeid(), "ke_overridetitle", QString(),
+                                     [&] { return m->ke_overridetitle(); });
     if (!n_explorer::of_islive(m))
         return;
     showtitle(cutmarker(title.isEmpty() ? label : title), picture);
@@ -60,14 +61,14 @@ bool explorerfront::showstatus(u_explorer* module)
     const QPointer<u_statusbar_explorer>& bar = m_parts.statusbar;
     if (!bar)
         return true;
-    const bool own =
-        m_parts.busy.ask(m, m->nodeid(), "ke_overridestatusbar", false, [&] { return m->ke_overridestatusbar(bar); });
+    const bool own = m_parts.busy.ask(m, m->nodeid(), "ke_overridestatusbar", false,
+                                      [&] { return m->ke_overridestatusbar(bar); });
     if (!n_explorer::of_islive(m))
         return false;
     if (own)
         return true;
-    const QString text =
-        m_parts.busy.ask(m, m->nodeid(), "ke_getstatustext", QString(), [&] { return m->ke_getstatustext(); });
+    const QString text = m_parts.busy.ask(m, m->nodeid(), "ke_getstatustext", QString(),
+                                          [&] { return m->ke_getstatustext(); });
     if (!n_explorer::of_islive(m))
         return false;
     bar->of_setlayout(1);

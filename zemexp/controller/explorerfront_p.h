@@ -14,8 +14,7 @@ class n_explorer;
 /// Back, Forward and Up buttons, and what they show when no module is open.
 class explorerfront {
 public:
-    explorerfront(n_explorer& explorer, const explorerparts& parts, exploreractions& actions,
-                  explorersignals& announcer);
+    explorerfront(n_explorer& explorer, const explorerparts& parts, exploreractions& actions, explorersignals& announcer);
 
     /// Title bar, Back/Forward, Close Module and status bar for the current module.
     void show(const QString& label, int picture);

@@ -14,10 +14,10 @@
 
 namespace zemexp {
 
-explorerrefresh::explorerrefresh(n_explorer& explorer, const explorerparts& parts, moduletree& tree, moduleslots& slots, explorerselection& selection,
-                                 explorerfront& front, explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_tree(tree), m_slots(slots),
-      m_selection(selection), m_front(front), m_announcer(announcer)
+explorerrefresh::explorerrefresh(n_explorer& explorer, const explorerparts& parts, moduletree& tree, moduleslots& slots,
+                                 explorerselection& selection, explorerfront& front, explorersignals& announcer)
+    : m_explorer(explorer), m_parts(parts), m_tree(tree), m_slots(slots), m_selection(selection), m_front(front),
+      m_announcer(announcer)
 {
 }
 

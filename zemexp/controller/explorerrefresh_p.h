@@ -21,9 +21,8 @@ class n_explorer;
 /// Forward and the expansion the user changed follow their nodes.
 class explorerrefresh {
 public:
-    explorerrefresh(n_explorer& explorer, const explorerparts& parts, moduletree& tree,
-                    moduleslots& slots, explorerselection& selection, explorerfront& front,
-                    explorersignals& announcer);
+    explorerrefresh(n_explorer& explorer, const explorerparts& parts, moduletree& tree, moduleslots& slots,
+                    explorerselection& selection, explorerfront& front, explorersignals& announcer);
 
     /// 1, or −1 without a table or tree.
     int refresh();

@@ -18,11 +18,10 @@
 
 namespace zemexp {
 
-explorerselection::explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab,
-                                     moduleslots& slots, const moduletree& tree, explorerfront& front,
-                                     explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_fromtab(fromtab), m_slots(slots), m_tree(tree),
-      m_front(front), m_announcer(announcer)
+explorerselection::explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab, moduleslots& slots,
+                                     const moduletree& tree, explorerfront& front, explorersignals& announcer)
+    : m_explorer(explorer), m_parts(parts), m_fromtab(fromtab), m_slots(slots), m_tree(tree), m_front(front),
+      m_announcer(announcer)
 {
 }
 
@@ -51,7 +50,7 @@ veto explorerselection::selectionveto()
     if (!n_explorer::of_islive(m))
         return veto::allow;
     const int answer = m_parts.busy.ask(m, m->nodeid(), "ke_explorer_selectionchanging", -1,
-                                          [&] { return m->ke_explorer_selectionchanging(); });
+                                        [&] { return m->ke_explorer_selectionchanging(); });
     // A module that went away while it was asked cannot hold the user.
     return n_explorer::of_islive(m) ? vetofrommodule(answer) : veto::allow;
 }
@@ -141,7 +140,7 @@ int explorerselection::tabchanging(int newindex)
     const bool selected = m_parts.tree->selectitem(m_slots.at(n).itemhandle) == 1;
     // Module code on the way may have closed or replaced the module asked for.
     return stripanswer(selected && n_explorer::of_islive(target) && target == m_parts.current ? veto::allow
-                                                                                               : veto::refuse);
+                                                                                              : veto::refuse);
 }
 
 void explorerselection::waitfortab(u_base_container* page)

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-
 namespace zemexp {
 
 enum class veto;
@@ -24,8 +23,8 @@ class u_explorer;
 class explorerselection {
 public:
     /// `fromtab` is the controller's flag `ib_fromtabselection`.
-    explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab,
-                      moduleslots& slots, const moduletree& tree, explorerfront& front, explorersignals& announcer);
+    explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab, moduleslots& slots,
+                      const moduletree& tree, explorerfront& front, explorersignals& announcer);
 
     /// The tree asks before its selection changes; the tree's answer.
     int changing(int newhandle);

@@ -73,8 +73,8 @@ bool sameentry(const explorerstate::module& m, int node, const QString& classnam
 
 } // namespace
 
-explorersessions::explorersessions(n_explorer& explorer, const explorerparts& parts, bool& fromtab,
-                                   moduleslots& slots, const moduletree& tree, const expansiontracker& expansion,
+explorersessions::explorersessions(n_explorer& explorer, const explorerparts& parts, bool& fromtab, moduleslots& slots,
+                                   const moduletree& tree, const expansiontracker& expansion,
                                    explorerselection& selection, explorerfront& front)
     : m_explorer(explorer), m_parts(parts), m_fromtab(fromtab), m_slots(slots), m_tree(tree), m_expansion(expansion),
       m_selection(selection), m_front(front)
@@ -107,8 +107,8 @@ void explorersessions::savemodules(explorerstate& st)
         if (n < 1)
             continue;
         const str_module& s = m_slots.at(n);
-        explorerstate::module entry{m_slots.openingnode(n), s.classname, sheets->tabText(tab - 1), {},
-                                    !moduleregistry::of_contains(s.classname)};
+        explorerstate::module entry{
+            m_slots.openingnode(n), s.classname, sheets->tabText(tab - 1), {}, !moduleregistry::of_contains(s.classname)};
         entry.state = savemodulestate(m_parts.busy, m);
         st.modules.push_back(std::move(entry));
     }
@@ -443,8 +443,9 @@ void explorersessions::addrecentlyclosedmenu(QMenu* menu)
         const explorerstate::module& m = m_closed[i];
         QAction* action = recent->addAction(m.tabtext.isEmpty() ? m.classname : m.tabtext);
         // The window's action does the work; the entry only shows its keys.
-        const QAction* reopenaction =
-            i == 0 && m_explorer.of_shortcutsenabled() ? m_explorer.of_getaction(exploreractions::reopenclosed) : nullptr;
+        const QAction* reopenaction = i == 0 && m_explorer.of_shortcutsenabled()
+                                          ? m_explorer.of_getaction(exploreractions::reopenclosed)
+                                          : nullptr;
         if (reopenaction)
             action->setShortcut(reopenaction->shortcut());
         // Found again when chosen: the list may have changed while the menu was open.

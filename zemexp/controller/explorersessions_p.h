@@ -58,8 +58,7 @@ private:
     void savesplitter(explorerstate& st) const;
 
     [[nodiscard]] QHash<int, int> itemsof(const explorerstate& state) const;
-    [[nodiscard]] plan planmodules(const explorerstate& state, const QHash<int, int>& handles,
-                                   QStringList& notes) const;
+    [[nodiscard]] plan planmodules(const explorerstate& state, const QHash<int, int>& handles, QStringList& notes) const;
     void makeway(const QSet<int>& plannednodes);
     std::vector<QPointer<u_explorer>> openplanned(const plan& p, const QHash<int, int>& handles, QStringList& notes);
     void ordertabs(const std::vector<QPointer<u_explorer>>& opened);

@@ -44,10 +44,8 @@ bool isnumber(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -59,7 +57,9 @@ std::optional<int> wholenumber(const QVariant& v)
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt) {
         bool ok = false;
         const qlonglong n = v.toLongLong(&ok);
-        if (!ok || (v.typeId() == QMetaType::ULongLong && v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<int>::max())) ||
+        if (!ok ||
+            (v.typeId() == QMetaType::ULongLong &&
+             v.toULongLong() > static_cast<qulonglong>(std::numeric_limits<int>::max())) ||
             n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             return std::nullopt;
         return static_cast<int>(n);
@@ -234,7 +234,8 @@ std::optional<explorerstate> explorerstate::of_fromvariant(const QVariantMap& va
     if (!v || *v < 1)
         return fail(QStringLiteral("it has no valid format version"));
     if (*v > version)
-        return fail(QStringLiteral("it was written by a newer version (format %1; this one reads %2)").arg(*v).arg(version));
+        return fail(
+            QStringLiteral("it was written by a newer version (format %1; this one reads %2)").arg(*v).arg(version));
 
     problems p;
     explorerstate s;

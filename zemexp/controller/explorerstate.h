@@ -29,21 +29,21 @@ public:
         int node = 0;
         QString classname;
         QString tabtext;
-        QVariantMap state; ///< what the module's `ke_savestate` gave
+        QVariantMap state;        ///< what the module's `ke_savestate` gave
         bool placeholder = false; ///< the class was missing when saved: the placeholder was shown
         friend bool operator==(const module&, const module&) = default;
     };
 
-    std::vector<module> modules;   ///< the open modules in tab order
-    int front = 0;                 ///< node of the module in front; 0 for none
-    int selected = 0;              ///< node of the selected tree item; 0 for none
-    std::vector<int> back;         ///< the Back list, nearest first
-    std::vector<int> forward;      ///< the Forward list, nearest first
-    std::vector<int> expanded;     ///< nodes expanded although the table has them collapsed
-    std::vector<int> collapsed;    ///< nodes collapsed although the table has them expanded
-    QList<int> splitter;           ///< the splitter's sizes; empty when unknown
+    std::vector<module> modules; ///< the open modules in tab order
+    int front = 0;               ///< node of the module in front; 0 for none
+    int selected = 0;            ///< node of the selected tree item; 0 for none
+    std::vector<int> back;       ///< the Back list, nearest first
+    std::vector<int> forward;    ///< the Forward list, nearest first
+    std::vector<int> expanded;   ///< nodes expanded although the table has them collapsed
+    std::vector<int> collapsed;  ///< nodes collapsed although the table has them expanded
+    QList<int> splitter;         ///< the splitter's sizes; empty when unknown
     bool treeshown = true;
-    std::vector<module> closed;    ///< recently closed modules, most recent first
+    std::vector<module> closed; ///< recently closed modules, most recent first
 
     friend bool operator==(const explorerstate&, const explorerstate&) = default;
 

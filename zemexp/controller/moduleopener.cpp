@@ -19,8 +19,8 @@
 
 namespace zemexp {
 
-moduleopener::moduleopener(n_explorer& explorer, const explorerparts& parts, moduleslots& slots,
-                           const moduletree& tree, explorersessions& sessions, explorersignals& announcer)
+moduleopener::moduleopener(n_explorer& explorer, const explorerparts& parts, moduleslots& slots, const moduletree& tree,
+                           explorersessions& sessions, explorersignals& announcer)
     : m_explorer(explorer), m_parts(parts), m_slots(slots), m_tree(tree), m_sessions(sessions), m_announcer(announcer)
 {
 }
@@ -49,7 +49,7 @@ u_explorer* moduleopener::opennew(openrequest& r)
     if (m_explorer.of_getobjectindex(module) < 1)
         return nullptr;
     const bool initialized = m_parts.busy.run(module, r.node, "ke_explorer_initialize",
-                                                [&] { module->of_register(&m_explorer, r.node); });
+                                              [&] { module->of_register(&m_explorer, r.node); });
     if (!initialized && n_explorer::of_islive(module)) {
         const sheeteventsuspension quiet(m_parts.sheets); // a failed open moves nothing
         m_parts.sheets->of_closetab(m_parts.sheets->of_getindex(module));
@@ -62,7 +62,8 @@ u_explorer* moduleopener::opennew(openrequest& r)
     bringtofront(m_explorer.of_getobjectindex(module), r, false);
     if (known) {
         m_explorer.ke_moduleopened(r.classname, r.tabtext);
-        m_announcer.notify([e = &m_explorer, module, c = r.classname, t = r.tabtext] { Q_EMIT e->moduleopened(module, c, t); });
+        m_announcer.notify(
+            [e = &m_explorer, module, c = r.classname, t = r.tabtext] { Q_EMIT e->moduleopened(module, c, t); });
     }
     return module;
 }
@@ -80,15 +81,13 @@ u_explorer* moduleopener::opentab(openrequest& r, bool& known)
         statusbar->of_settext(1, n_explorer::tr("Opening module %1...").arg(r.tabtext));
     }
     // The slot is recorded before the module's own code runs, so that code already finds it.
-    u_base_container* opened = sheets->of_opentab(
-        r.tabtext, known ? r.classname : QStringLiteral("u_explorer_invalid"), r.item.SelectedPictureIndex,
-        [&](u_base_container* c) {
-            if (auto* m = qobject_cast<u_explorer*>(c))
-                m_slots.record(r, m);
-        });
+    u_base_container* opened = sheets->of_opentab(r.tabtext, known ? r.classname : QStringLiteral("u_explorer_invalid"),
+                                                  r.item.SelectedPictureIndex, [&](u_base_container* c) {
+                                                      if (auto* m = qobject_cast<u_explorer*>(c))
+                                                          m_slots.record(r, m);
+                                                  });
     auto* module = qobject_cast<u_explorer*>(opened);
-    if (known && module && r.classname != u_sheets_explorer::placeholderclass &&
-        qobject_cast<u_explorer_invalid*>(module))
+    if (known && module && r.classname != u_sheets_explorer::placeholderclass && qobject_cast<u_explorer_invalid*>(module))
         known = false; // its factory failed: the placeholder stands in, as for a missing class
     if (opened && !module)
         sheets->of_closetab(sheets->of_getindex(opened)); // not a module: nothing the shell can drive

@@ -59,22 +59,20 @@ struct n_explorer::Private {
 };
 
 n_explorer::Private::Private(n_explorer& q)
-    : busy(q),
-      parts{q.itv,          q.iuo_sheets,    q.iuo_dwtoolbar, q.iuo_splitter,
-            q.iuo_title,    q.iuo_statusbar, q.inv_nav,       q.iuo_current_explorer, busy},
-      actions(std::make_unique<exploreractions>(&q)),
-      tree(std::make_unique<moduletree>(q.ids_modules, q.itv)),
+    : busy(q), parts{q.itv,       q.iuo_sheets,    q.iuo_dwtoolbar, q.iuo_splitter,
+                     q.iuo_title, q.iuo_statusbar, q.inv_nav,       q.iuo_current_explorer,
+                     busy},
+      actions(std::make_unique<exploreractions>(&q)), tree(std::make_unique<moduletree>(q.ids_modules, q.itv)),
       modules(std::make_unique<moduleslots>(q.istr_modules, q.itv, q.iuo_sheets, *tree)),
       announcer(std::make_unique<explorersignals>(q, parts)),
       front(std::make_unique<explorerfront>(q, parts, *actions, *announcer)),
-      selection(std::make_unique<explorerselection>(q, parts, q.ib_fromtabselection, *modules, *tree,
-                                                    *front, *announcer)),
+      selection(std::make_unique<explorerselection>(q, parts, q.ib_fromtabselection, *modules, *tree, *front, *announcer)),
       expansion(std::make_unique<expansiontracker>(q, q.itv)),
       sessions(std::make_unique<explorersessions>(q, parts, q.ib_fromtabselection, *modules, *tree, *expansion,
                                                   *selection, *front)),
       opener(std::make_unique<moduleopener>(q, parts, *modules, *tree, *sessions, *announcer)),
-      closing(std::make_unique<explorerclosing>(q, parts, q.force_close, *modules, *selection, *front,
-                                                *sessions, *actions, *announcer)),
+      closing(std::make_unique<explorerclosing>(q, parts, q.force_close, *modules, *selection, *front, *sessions,
+                                                *actions, *announcer)),
       refresh(std::make_unique<explorerrefresh>(q, parts, *tree, *modules, *selection, *front, *announcer))
 {
 }
@@ -289,15 +287,39 @@ void n_explorer::of_registerstatusbar(u_statusbar_explorer* auo_statusbar)
         iuo_statusbar->of_setexplorer(this);
 }
 
-u_tv_explorer* n_explorer::of_getexplorertreeview() const { return itv; }
-u_sheets_explorer* n_explorer::of_getexplorersheets() const { return iuo_sheets; }
-u_dwtb_explorer* n_explorer::of_getexplorertoolbar() const { return iuo_dwtoolbar; }
-u_splitcontainer_explorer* n_explorer::of_getexplorersplitter() const { return iuo_splitter; }
-u_border_explorer* n_explorer::of_getexplorertitle() const { return iuo_title; }
-u_statusbar_explorer* n_explorer::of_getexplorerstatusbar() const { return iuo_statusbar; }
+u_tv_explorer* n_explorer::of_getexplorertreeview() const
+{
+    return itv;
+}
+u_sheets_explorer* n_explorer::of_getexplorersheets() const
+{
+    return iuo_sheets;
+}
+u_dwtb_explorer* n_explorer::of_getexplorertoolbar() const
+{
+    return iuo_dwtoolbar;
+}
+u_splitcontainer_explorer* n_explorer::of_getexplorersplitter() const
+{
+    return iuo_splitter;
+}
+u_border_explorer* n_explorer::of_getexplorertitle() const
+{
+    return iuo_title;
+}
+u_statusbar_explorer* n_explorer::of_getexplorerstatusbar() const
+{
+    return iuo_statusbar;
+}
 
-u_svc_tv* n_explorer::of_gettree() const { return itv; }
-u_statusbar* n_explorer::of_getstatusbar() const { return iuo_statusbar; }
+u_svc_tv* n_explorer::of_gettree() const
+{
+    return itv;
+}
+u_statusbar* n_explorer::of_getstatusbar() const
+{
+    return iuo_statusbar;
+}
 
 QString n_explorer::of_getopenclass(const u_explorer* auo) const
 {
@@ -509,13 +531,13 @@ void n_explorer::of_lockcontrols(bool ab_lock)
 // ---------------------------------------------------------------------------------------------
 // Toolbar commands
 
-void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString& buttontext,
-                                          const QString& buttondata)
+void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString& buttontext, const QString& buttondata)
 {
     if (d->busy.busy() && (buttonid == back_button || buttonid == forward_button || buttonid == up_button)) {
         // A step through the history waits for the module that is asking the user, so that it is
         // booked as the step it is.
-        d->busy.later([this, buttonid, buttontext, buttondata] { ke_toolbar_buttonclicked(buttonid, buttontext, buttondata); },
+        d->busy.later([this, buttonid, buttontext,
+                       buttondata] { ke_toolbar_buttonclicked(buttonid, buttontext, buttondata); },
                       nullptr, this);
         return;
     }

@@ -44,7 +44,7 @@ class u_tv_explorer;
 class ZEMEXP_EXPORT n_explorer : public n_svc_base, public explorerlink {
     Q_OBJECT
     // Signals carry modules; their type is complete where moc registers it.
-    Q_MOC_INCLUDE(<zemexp/modules/u_explorer.h>)
+    Q_MOC_INCLUDE(<zemexp / modules / u_explorer.h>)
     // Settings a host or an inspector reads and writes by name.
     Q_PROPERTY(bool shortcutsenabled READ of_shortcutsenabled WRITE of_setshortcutsenabled)
     Q_PROPERTY(bool disableupattoplevel READ of_disableupattoplevel WRITE of_setdisableupattoplevel)

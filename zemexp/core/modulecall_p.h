@@ -25,7 +25,8 @@ public:
         // Read first: the code may delete the module.
         const char* classname = classof(module);
         const inside running(module);
-        return of_askas(QByteArray::fromRawData(classname, qstrlen(classname)), node, event, std::move(fallback), std::forward<F>(code));
+        return of_askas(QByteArray::fromRawData(classname, qstrlen(classname)), node, event, std::move(fallback),
+                        std::forward<F>(code));
     }
 
     /// The same for code that has no module object yet (a factory), named by its class.

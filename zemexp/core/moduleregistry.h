@@ -62,7 +62,7 @@ bool registerModule(const QString& as_classname, std::function<void(T&)> configu
 } // namespace zemexp
 
 /// Registers a module class under its own name at load time: `ZEMEXP_REGISTER_MODULE(u_orders)`.
-#define ZEMEXP_REGISTER_MODULE(cls)                                                                 \
-    namespace {                                                                                     \
-    [[maybe_unused]] const bool zemexp_registered_##cls = ::zemexp::registerModule<cls>(QStringLiteral(#cls)); \
+#define ZEMEXP_REGISTER_MODULE(cls)                                                                                    \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool zemexp_registered_##cls = ::zemexp::registerModule<cls>(QStringLiteral(#cls));         \
     }

@@ -149,7 +149,10 @@ private:
     bool parseop(dsexpression::op& oper)
     {
         const auto rest = [&](int n) { return m_s.mid(m_pos, n); };
-        struct entry { const char* text; dsexpression::op o; };
+        struct entry {
+            const char* text;
+            dsexpression::op o;
+        };
         static constexpr entry ops[] = {{"<>", dsexpression::op::ne}, {"!=", dsexpression::op::ne},
                                         {"<=", dsexpression::op::le}, {">=", dsexpression::op::ge},
                                         {"=", dsexpression::op::eq},  {"<", dsexpression::op::lt},

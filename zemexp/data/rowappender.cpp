@@ -39,7 +39,8 @@ void rowappender::reserve(size_t rows)
         } else {
             col.cells->text.reserve(rows);
             if (now > 0)
-                col.cells->arena.reserve(col.cells->arena.size() / now * rows + col.cells->arena.size() % now * rows / now);
+                col.cells->arena.reserve(col.cells->arena.size() / now * rows +
+                                         col.cells->arena.size() % now * rows / now);
         }
     }
 }

@@ -27,10 +27,8 @@ bool isnumber(const QVariant& v)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Float:
-    case QMetaType::Double:
-        return std::isfinite(v.toDouble());
-    default:
-        return false;
+    case QMetaType::Double: return std::isfinite(v.toDouble());
+    default: return false;
     }
 }
 

@@ -13,9 +13,9 @@ enum class columntype { string, number };
 struct columndef {
     QString name;
     columntype type = columntype::string;
-    int maxlength = 0;   ///< most characters a string column holds; 0 for no limit
-    QVariant initial;    ///< value of a new row; a null QVariant for null
-    QString header;      ///< header text of the tabular presentation
+    int maxlength = 0; ///< most characters a string column holds; 0 for no limit
+    QVariant initial;  ///< value of a new row; a null QVariant for null
+    QString header;    ///< header text of the tabular presentation
 };
 
 /// A named table definition: its columns and the rows stored with it (a button table keeps its

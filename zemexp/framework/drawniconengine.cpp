@@ -39,10 +39,7 @@ QColor markon(const QColor& fill)
 
 } // namespace
 
-drawniconengine::drawniconengine(shape s, const QWidget* palettesource)
-    : m_shape(s), m_source(palettesource)
-{
-}
+drawniconengine::drawniconengine(shape s, const QWidget* palettesource) : m_shape(s), m_source(palettesource) {}
 
 QIcon drawniconengine::of_icon(shape s, const QWidget* palettesource)
 {
@@ -252,18 +249,10 @@ void drawniconengine::draw(QPainter* painter, const QRect& rect, QIcon::Mode mod
     const QRectF r = QRectF(rect).adjusted(rect.width() * 0.06, rect.height() * 0.06, -rect.width() * 0.06,
                                            -rect.height() * 0.06);
     switch (m_shape) {
-    case shape::stop:
-        drawstop(painter, r, colours);
-        break;
-    case shape::info:
-        drawinfo(painter, r, colours);
-        break;
-    case shape::warning:
-        drawwarning(painter, r, colours);
-        break;
-    case shape::close:
-        drawclose(painter, r, colours);
-        break;
+    case shape::stop: drawstop(painter, r, colours); break;
+    case shape::info: drawinfo(painter, r, colours); break;
+    case shape::warning: drawwarning(painter, r, colours); break;
+    case shape::close: drawclose(painter, r, colours); break;
     }
     painter->restore();
 }

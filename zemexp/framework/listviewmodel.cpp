@@ -99,20 +99,16 @@ QVariant listviewmodel::data(const QModelIndex& index, int role) const
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return label(row);
+    case Qt::AccessibleTextRole: return label(row);
     case Qt::DecorationRole:
         if (const int p = picture(row); m_pictures && p > 0) {
             const QIcon icon = m_pictures->of_geticon(p);
             return icon.isNull() ? QVariant() : QVariant(icon);
         }
         return {};
-    case datarole:
-        return itemdata(row);
-    case picturerole:
-        return picture(row);
-    default:
-        return {};
+    case datarole: return itemdata(row);
+    case picturerole: return picture(row);
+    default: return {};
     }
 }
 

@@ -37,8 +37,7 @@ int n_svc_menu::of_createmenu(const std::vector<str_menuitem>& astr_items, int x
     return 1;
 }
 
-QPoint n_svc_menu::of_popupposition(QSize menusize, QPoint anchor, Qt::LayoutDirection direction,
-                                    const QRect& available)
+QPoint n_svc_menu::of_popupposition(QSize menusize, QPoint anchor, Qt::LayoutDirection direction, const QRect& available)
 {
     int left = direction == Qt::RightToLeft ? anchor.x() - menusize.width() : anchor.x();
     int top = anchor.y();

@@ -28,8 +28,7 @@ public:
 
     /// Where a popup of size `menusize` anchored at `anchor` (see `of_createmenu`) goes so that it
     /// lies inside `available`: its top-left corner.
-    static QPoint of_popupposition(QSize menusize, QPoint anchor, Qt::LayoutDirection direction,
-                                   const QRect& available);
+    static QPoint of_popupposition(QSize menusize, QPoint anchor, Qt::LayoutDirection direction, const QRect& available);
     /// Pops `menu` up anchored at `anchor` the same way.
     static void of_popup(QMenu* menu, QPoint anchor);
 

@@ -293,7 +293,8 @@ void readcells(const n_svc_ds& ds, const resolvedcolumns& c, const std::vector<i
             nodes.data[item(r)] = n_svc_ds::of_towhole<qint64>(data.at(static_cast<int>(r)));
     }
     pictureresolver picture(images);
-    for (const auto& [column, target] : {std::pair{c.picture, &nodes.picture}, {c.selectedpicture, &nodes.selectedpicture}}) {
+    for (const auto& [column, target] :
+         {std::pair{c.picture, &nodes.picture}, {c.selectedpicture, &nodes.selectedpicture}}) {
         const textcells pictures(ds, column);
         if (!pictures.present())
             continue;
@@ -340,11 +341,10 @@ int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const tree
 }
 
 int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u_svc_tv* atv, int /*ai_level*/,
-                                  const QString& as_parentcol, const QString& as_rootvalue,
-                                  const QString& as_nodecol, const QString& as_labelcol, const QString& as_datacol,
-                                  const QString& as_sortcol, const QString& as_picturecol,
-                                  const QString& as_selectedpicturecol, const QString& /*as_unusedcol*/,
-                                  const QString& as_expandedcol)
+                                  const QString& as_parentcol, const QString& as_rootvalue, const QString& as_nodecol,
+                                  const QString& as_labelcol, const QString& as_datacol, const QString& as_sortcol,
+                                  const QString& as_picturecol, const QString& as_selectedpicturecol,
+                                  const QString& /*as_unusedcol*/, const QString& as_expandedcol)
 {
     treecolumns c;
     c.parent = as_parentcol;

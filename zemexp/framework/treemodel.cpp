@@ -165,8 +165,7 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
     const size_t i = at(node);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return of_labelstring(node);
+    case Qt::AccessibleTextRole: return of_labelstring(node);
     case Qt::DecorationRole: {
         if (!m_imagelist)
             return {};
@@ -185,10 +184,8 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
             return f;
         }
         return {};
-    case Qt::AccessibleDescriptionRole:
-        return of_cut(node) ? QVariant(tr("Modified")) : QVariant();
-    default:
-        return {};
+    case Qt::AccessibleDescriptionRole: return of_cut(node) ? QVariant(tr("Modified")) : QVariant();
+    default: return {};
     }
 }
 

@@ -95,10 +95,10 @@ private:
     // The per-item arrays below are taken over from the batch: item i is at i - 1.
     static constexpr size_t at(int node) { return static_cast<size_t>(node) - 1; }
 
-    std::vector<int> m_parent;      // item -> parent item (noitem for the top level and the root)
-    std::vector<int> m_row;         // item -> position among its siblings
-    std::vector<int> m_kidoffset;   // item -> start of its children in m_kids; one extra entry at the end
-    std::vector<int> m_kids;        // children, grouped by parent
+    std::vector<int> m_parent;    // item -> parent item (noitem for the top level and the root)
+    std::vector<int> m_row;       // item -> position among its siblings
+    std::vector<int> m_kidoffset; // item -> start of its children in m_kids; one extra entry at the end
+    std::vector<int> m_kids;      // children, grouped by parent
     [[nodiscard]] const textarena& labels(int node) const
     {
         return (m_flags[at(node)] & flagsetlabel) != 0 ? m_setlabeltext : m_labeltext;

@@ -332,8 +332,8 @@ void u_dwtoolbar::ke_buttonclicked(const QString& /*buttonid*/, const QString& /
 {
 }
 
-void u_dwtoolbar::ke_dropdown(const QString& /*buttonid*/, const QString& /*buttontext*/,
-                              const QString& /*buttondata*/, int /*popx*/, int /*popy*/)
+void u_dwtoolbar::ke_dropdown(const QString& /*buttonid*/, const QString& /*buttontext*/, const QString& /*buttondata*/,
+                              int /*popx*/, int /*popy*/)
 {
 }
 

@@ -67,7 +67,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
 
-    QPointer<QToolBar> dw_1;                  ///< the control that draws the buttons
+    QPointer<QToolBar> dw_1; ///< the control that draws the buttons
     std::vector<str_dwtoolbarbutton> istr_buttons;
 
 private:

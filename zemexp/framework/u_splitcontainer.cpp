@@ -6,8 +6,7 @@ struct u_splitcontainer::Private {
     int m_showpart = 0;
 };
 
-u_splitcontainer::u_splitcontainer(QWidget* parent)
-    : QSplitter(Qt::Horizontal, parent), d(std::make_unique<Private>())
+u_splitcontainer::u_splitcontainer(QWidget* parent) : QSplitter(Qt::Horizontal, parent), d(std::make_unique<Private>())
 {
     setChildrenCollapsible(false);
 }

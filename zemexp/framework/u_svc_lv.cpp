@@ -34,9 +34,8 @@ u_svc_lv::u_svc_lv(QWidget* parent) : QListView(parent), d(std::make_unique<Priv
     setSpacing(4);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-        itemactivate(index.row() + 1);
-    });
+    connect(this, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { itemactivate(index.row() + 1); });
 }
 
 u_svc_lv::~u_svc_lv() = default;

@@ -290,29 +290,17 @@ int u_svc_tv::finditem(tvnavigation nav, int al_handle) const
 {
     const treemodel& model = *d->m_model;
     const int node = d->nodeof(al_handle);
-    const auto sibling = [&](int step) {
-        return model.of_child(model.of_parent(node), model.of_row(node) + step);
-    };
+    const auto sibling = [&](int step) { return model.of_child(model.of_parent(node), model.of_row(node) + step); };
     int found = noitem;
     switch (nav) {
     case tvnavigation::roottreeitem:
         found = model.of_child(noitem, 0); // the first child of the invisible root
         break;
-    case tvnavigation::currenttreeitem:
-        found = d->m_selected;
-        break;
-    case tvnavigation::parenttreeitem:
-        found = node == noitem ? noitem : model.of_parent(node);
-        break;
-    case tvnavigation::childtreeitem:
-        found = node == noitem ? noitem : model.of_child(node, 0);
-        break;
-    case tvnavigation::nexttreeitem:
-        found = node == noitem ? noitem : sibling(1);
-        break;
-    case tvnavigation::previoustreeitem:
-        found = node == noitem ? noitem : sibling(-1);
-        break;
+    case tvnavigation::currenttreeitem: found = d->m_selected; break;
+    case tvnavigation::parenttreeitem: found = node == noitem ? noitem : model.of_parent(node); break;
+    case tvnavigation::childtreeitem: found = node == noitem ? noitem : model.of_child(node, 0); break;
+    case tvnavigation::nexttreeitem: found = node == noitem ? noitem : sibling(1); break;
+    case tvnavigation::previoustreeitem: found = node == noitem ? noitem : sibling(-1); break;
     }
     return found == noitem ? nonefound : d->handleof(found);
 }

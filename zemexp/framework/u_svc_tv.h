@@ -16,7 +16,14 @@ class n_imagelist;
 class treeselectionmodel;
 
 /// Where `finditem` looks, relative to the handle it is given.
-enum class tvnavigation { roottreeitem, currenttreeitem, parenttreeitem, childtreeitem, nexttreeitem, previoustreeitem };
+enum class tvnavigation {
+    roottreeitem,
+    currenttreeitem,
+    parenttreeitem,
+    childtreeitem,
+    nexttreeitem,
+    previoustreeitem
+};
 
 /// The framework's tree control. Items are addressed by 32-bit handles, assigned in insertion order
 /// from 1 and never reused within one tree; `noitem` (0) stands for no item. Every change of the

@@ -31,14 +31,10 @@ void n_explorer_navigator::of_setmaxlist(int ai_max)
 QString n_explorer_navigator::of_getnav() const
 {
     switch (nav) {
-    case navstep::back:
-        return nav_back;
-    case navstep::forward:
-        return nav_forward;
-    case navstep::jump:
-        return nav_jump;
-    case navstep::none:
-        break;
+    case navstep::back: return nav_back;
+    case navstep::forward: return nav_forward;
+    case navstep::jump: return nav_jump;
+    case navstep::none: break;
     }
     return QString();
 }

@@ -17,10 +17,10 @@ namespace zemexp {
 
 namespace {
 
-constexpr size_t piece = size_t(1) << 20;          // bytes read at a time
-constexpr size_t padding = 64;                      // zero bytes after the text: every scan stops there
-constexpr size_t largestunit = size_t(64) << 20;    // a longer row is left to the exact reader
-constexpr size_t estimatefrom = 256;                // rows read before the table's size is estimated
+constexpr size_t piece = size_t(1) << 20;        // bytes read at a time
+constexpr size_t padding = 64;                   // zero bytes after the text: every scan stops there
+constexpr size_t largestunit = size_t(64) << 20; // a longer row is left to the exact reader
+constexpr size_t estimatefrom = 256;             // rows read before the table's size is estimated
 
 // How far a part of the text took the scanner: read (`done`), cut off by the end of the buffer
 // (`more`), not for the scanner (`refuse`), or the table is complete (`finished`).

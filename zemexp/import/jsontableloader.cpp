@@ -239,8 +239,9 @@ public:
         // which is no character.
         for (const char* e = p; (e = static_cast<const char*>(std::memchr(e, '\xED', p + n - e))) && e + 1 < p + n; ++e) {
             if (static_cast<unsigned char>(e[1]) >= 0xA0)
-                return fail(rowtext() + QStringLiteral(", column '%1': a \\u escape of a lone surrogate is no character")
-                                            .arg(columnname()));
+                return fail(
+                    rowtext() +
+                    QStringLiteral(", column '%1': a \\u escape of a lone surrogate is no character").arg(columnname()));
         }
         const auto need = static_cast<size_t>(m_decoder.requiredSpace(n));
         if (m_wide.size() < need)
@@ -284,7 +285,8 @@ private:
     std::vector<std::uint32_t> m_seen; // the row in which each column was last given
     // Texts with multi-byte characters, widened here before the column copies them. RapidJSON has
     // checked the bytes; a byte order mark inside a text is a character like any other.
-    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    QStringDecoder m_decoder{QStringConverter::Utf8,
+                             QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
     std::vector<QChar> m_wide;
     int m_depth = 0;
     std::uint32_t m_row = 0;
@@ -323,8 +325,8 @@ QString parse(n_svc_ds& store, piecestream& in, const QByteArray& head)
     jsontablehandler handler(store);
     rapidjson::Reader reader;
     // Iterative: no recursion however deep the text nests; encoding checked; numbers as text.
-    constexpr unsigned flags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+                               rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = reader.Parse<flags>(in, handler);
     if (!in.fault().isEmpty())
         return in.fault();
@@ -335,9 +337,7 @@ QString parse(n_svc_ds& store, piecestream& in, const QByteArray& head)
             case rapidjson::kParseErrorStringInvalidEncoding:
                 what = QStringLiteral("a text that is not valid UTF-8");
                 break;
-            case rapidjson::kParseErrorNumberTooBig:
-                what = QStringLiteral("a number out of range");
-                break;
+            case rapidjson::kParseErrorNumberTooBig: what = QStringLiteral("a number out of range"); break;
             case rapidjson::kParseErrorDocumentEmpty:
                 what = QStringLiteral("no JSON text (expected an array of rows)");
                 break;
@@ -380,8 +380,8 @@ QString jsontableloader::of_loadexact(n_svc_ds& store, const QByteArray& json)
 
 QString jsontableloader::of_load(n_svc_ds& store, importfile& file)
 {
-    if (jsonrowscanner::of_load(store, [&file](char* buffer, qint64 max) { return file.of_read(buffer, max); },
-                                file.of_size()))
+    if (jsonrowscanner::of_load(
+            store, [&file](char* buffer, qint64 max) { return file.of_read(buffer, max); }, file.of_size()))
         return {};
     // The exact reader reads the text again, from its start.
     if (!file.of_rewind())

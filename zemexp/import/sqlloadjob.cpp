@@ -87,8 +87,9 @@ bool sqlloadjob::of_runsapart(const QSqlDatabase& db)
 }
 
 sqlloadjob::sqlloadjob(const QSqlDatabase& db, const n_svc_ds* definition, request what)
-    : m_parameters{db.driverName(), db.databaseName(), db.userName(), db.password(), db.hostName(),
-                   withconnecttimeout(db.connectOptions(), what.timeout), db.port()},
+    : m_parameters{db.driverName(), db.databaseName(), db.userName(),
+                   db.password(),   db.hostName(),     withconnecttimeout(db.connectOptions(), what.timeout),
+                   db.port()},
       m_request(std::move(what)), m_deadline(std::max(1, m_request.timeout)),
       m_rows(definition ? std::make_unique<rowappender>(*definition) : nullptr)
 {
@@ -146,7 +147,8 @@ int sqlloadjob::of_waitall(int ai_milliseconds)
 {
     jobregistry& jobs = registry();
     std::unique_lock lock(jobs.mutex);
-    jobs.ended.wait_for(lock, std::chrono::milliseconds(std::max(0, ai_milliseconds)), [&jobs] { return jobs.running.empty(); });
+    jobs.ended.wait_for(lock, std::chrono::milliseconds(std::max(0, ai_milliseconds)),
+                        [&jobs] { return jobs.running.empty(); });
     return static_cast<int>(jobs.running.size());
 }
 
@@ -175,7 +177,8 @@ QString sqlloadjob::load()
     // The server's notices (a warning as it shuts down) would go to stderr; the load's message says
     // what matters.
     if (conn)
-        libpq().setnoticeprocessor(conn, [](void*, const char*) {}, nullptr);
+        libpq().setnoticeprocessor(
+            conn, [](void*, const char*) {}, nullptr);
     QString why;
     if (m_rows) { // a probe has its answer: the server answered
         QString query = m_request.query;
@@ -265,8 +268,8 @@ void sqlloadjob::of_whenended(QObject* receiver, std::function<void(outcome)> en
     // The posted call keeps the job until it runs, also when its caller let go of it meanwhile.
     whendone(receiver, [end, self = shared_from_this()] { end(); });
     // A precise timer never fires early, so the deadline has passed when it does.
-    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, m_deadline.remainingTime())),
-                       Qt::PreciseTimer, receiver, end);
+    QTimer::singleShot(std::chrono::milliseconds(std::max<qint64>(0, m_deadline.remainingTime())), Qt::PreciseTimer,
+                       receiver, end);
 }
 
 std::optional<sqlloadjob::outcome> sqlloadjob::settle()

@@ -62,7 +62,8 @@ QString pgsinglestatement(PGconn* conn, const QString& query)
     struct clearer {
         void operator()(PGresult* r) const { libpq().clear(r); }
     };
-    const std::unique_ptr<PGresult, clearer> r(libpq().prepare(conn, "", numberedplaceholders(query).constData(), 0, nullptr));
+    const std::unique_ptr<PGresult, clearer> r(
+        libpq().prepare(conn, "", numberedplaceholders(query).constData(), 0, nullptr));
     if (r && libpq().resultstatus(r.get()) == PGRES_COMMAND_OK)
         return {};
     QString why = QString::fromUtf8(r ? libpq().resulterrormessage(r.get()) : libpq().errormessage(conn)).trimmed();

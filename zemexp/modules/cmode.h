@@ -14,7 +14,10 @@ enum class cmode : int {
 };
 
 /// Modes compare with the plain numbers older code keeps them in (`mode != cmode::normal`).
-constexpr bool operator==(int a, cmode b) { return a == static_cast<int>(b); }
+constexpr bool operator==(int a, cmode b)
+{
+    return a == static_cast<int>(b);
+}
 
 } // namespace zemexp
 

@@ -41,19 +41,43 @@ int u_explorer::nodeid() const
     return d->nodeid;
 }
 
-bool u_explorer::ke_canclose() { return true; }
+bool u_explorer::ke_canclose()
+{
+    return true;
+}
 void u_explorer::ke_explorer_activate() {}
 void u_explorer::ke_explorer_broadcast(const QString& /*as_messageid*/, const QString& /*as_message*/) {}
-int u_explorer::ke_explorer_closequery() { return 1; }
+int u_explorer::ke_explorer_closequery()
+{
+    return 1;
+}
 void u_explorer::ke_explorer_initialize() {}
-int u_explorer::ke_explorer_selectionchanging() { return 1; }
-QString u_explorer::ke_getstatustext() { return tr("Ready"); }
-QString u_explorer::ke_overridetitle() { return moduletitle; }
-bool u_explorer::ke_overridestatusbar(u_statusbar* /*auo_statusbar*/) { return false; }
+int u_explorer::ke_explorer_selectionchanging()
+{
+    return 1;
+}
+QString u_explorer::ke_getstatustext()
+{
+    return tr("Ready");
+}
+QString u_explorer::ke_overridetitle()
+{
+    return moduletitle;
+}
+bool u_explorer::ke_overridestatusbar(u_statusbar* /*auo_statusbar*/)
+{
+    return false;
+}
 void u_explorer::ke_modechange() {}
-long u_explorer::ke_key(int /*key*/, quint32 /*keyflags*/) { return 0; }
+long u_explorer::ke_key(int /*key*/, quint32 /*keyflags*/)
+{
+    return 0;
+}
 void u_explorer::ke_explorer_gotfocus() {}
-bool u_explorer::ke_query_canclose() { return true; }
+bool u_explorer::ke_query_canclose()
+{
+    return true;
+}
 void u_explorer::ke_savestate(QVariantMap& /*state*/) {}
 void u_explorer::ke_restorestate(const QVariantMap& /*state*/) {}
 

@@ -90,8 +90,7 @@ void u_explorer_invalid::applyfonts()
 void u_explorer_invalid::applycolours()
 {
     QPalette pal = st_classname->palette();
-    const QColor wanted =
-        drawniconengine::of_withcontrast(classnamecolour, palette().color(QPalette::Window), 4.5);
+    const QColor wanted = drawniconengine::of_withcontrast(classnamecolour, palette().color(QPalette::Window), 4.5);
     if (pal.color(QPalette::WindowText) == wanted)
         return;
     pal.setColor(QPalette::WindowText, wanted);

@@ -114,7 +114,8 @@ void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
     items[2] = {tr("Close All Modules"), index, link->of_linkobject(), QStringLiteral("ke_closeallmodules"), {}};
     n_svc_mgr mgr;
     n_svc_menu* menu = nullptr;
-    if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 && menu->of_createmenu(items, globalpos.x(), globalpos.y()) == 1)
+    if (mgr.of_loadsvc(menu, QStringLiteral("n_svc_menu")) == 1 &&
+        menu->of_createmenu(items, globalpos.x(), globalpos.y()) == 1)
         if (explorerlink* still = of_getlink())
             still->of_addrecentlyclosedmenu(n_svc_menu::of_lastmenu());
 }

@@ -35,8 +35,9 @@ void readlabel(QStringView label, size_t n, std::vector<char16_t>& folded, std::
     bonus.resize(n);
     for (size_t j = 0; j < n; ++j) {
         folded[j] = fuzzymatcher::of_fold(label[static_cast<qsizetype>(j)].unicode());
-        bonus[j] = j == 0 ? fuzzymatcher::firstbonus
-                          : (fuzzymatcher::of_startsword(label, static_cast<qsizetype>(j)) ? fuzzymatcher::wordbonus : 0);
+        bonus[j] = j == 0
+                       ? fuzzymatcher::firstbonus
+                       : (fuzzymatcher::of_startsword(label, static_cast<qsizetype>(j)) ? fuzzymatcher::wordbonus : 0);
     }
 }
 

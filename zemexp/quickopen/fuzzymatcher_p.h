@@ -61,10 +61,7 @@ public:
     /// The normalised, folded form of `query`.
     [[nodiscard]] static std::u16string of_normalize(QStringView query);
     /// One UTF-16 unit, case-folded.
-    [[nodiscard]] static char16_t of_fold(char16_t c)
-    {
-        return c < 0x80 ? foldascii(c) : foldslow(c);
-    }
+    [[nodiscard]] static char16_t of_fold(char16_t c) { return c < 0x80 ? foldascii(c) : foldslow(c); }
     /// 32 bits that say which character classes a text holds: one per letter a–z (exact), three
     /// shared by the digits and three by every other character.
     [[nodiscard]] static std::uint32_t of_labelmask(QStringView label);

@@ -140,8 +140,8 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const rowcolours colours = coloursof(opt);
     painter->save();
     painter->setClipRect(area);
-    const int labelwidth =
-        drawlabel(painter, opt, index.data(quickopenmodel::highlightrole).value<QList<int>>(), area, colours);
+    const int labelwidth = drawlabel(painter, opt, index.data(quickopenmodel::highlightrole).value<QList<int>>(), area,
+                                     colours);
     drawpath(painter, opt, index.data(quickopenmodel::pathrole).toString(), area, labelwidth, colours);
     painter->restore();
 }

@@ -558,8 +558,7 @@ inline void quickopenindex::searchpass::rank(int item, bool inlabel, int from, Q
     quickopenmatch x;
     x.item = item;
     x.inlabel = inlabel;
-    x.score = from >= m_length ? 0
-                               : std::max(m_matcher.of_score(text.isNull() ? m_index.label(item) : text, from), 0);
+    x.score = from >= m_length ? 0 : std::max(m_matcher.of_score(text.isNull() ? m_index.label(item) : text, from), 0);
     x.pathlen = e.pathlen;
     x.rank = m_index.m_rank[static_cast<size_t>(item)];
     x.pathconsumed = inlabel ? 0 : from;

@@ -17,11 +17,11 @@ class treemodel;
 
 /// One ranked match of a quick-open search.
 struct quickopenmatch {
-    int item = 0;     ///< the tree model's item number
-    bool inlabel = true; ///< the whole query is in the label; otherwise it needs the path too
-    int score = 0;    ///< the label's score (of the part of the query the path left, when not inlabel)
-    int pathlen = 0;  ///< length of the path shown beside the label
-    int rank = 0;     ///< position in tree order
+    int item = 0;         ///< the tree model's item number
+    bool inlabel = true;  ///< the whole query is in the label; otherwise it needs the path too
+    int score = 0;        ///< the label's score (of the part of the query the path left, when not inlabel)
+    int pathlen = 0;      ///< length of the path shown beside the label
+    int rank = 0;         ///< position in tree order
     int pathconsumed = 0; ///< query characters the path took before the label
 };
 
@@ -112,15 +112,15 @@ private:
     QPointer<const treemodel> m_model;
     QString m_marker;
     bool m_built = false;
-    std::vector<entry> m_entries;     // by item; entry 0 is the invisible root
-    std::vector<int> m_rank;          // by item: position in tree order
+    std::vector<entry> m_entries;          // by item; entry 0 is the invisible root
+    std::vector<int> m_rank;               // by item: position in tree order
     std::vector<std::uint16_t> m_consumed; // by item, during a search: query characters taken down to it
-    std::vector<int> m_labelmatches;  // items whose label matched the last query, ascending
-    std::vector<int> m_pathmatches;   // items that matched it by their path only (or an earlier query's), ascending
-    bool m_pathknown = false;         // m_pathmatches holds every path match (else: any item may be one)
-    bool m_pathexact = true;          // m_pathmatches is exactly the last query's path matches
-    bool m_consumedvalid = false;     // m_consumed belongs to the last query or one it extends
-    std::u16string m_text;            // while valid: the label matches' folded labels, in their order
+    std::vector<int> m_labelmatches;       // items whose label matched the last query, ascending
+    std::vector<int> m_pathmatches; // items that matched it by their path only (or an earlier query's), ascending
+    bool m_pathknown = false;       // m_pathmatches holds every path match (else: any item may be one)
+    bool m_pathexact = true;        // m_pathmatches is exactly the last query's path matches
+    bool m_consumedvalid = false;   // m_consumed belongs to the last query or one it extends
+    std::u16string m_text;          // while valid: the label matches' folded labels, in their order
     std::vector<std::uint32_t> m_textends; // where each of them ends in m_text
     bool m_textvalid = false;
     fuzzymatcher m_matcher;

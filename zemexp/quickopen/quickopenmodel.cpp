@@ -73,23 +73,17 @@ QVariant quickopenmodel::data(const QModelIndex& index, int role) const
     const row& r = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return r.label;
+    case Qt::AccessibleTextRole: return r.label;
     case Qt::AccessibleDescriptionRole:
-    case pathrole:
-        return r.path;
-    case Qt::ToolTipRole:
-        return r.path.isEmpty() ? r.label : r.path + quickopenindex::separator + r.label;
+    case pathrole: return r.path;
+    case Qt::ToolTipRole: return r.path.isEmpty() ? r.label : r.path + quickopenindex::separator + r.label;
     case Qt::DecorationRole:
         if (m_tree && r.item <= m_tree->of_count())
             return m_tree->data(m_tree->of_index(r.item), Qt::DecorationRole);
         return {};
-    case highlightrole:
-        return QVariant::fromValue(r.highlight);
-    case itemrole:
-        return r.item;
-    default:
-        return {};
+    case highlightrole: return QVariant::fromValue(r.highlight);
+    case itemrole: return r.item;
+    default: return {};
     }
 }
 

@@ -70,8 +70,8 @@ quickopenpopup::quickopenpopup(u_svc_tv* tree, QWidget* parent) : QFrame(parent)
         if (isVisible())
             refresh();
     });
-    m_focuswatch =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focuschanged(now); });
+    m_focuswatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { focuschanged(now); });
     m_edit->installEventFilter(this);
     if (parent)
         parent->installEventFilter(this);
@@ -260,21 +260,14 @@ bool quickopenpopup::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
-        case Qt::Key_Escape:
-            of_close(true);
-            return true;
+        case Qt::Key_Escape: of_close(true); return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QCoreApplication::sendEvent(m_list, event);
-            return true;
+        case Qt::Key_PageDown: QCoreApplication::sendEvent(m_list, event); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            of_choose(m_list->currentIndex().row());
-            return true;
-        default:
-            break;
+        case Qt::Key_Enter: of_choose(m_list->currentIndex().row()); return true;
+        default: break;
         }
     }
     return QFrame::eventFilter(watched, event);

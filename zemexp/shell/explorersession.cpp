@@ -41,7 +41,7 @@ struct explorersession::Private {
     bool following = true;
     bool writefailed = false;
     bool waitingforidle = false; // a periodic write waits for a module that is asking the user
-    QThreadPool writer; // one thread: writes land in the order they were gathered
+    QThreadPool writer;          // one thread: writes land in the order they were gathered
 };
 
 explorersession::explorersession(n_explorer* explorer, QString path, QObject* parent)
@@ -165,7 +165,8 @@ int explorersession::of_savebackground()
     d->writer.start([this, path = d->path, bytes = d->explorer->of_getstate().of_encode()] {
         const QString error = writefile(path, bytes);
         // Delivered on the window's thread, or dropped if this object is gone by then.
-        QMetaObject::invokeMethod(this, [this, error] { written(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { written(error); }, Qt::QueuedConnection);
     });
     return 1;
 }

@@ -80,13 +80,34 @@ void explorerview::of_register(n_explorer* explorer)
         explorer->of_register(d->tree, d->sheets, d->toolbar, d->splitter, d->title, d->status);
 }
 
-n_explorer* explorerview::of_getexplorer() const { return d->explorer; }
-u_tv_explorer* explorerview::treeview() const { return d->tree; }
-u_sheets_explorer* explorerview::sheets() const { return d->sheets; }
-u_dwtb_explorer* explorerview::toolbar() const { return d->toolbar; }
-u_splitcontainer_explorer* explorerview::splitter() const { return d->splitter; }
-u_border_explorer* explorerview::titlebar() const { return d->title; }
-u_statusbar_explorer* explorerview::statusbar() const { return d->status; }
+n_explorer* explorerview::of_getexplorer() const
+{
+    return d->explorer;
+}
+u_tv_explorer* explorerview::treeview() const
+{
+    return d->tree;
+}
+u_sheets_explorer* explorerview::sheets() const
+{
+    return d->sheets;
+}
+u_dwtb_explorer* explorerview::toolbar() const
+{
+    return d->toolbar;
+}
+u_splitcontainer_explorer* explorerview::splitter() const
+{
+    return d->splitter;
+}
+u_border_explorer* explorerview::titlebar() const
+{
+    return d->title;
+}
+u_statusbar_explorer* explorerview::statusbar() const
+{
+    return d->status;
+}
 
 int explorerview::of_setmodules(const n_svc_ds& table)
 {
