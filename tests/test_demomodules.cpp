@@ -39,6 +39,23 @@ int itemof(u_tv_explorer* tree, const QString& label)
     return 0;
 }
 
+// The demo's window on its own table, with real message boxes, every node shown.
+struct demo {
+    demo() : window((loaddemotable(table), table)) { window.show(); }
+    // Opens the module of the item labelled `label`; false when it could not.
+    bool open(const QString& label)
+    {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        u_tv_explorer* tree = window.explorer()->of_getexplorertreeview();
+        tree->expandAll();
+        return clickitem(tree, itemof(tree, label));
+    }
+    const messagebox::prompterscope realboxes{messagebox::prompter{}};
+    n_svc_ds table;
+    mainwindow window;
+};
+
 // The user at the real message boxes: each question that opens is recorded, `during` runs while it
 // is open (once per question, in order), and then the question is answered with the next answer.
 struct user {
@@ -86,16 +103,12 @@ private Q_SLOTS:
     // then the click runs, and the refresh runs once.
     void ordersSaveQuestionWhileTheUserClicksAndTheTableRefreshes()
     {
-        const messagebox::prompterscope realboxes{messagebox::prompter{}};
-        n_svc_ds table;
-        loaddemotable(table);
-        mainwindow window(table);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        demo d;
+        QVERIFY(d.open(QStringLiteral("Orders")));
+        mainwindow& window = d.window;
+        n_svc_ds& table = d.table;
         n_explorer* e = window.explorer();
         u_tv_explorer* tree = e->of_getexplorertreeview();
-        tree->expandAll();
-        QVERIFY(clickitem(tree, itemof(tree, QStringLiteral("Orders"))));
         auto* orders = qobject_cast<u_orders*>(e->of_getcurrentmodule());
         QVERIFY(orders);
         orders->of_table()->item(0, orders->of_table()->columnCount() - 1)->setText(QStringLiteral("edited"));
@@ -127,16 +140,11 @@ private Q_SLOTS:
     // Yes discards it and the window closes.
     void newCustomerQuestionsWhileTheWindowIsClosed()
     {
-        const messagebox::prompterscope realboxes{messagebox::prompter{}};
-        n_svc_ds table;
-        loaddemotable(table);
-        mainwindow window(table);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        demo d;
+        QVERIFY(d.open(QStringLiteral("New customer")));
+        mainwindow& window = d.window;
         n_explorer* e = window.explorer();
         u_tv_explorer* tree = e->of_getexplorertreeview();
-        tree->expandAll();
-        QVERIFY(clickitem(tree, itemof(tree, QStringLiteral("New customer"))));
         auto* customer = qobject_cast<u_newcustomer*>(e->of_getcurrentmodule());
         QVERIFY(customer);
         customer->of_name()->setText(QStringLiteral("Ada"));
