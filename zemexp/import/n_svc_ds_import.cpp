@@ -65,43 +65,50 @@ int n_svc_ds::of_importjsonfile(const QString& as_path, QString* error)
     return why.isEmpty() ? 1 : fail(why);
 }
 
-int n_svc_ds::of_importsqlite(const QString& as_path, const QString& as_table, QString* error)
+namespace {
+
+// What both SQLite imports share: a message names the file; the store needs a table definition and
+// the file must open. `read` gives the statement to run and its bindings, or why there is none.
+template <class Read>
+int importsqlite(n_svc_ds& store, bool hascolumns, const QString& path, bool immutable, qint64 limit, QString* error,
+                 Read read)
 {
     const auto fail = [&](const QString& why) {
         if (error)
-            *error = as_path + QStringLiteral(": ") + why;
+            *error = path + QStringLiteral(": ") + why;
         return -1;
     };
-    if (d->m_columns.empty())
+    if (!hascolumns)
         return fail(QStringLiteral("the data store has no table definition"));
-    const sqlitesource source(as_path, d->m_sqliteimmutable, d->m_readlimit);
+    const sqlitesource source(path, immutable, limit);
     if (!source.of_error().isEmpty())
         return fail(source.of_error());
-    QString query;
-    QString why = sqltableloader::of_tablequery(source.of_db(), as_table, &query);
+    QString statement;
+    QVariantList bindings;
+    QString why = read(source, statement, bindings);
     if (why.isEmpty())
-        why = loadsqlite(*this, source, query, {});
+        why = loadsqlite(store, source, statement, bindings);
     return why.isEmpty() ? 1 : fail(source.of_explain(why));
+}
+
+} // namespace
+
+int n_svc_ds::of_importsqlite(const QString& as_path, const QString& as_table, QString* error)
+{
+    return importsqlite(*this, !d->m_columns.empty(), as_path, d->m_sqliteimmutable, d->m_readlimit, error,
+                        [&](const sqlitesource& source, QString& statement, QVariantList& /*bindings*/) {
+                            return sqltableloader::of_tablequery(source.of_db(), as_table, &statement);
+                        });
 }
 
 int n_svc_ds::of_importsqlitequery(const QString& as_path, const QString& as_query, const QVariantList& bindings,
                                    QString* error)
 {
-    const auto fail = [&](const QString& why) {
-        if (error)
-            *error = as_path + QStringLiteral(": ") + why;
-        return -1;
-    };
-    if (d->m_columns.empty())
-        return fail(QStringLiteral("the data store has no table definition"));
-    const sqlitesource source(as_path, d->m_sqliteimmutable, d->m_readlimit);
-    if (!source.of_error().isEmpty())
-        return fail(source.of_error());
-    QString statement;
-    QString why = source.of_checkquery(as_query, &statement);
-    if (why.isEmpty())
-        why = loadsqlite(*this, source, statement, bindings);
-    return why.isEmpty() ? 1 : fail(source.of_explain(why));
+    return importsqlite(*this, !d->m_columns.empty(), as_path, d->m_sqliteimmutable, d->m_readlimit, error,
+                        [&](const sqlitesource& source, QString& statement, QVariantList& bound) {
+                            bound = bindings;
+                            return source.of_checkquery(as_query, &statement);
+                        });
 }
 
 int n_svc_ds::of_importsql(const QSqlDatabase& db, const QString& as_table, QString* error)
