@@ -117,13 +117,21 @@ void walkhandler(QtMsgType type, const QMessageLogContext& context, const QStrin
 // names it (a comma-separated list, or "all"): then the walk goes into it and fails.
 // - menuspin: module code that spins the event loop (processEvents, as a modal progress dialog
 //   does) in an event raised from an entry of one of the shell's drop-down menus frees the menu
-//   while Qt is still in its mouse-release handler: a use after free;
+//   while Qt is still in its mouse-release handler: a use after free (seed 392; seen under
+//   valgrind, not by the address sanitizer, as the writes are Qt's own);
 // - staletab: when the tab in front changes while module code runs (the current module's tab
 //   closed), the shell queues a click on the tab then in front; once the explorer is idle that
-//   click undoes the selections asked for after it;
+//   click undoes the selections asked for after it (seeds 10, 12, 22);
 // - closingtab: the tab of a module being closed stays in the strip while the tree follows to
 //   its neighbour; when that neighbour's activation asks the user, a click on the closing tab
-//   brings the closed module's page to the front.
+//   brings the closed module's page to the front (seeds 111, 183).
+// Found by longer runs and not steered around (the walk fails on them):
+// - the same queued click, when that tab is in front already by the time it runs, does nothing,
+//   and tree and current module stay out of step with the strip; e.g. an orphan's tab is clicked
+//   and the orphan closes itself in its activation (seeds 238, 382, 591, 817, 911);
+// - the current module starts to refuse being left while module code runs, and the tab of the
+//   module being activated closes: the strip shows its neighbour, the old module stays current
+//   (seeds 190, 270, 566, 834, 835, 883, 947).
 bool walkinto(const char* fault)
 {
     static const QStringList named = qEnvironmentVariable("ZEMEXP_RANDOM_KNOWNFAULTS").split(QLatin1Char(','));
