@@ -20,6 +20,12 @@ std::map<int, int>& closequestions()
     return asked;
 }
 
+std::function<void(recordingmodule&)>& oncreated()
+{
+    static std::function<void(recordingmodule&)> hook;
+    return hook;
+}
+
 namespace {
 int nextserial()
 {
@@ -31,6 +37,8 @@ int nextserial()
 recordingmodule::recordingmodule(QWidget* parent) : u_explorer(parent), serial(nextserial())
 {
     log("create");
+    if (oncreated())
+        oncreated()(*this);
 }
 
 recordingmodule::~recordingmodule() = default;
@@ -39,6 +47,11 @@ void recordingmodule::log(const char* event)
 {
     eventlog().push_back(QString::fromLatin1(event) + QLatin1Char('@') + QString::number(nodeid()));
     // Last: the misbehaviour may delete this module. Every event reads its answer before logging.
+    misbehave(event);
+}
+
+void recordingmodule::misbehave(const char* event)
+{
     if (misbehaviour && misbehaveat == QLatin1String(event))
         std::exchange(misbehaviour, nullptr)();
 }
@@ -112,6 +125,19 @@ void recordingmodule::ke_postopen()
 {
     u_explorer::ke_postopen();
     log("postopen");
+}
+
+void recordingmodule::ke_savestate(QVariantMap& state)
+{
+    u_explorer::ke_savestate(state);
+    state.insert(savedstate);
+    misbehave("savestate");
+}
+
+void recordingmodule::ke_restorestate(const QVariantMap& state)
+{
+    u_explorer::ke_restorestate(state);
+    misbehave("restorestate");
 }
 
 staticrecordingmodule::staticrecordingmodule(QWidget* parent) : recordingmodule(parent)
