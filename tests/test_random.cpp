@@ -101,7 +101,8 @@ int& partlyappliedreports()
 QtMessageHandler walkprevious = nullptr;
 void walkhandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtCriticalMsg && message.contains(QLatin1String("threw from")) && message.endsWith(QLatin1String(": walk"))) {
+    if (type == QtCriticalMsg && message.contains(QLatin1String("threw from")) &&
+        message.endsWith(QLatin1String(": walk"))) {
         ++thrownreports();
         return;
     }
@@ -140,8 +141,8 @@ bool walkinto(const char* fault)
 }
 
 // The module events a nested loop is run in.
-const char* const loopevents[] = {"initialize", "activate",  "selectionchanging", "closequery",
-                                  "canclose",   "postopen",  "savestate",         "restorestate"};
+const char* const loopevents[] = {"initialize", "activate", "selectionchanging", "closequery",
+                                  "canclose",   "postopen", "savestate",         "restorestate"};
 
 // The nested loops of the whole run, for the closing note.
 struct loopcount {
@@ -363,7 +364,7 @@ private:
                 if (chance(30)) { // tab order and slot order part ways
                     const int to = 1 + pick(w.sheets->of_gettabcount());
                     note(QStringLiteral("drag tab %1 to %2").arg(tab).arg(to));
-                    requesttab(tab); // the press asks for the tab
+                    requesttab(tab);                  // the press asks for the tab
                     (void)dragtab(w.sheets, tab, to); // a failure is recorded; the check reports it
                     return false;
                 }
@@ -375,12 +376,8 @@ private:
                 closeatab(1 + pick(w.sheets->of_gettabcount()));
             return false;
         case 7:
-        case 8:
-            historystep(kind == 7);
-            return false;
-        case 9:
-            historymenu();
-            return false;
+        case 8: historystep(kind == 7); return false;
+        case 9: historymenu(); return false;
         case 10:
             note(QStringLiteral("Up"));
             request();
@@ -392,24 +389,18 @@ private:
             // As the event loop lays the window out before the user can click into the tree.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             return false;
-        case 12:
-            closebutton();
-            return false;
-        case 13:
-            closeallmenu();
-            return false;
-        case 14:
-            glyph();
-            return false;
+        case 12: closebutton(); return false;
+        case 13: closeallmenu(); return false;
+        case 14: glyph(); return false;
         case 15:
-        case 16:
-            folderaction(kind == 15);
-            return false;
+        case 16: folderaction(kind == 15); return false;
         case 17:
             if (recordingmodule* m = currentrecording()) {
                 const int mode = w.explorer->of_getslot(w.explorer->of_getobjectindex(m))->mode;
-                note(mode == cmode::normal ? QStringLiteral("module enters edit mode") : QStringLiteral("module leaves edit mode"));
-                w.explorer->of_setmode(m, mode == cmode::normal ? (chance(50) ? cmode::edit : cmode::iserror) : cmode::normal);
+                note(mode == cmode::normal ? QStringLiteral("module enters edit mode")
+                                           : QStringLiteral("module leaves edit mode"));
+                w.explorer->of_setmode(m, mode == cmode::normal ? (chance(50) ? cmode::edit : cmode::iserror)
+                                                                : cmode::normal);
             }
             return false;
         case 18:
@@ -436,22 +427,20 @@ private:
             if (recordingmodule* m = randomrecording())
                 arm(m);
             return false;
-        case 22:
-            changetable();
-            return false;
+        case 22: changetable(); return false;
         case 23:
             // Not from inside module code: the window would go while its module still runs.
             if (!inloop && chance(15))
                 return restart();
             return false;
-        case 24:
-            armloop(inloop);
-            return false;
+        case 24: armloop(inloop); return false;
         default: {
-            static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
-                {Qt::Key_Left, Qt::AltModifier}, {Qt::Key_Right, Qt::AltModifier},
-                {Qt::Key_Tab, Qt::ControlModifier}, {Qt::Key_W, Qt::ControlModifier},
-                {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier}};
+            static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Left, Qt::AltModifier},
+                                                                             {Qt::Key_Right, Qt::AltModifier},
+                                                                             {Qt::Key_Tab, Qt::ControlModifier},
+                                                                             {Qt::Key_W, Qt::ControlModifier},
+                                                                             {Qt::Key_T,
+                                                                              Qt::ControlModifier | Qt::ShiftModifier}};
             const int k = pick(5);
             shortcut(keys[k].first, keys[k].second);
             return false;
@@ -605,7 +594,9 @@ private:
     {
         n_svc_ds& ds = m_table.ds;
         const int row = 1 + pick(ds.rowcount());
-        const double parent = chance(30) ? 0.0 : ds.getitemnumber(1 + pick(ds.rowcount()), QStringLiteral("node")).value_or(0.0);
+        const double parent = chance(30)
+                                  ? 0.0
+                                  : ds.getitemnumber(1 + pick(ds.rowcount()), QStringLiteral("node")).value_or(0.0);
         switch (pick(4)) {
         case 0:
             if (ds.rowcount() > 6) {
@@ -622,10 +613,13 @@ private:
             break;
         case 2:
             note(QStringLiteral("table: row '%1' relabelled").arg(ds.getitemstring(row, QStringLiteral("displaytext"))));
-            ds.setitem(row, QStringLiteral("displaytext"), ds.getitemstring(row, QStringLiteral("displaytext")) + QLatin1Char('\''));
+            ds.setitem(row, QStringLiteral("displaytext"),
+                       ds.getitemstring(row, QStringLiteral("displaytext")) + QLatin1Char('\''));
             break;
         default:
-            note(QStringLiteral("table: row '%1' moved under %2").arg(ds.getitemstring(row, QStringLiteral("displaytext"))).arg(parent));
+            note(QStringLiteral("table: row '%1' moved under %2")
+                     .arg(ds.getitemstring(row, QStringLiteral("displaytext")))
+                     .arg(parent));
             ds.setitem(row, QStringLiteral("parentnode"), parent);
             break;
         }
@@ -672,8 +666,8 @@ private:
     // The module misbehaves once in one of its events, as host code might.
     void arm(recordingmodule* m)
     {
-        static const char* events[] = {"activate", "selectionchanging", "closequery", "canclose", "overridetitle",
-                                       "getstatustext"};
+        static const char* events[] = {"activate", "selectionchanging", "closequery",
+                                       "canclose", "overridetitle",     "getstatustext"};
         static const char* hows[] = {"throws", "deletes itself", "deletes itself later", "closes itself",
                                      "selects an item"};
         const char* event = events[pick(6)];
@@ -686,9 +680,7 @@ private:
             if (!self)
                 return;
             switch (how) {
-            case 0:
-                ++m_throws;
-                throw std::runtime_error("walk");
+            case 0: ++m_throws; throw std::runtime_error("walk");
             case 1:
                 m_selfclosed.insert(self->serial);
                 delete self.data();
@@ -775,15 +767,9 @@ private:
                 clickatab(1 + pick(w.sheets->of_gettabcount()));
         } else if (event == QLatin1String("closequery")) {
             switch (pick(4)) {
-            case 0:
-                closebutton();
-                break;
-            case 1:
-                shortcut(Qt::Key_W, Qt::ControlModifier);
-                break;
-            case 2:
-                glyph();
-                break;
+            case 0: closebutton(); break;
+            case 1: shortcut(Qt::Key_W, Qt::ControlModifier); break;
+            case 2: glyph(); break;
             default:
                 if (tab > 0)
                     closeatab(tab);
@@ -846,7 +832,10 @@ private:
             m_nextcreated.clear(); // a loop in a restored module's restorestate has run
         if (m_depth >= maxdepth) {
             ++loopcounts().capped;
-            note(QStringLiteral("(no loop in %1 of module %2: %3 loops run already)").arg(event).arg(self ? self->serial : 0).arg(m_depth));
+            note(QStringLiteral("(no loop in %1 of module %2: %3 loops run already)")
+                     .arg(event)
+                     .arg(self ? self->serial : 0)
+                     .arg(m_depth));
             return;
         }
         const QScopedValueRollback deeper(m_depth, m_depth + 1);
@@ -1227,14 +1216,14 @@ private:
     int m_throws = 0;
     moduletable m_table;
     int m_nextnode = 100;
-    std::set<int> m_selfclosed; // modules that deleted or closed themselves: the shell did not
-    QString m_broken;           // what an action found wrong, for the check after it
-    int m_sequence = 0;         // counts actions, nested ones too
-    std::map<int, int> m_toggled; // module serial -> the action that last changed its close answers
-    int m_depth = 0;            // nested loops running
-    bool m_quiet = false;       // no loops while the window is being destroyed
-    QString m_nextcreated;      // the event the next module created runs a loop in
-    waitingrequests m_waiting;  // requests of the current action that wait for module code
+    std::set<int> m_selfclosed;       // modules that deleted or closed themselves: the shell did not
+    QString m_broken;                 // what an action found wrong, for the check after it
+    int m_sequence = 0;               // counts actions, nested ones too
+    std::map<int, int> m_toggled;     // module serial -> the action that last changed its close answers
+    int m_depth = 0;                  // nested loops running
+    bool m_quiet = false;             // no loops while the window is being destroyed
+    QString m_nextcreated;            // the event the next module created runs a loop in
+    waitingrequests m_waiting;        // requests of the current action that wait for module code
     std::optional<place> m_waitplace; // where the shell stood before a waiting request
     inputevent m_input;
     bool m_inmenu = false; // a drop-down menu's entry is being chosen
