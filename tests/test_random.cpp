@@ -39,7 +39,8 @@ using namespace zemexp::test;
 namespace {
 
 // Seeds that once failed stay here as fixed regression cases.
-// Seeds that once failed: 392 (a restored state naming no item left a single-instance module serving another item).
+// Seeds that once failed: 392 (a restored state naming no item left a single-instance module serving another item;
+// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler).
 const std::vector<quint32> regressionseeds = {392};
 
 void filltable(moduletable& t)
@@ -116,10 +117,6 @@ void walkhandler(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 // Faults of the shell the walk has found; it steers around each unless ZEMEXP_RANDOM_KNOWNFAULTS
 // names it (a comma-separated list, or "all"): then the walk goes into it and fails.
-// - menuspin: module code that spins the event loop (processEvents, as a modal progress dialog
-//   does) in an event raised from an entry of one of the shell's drop-down menus frees the menu
-//   while Qt is still in its mouse-release handler: a use after free (seed 392; seen under
-//   valgrind, not by the address sanitizer, as the writes are Qt's own);
 // - staletab: when the tab in front changes while module code runs (the current module's tab
 //   closed), the shell queues a click on the tab then in front; once the explorer is idle that
 //   click undoes the selections asked for after it (seeds 10, 12, 22);
@@ -518,11 +515,7 @@ private:
             choose(menu, entry);
         }
     }
-    void choose(QMenu* menu, int entry)
-    {
-        const QScopedValueRollback inmenu(m_inmenu, true);
-        (void)choosemenuentry(menu, entry);
-    }
+    void choose(QMenu* menu, int entry) { (void)choosemenuentry(menu, entry); }
     void closebutton()
     {
         if (!w.toolbar->of_isbuttonenabled(n_explorer::close_button))
@@ -842,9 +835,7 @@ private:
         ++loopcounts().ran[event];
         loopcounts().deepest = std::max(loopcounts().deepest, m_depth);
         static const char* kinds[] = {"an event loop", "a progress dialog", "a question"};
-        int how = pick(3);
-        if (how == 1 && m_inmenu && !walkinto("menuspin"))
-            how = 0; // known fault: the menu whose entry was chosen would go in processEvents
+        const int how = pick(3);
         note(QStringLiteral("module %1 runs %2 in its %3").arg(self ? self->serial : 0).arg(QLatin1String(kinds[how]), event));
         if (!w.explorer->of_isbusy()) {
             fail(QStringLiteral("module code runs in its %1, but the explorer is not busy").arg(event));
@@ -1226,7 +1217,6 @@ private:
     waitingrequests m_waiting;        // requests of the current action that wait for module code
     std::optional<place> m_waitplace; // where the shell stood before a waiting request
     inputevent m_input;
-    bool m_inmenu = false; // a drop-down menu's entry is being chosen
 
 public:
     explorerwindow w;

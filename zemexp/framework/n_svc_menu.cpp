@@ -2,7 +2,9 @@
 
 #include <zemexp/core/eventinvoker_p.h>
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QScreen>
@@ -28,8 +30,16 @@ int n_svc_menu::of_createmenu(const std::vector<str_menuitem>& astr_items, int x
     for (const str_menuitem& item : astr_items) {
         QAction* action = menu->addAction(item.icon, item.menutext);
         QObject::connect(action, &QAction::triggered, menu,
-                         [subscriber = item.subscriber, event = item.eventname, data = item.data] {
+                         [menu, subscriber = item.subscriber, event = item.eventname, data = item.data] {
+                             // The entry's event may run module code that spins the event loop (a
+                             // progress dialog): the menu's own deletion must not happen in there,
+                             // while Qt is still in the menu's mouse handler. It waits for the event.
+                             const QPointer<QMenu> alive = menu;
+                             QCoreApplication::removePostedEvents(menu, QEvent::DeferredDelete);
+                             menu->setAttribute(Qt::WA_DeleteOnClose, false);
                              eventinvoker::of_raise(subscriber, event, data);
+                             if (alive)
+                                 alive->deleteLater();
                          });
     }
     lastmenu() = menu;
