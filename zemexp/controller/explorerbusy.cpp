@@ -24,9 +24,7 @@ void explorerbusy::whenidle(std::function<void()> work, const char* key, QObject
         work();
         return;
     }
-    add(std::move(work), key, context);
-    if (!busy())
-        post();
+    later(std::move(work), key, context); // behind what waits already, so the order holds
 }
 
 void explorerbusy::later(std::function<void()> work, const char* key, QObject* context)
