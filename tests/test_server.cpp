@@ -397,16 +397,21 @@ private Q_SLOTS:
     {
         moduletable t;
         t.add(0, 9, QStringLiteral("Before"));
-        t.ds.of_setsqltimeout(200);
+        // Long enough that connecting (slow under a sanitizer on a loaded machine) leaves the server
+        // its share of the time, short against the query's 10 s.
+        constexpr int timeout = 2000;
+        t.ds.of_setsqltimeout(timeout);
         QString why;
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(t.ds.of_importsqlquery(connection(QStringLiteral("app")),
-                                        QStringLiteral("SELECT m.*, pg_sleep(5) FROM modules m"), {}, &why),
+                                        QStringLiteral("SELECT m.*, pg_sleep(10) FROM modules m"), {}, &why),
                  -1);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < timeout + 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(why.contains(QLatin1String("statement timeout")), qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 1);
+        // Its worker has ended too, so the next test starts with none running.
+        QCOMPARE(n_svc_ds::of_waitsqlloads(10000), 0);
     }
 
     // A server that stops answering (frozen with SIGSTOP before the load or while its rows stream) or
@@ -442,6 +447,9 @@ private Q_SLOTS:
         const resumeatend resume{*cluster};
         beforetable t;
         t.ds.of_setsqltimeout(timeout);
+        // A worker of an earlier case still connecting would be frozen with the server below and
+        // counted as this case's.
+        QCOMPARE(n_svc_ds::of_waitsqlloads(10000), 0);
         if (fault == QLatin1String("freeze"))
             QVERIFY(cluster->pause(true));
         // The fault comes from a thread of its own, as the synchronous call holds up this one.
