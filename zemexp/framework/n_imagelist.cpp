@@ -25,7 +25,7 @@ struct knownimage {
 // The images every list starts with; their order fixes the picture numbers hosts may use.
 constexpr knownimage knownimages[] = {
     {"FOLDER", "folder", QStyle::SP_DirIcon},
-    {"FOLDER_OPEN", "folder-open", QStyle::SP_DirOpenIcon}, // the closed folder's own family
+    {"FOLDER_OPEN", "folder-open", QStyle::SP_DirIcon}, // the style's open folder is another family, and small
     {"DOCUMENT", "text-x-generic", QStyle::SP_FileIcon},
     {"HOME", "go-home", QStyle::SP_DirHomeIcon},
     {"TABLE", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},

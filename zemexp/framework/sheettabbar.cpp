@@ -16,6 +16,8 @@ namespace zemexp {
 namespace {
 // Per-tab data: the modified flag travels with its tab when tabs move.
 constexpr const char* modifiedkey = "zemexp-modified";
+// Set on a page whose accessible name the bar gave it.
+constexpr const char* pagenamekey = "zemexp-namedbytab";
 } // namespace
 
 sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
@@ -90,6 +92,12 @@ void sheettabbar::nameclosebuttons()
     for (int i = 0; i < count(); ++i) {
         if (QWidget* b = closebutton(i))
             b->setAccessibleName(tr("Close tab %1").arg(tabText(i)));
+        // A module that gives itself no name is read by its tab's.
+        QWidget* page = m_owner->widget(i);
+        if (page && (page->accessibleName().isEmpty() || page->property(pagenamekey).toBool())) {
+            page->setAccessibleName(tabText(i));
+            page->setProperty(pagenamekey, true);
+        }
     }
 }
 

@@ -70,6 +70,7 @@ void u_borderpanel_2::Private::buildheader()
     m_glyph->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_glyph));
     m_glyph->setToolTip(tr("Close"));
     m_glyph->setAccessibleName(tr("Close"));
+    m_image->setAccessibleName(tr("Picture"));
 }
 
 u_borderpanel_2::~u_borderpanel_2() = default;

@@ -100,6 +100,7 @@ u_dwtoolbar::u_dwtoolbar(QWidget* parent)
     dw_1->setMovable(false);
     dw_1->setFloatable(false);
     dw_1->setIconSize(QSize(24, 24));
+    dw_1->setAccessibleName(tr("Buttons"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

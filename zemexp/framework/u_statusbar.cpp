@@ -1,6 +1,7 @@
 #include "u_statusbar.h"
 
 #include <zemexp/framework/elidedlabel_p.h>
+#include <zemexp/framework/gripaccessibility_p.h>
 #include <zemexp/framework/leadingalignment_p.h>
 
 #include <QEvent>
@@ -19,6 +20,7 @@ struct u_statusbar::Private {
 
 u_statusbar::u_statusbar(QWidget* parent) : QStatusBar(parent), d(std::make_unique<Private>())
 {
+    of_installgripaccessibility();
     of_setlayout(1);
 }
 
