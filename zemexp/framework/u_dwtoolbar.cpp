@@ -72,8 +72,7 @@ struct u_dwtoolbar::Private {
     [[nodiscard]] QToolButton* makebutton(const str_dwtoolbarbutton& b, int index, bool enabled);
     /// The button's tooltip, with the shortcut hint its id has.
     void applyhint(str_dwtoolbarbutton& b);
-    /// The buttons in the Tab order where the toolbar is, in display order.
-    void placeinfocuschain();
+    void namemorebutton();
     /// A check button's pressed face in a tint of the highlight: styles draw it in the button
     /// colour, which in dark palettes is the window's own, so pressed looked like released.
     void tintchecked(QToolButton* b) const;
@@ -211,24 +210,15 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
         }
         istr_buttons.push_back(std::move(b));
     }
-    d->placeinfocuschain();
+    d->namemorebutton();
     for (const str_dwtoolbarbutton& b : istr_buttons) {
         if (!b.divider)
             Q_EMIT buttonstatechanged(b.id);
     }
 }
 
-void u_dwtoolbar::Private::placeinfocuschain()
+void u_dwtoolbar::Private::namemorebutton()
 {
-    // Buttons built at the first show would come last in the window's Tab order, after panes that
-    // lie below the toolbar: they go where the toolbar itself is in the chain.
-    QWidget* previous = q;
-    for (const str_dwtoolbarbutton& b : q->istr_buttons) {
-        if (b.button) {
-            QWidget::setTabOrder(previous, b.button);
-            previous = b.button;
-        }
-    }
     // The toolbar's own button for what does not fit.
     if (auto* more = q->dw_1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(tr("More buttons"));
