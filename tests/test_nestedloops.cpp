@@ -499,6 +499,9 @@ private Q_SLOTS:
         // B closes; its neighbour A asks as it comes forward, and the user clicks B's tab, which is
         // still in the strip on its way out: A ends in front, B is gone.
         QTest::newRow("closing tab clicked while its neighbour asks") << "closing tab";
+        // While A asks whether to close, the user clicks B in the tree and the × of Home, which
+        // must be shown to be asked: that close is refused with the reason, and B ends in front.
+        QTest::newRow("a close that must ask, while another module asks") << "second question";
     }
     void theShellFollowsTheStripWithoutUndoingTheUser()
     {
@@ -522,6 +525,20 @@ private Q_SLOTS:
                 (void)clicktabclosebutton(w.sheets, tabof("A"));
             });
             (void)clickbutton(w.toolbar, n_explorer::close_button);
+            front = QStringLiteral("B");
+        } else if (how == QLatin1String("second question")) {
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("A"))));
+            w.module(QStringLiteral("Home"))->canclose = false;
+            ask(w.module(QStringLiteral("A")), "closequery", [&] {
+                (void)clickitem(w.tree, w.handle(QStringLiteral("B")));
+                (void)clicktabclosebutton(w.sheets, tabof("Home"));
+                QCOMPARE(w.status->of_gettext(1),
+                         QStringLiteral("A module has not finished yet; try again when it has"));
+            });
+            w.module(QStringLiteral("A"))->closequeryanswer = -1; // A stays
+            (void)clickbutton(w.toolbar, n_explorer::close_button);
+            QVERIFY(w.module(QStringLiteral("Home")));
             front = QStringLiteral("B");
         } else {
             for (const char* label : {"Home", "A", "B"})
