@@ -39,8 +39,11 @@ namespace {
 
 // Seeds that once failed stay here as fixed regression cases.
 // Seeds that once failed: 392 (a restored state naming no item left a single-instance module serving another item;
-// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler).
-const std::vector<quint32> regressionseeds = {392};
+// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler);
+// 111, 183 (a closing tab brought forward while its neighbour asked); 190, 238 (the strip and the
+// module in charge parted ways after a tab closed under module code); 119, 471, 741 (a tab change
+// queued while module code ran undid the user's later selections).
+const std::vector<quint32> regressionseeds = {392, 111, 183, 190, 238, 119, 471, 741};
 
 void filltable(moduletable& t)
 {
