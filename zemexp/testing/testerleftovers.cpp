@@ -46,9 +46,13 @@ std::vector<QObject*> live(const std::vector<QPointer<QObject>>& objects)
 
 } // namespace
 
-testerleftovers::testerleftovers(std::vector<QObject*> watched)
-    : m_topwidgets(QApplication::topLevelWidgets()), m_timers(timers(watched)), m_connections(connections(watched))
+testerleftovers::testerleftovers(const std::vector<QObject*>& watched)
+    : m_connections(connections(watched))
 {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        m_topwidgets.append(w);
+    for (QTimer* t : timers(watched))
+        m_timers.append(t);
     for (QObject* o : watched)
         m_watched.emplace_back(o);
 }
@@ -89,7 +93,7 @@ QStringList testerleftovers::of_topwidgets() const
 {
     QStringList out;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (m_topwidgets.contains(w))
+        if (known(m_topwidgets, w))
             continue;
         QString line = describe(w);
         if (!w->windowTitle().isEmpty())
@@ -104,7 +108,7 @@ QStringList testerleftovers::of_timers() const
 {
     QStringList out;
     for (QTimer* t : timers(live(m_watched))) {
-        if (m_timers.contains(t) || !t->isActive())
+        if (known(m_timers, t) || !t->isActive())
             continue;
         out << QStringLiteral("%1 every %2 ms, owned by %3").arg(describe(t)).arg(t->interval()).arg(describe(t->parent()));
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 class QObject;
@@ -21,7 +22,7 @@ namespace zemexp {
 class testerleftovers {
 public:
     /// Takes the snapshot now; `watched` are the objects whose signals are counted.
-    explicit testerleftovers(std::vector<QObject*> watched);
+    explicit testerleftovers(const std::vector<QObject*>& watched);
 
     /// One line per thing that exists now and did not at the snapshot; empty when none.
     [[nodiscard]] QStringList of_topwidgets() const;
@@ -34,10 +35,16 @@ public:
 private:
     [[nodiscard]] static QList<QTimer*> timers(const std::vector<QObject*>& watched);
     [[nodiscard]] static QHash<QString, int> connections(const std::vector<QObject*>& watched);
+    template <class T>
+    [[nodiscard]] static bool known(const QList<QPointer<T>>& snapshot, const T* object)
+    {
+        return std::any_of(snapshot.begin(), snapshot.end(), [object](const QPointer<T>& p) { return p == object; });
+    }
 
     std::vector<QPointer<QObject>> m_watched;
-    QList<QWidget*> m_topwidgets;
-    QList<QTimer*> m_timers;
+    // Guarded: a new object may take the address of one deleted since the snapshot.
+    QList<QPointer<QWidget>> m_topwidgets;
+    QList<QPointer<QTimer>> m_timers;
     QHash<QString, int> m_connections;
 };
 
