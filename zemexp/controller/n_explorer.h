@@ -291,15 +291,17 @@ Q_SIGNALS:
 
     // The shell's moments, each emitted once tree, tabs, title and history agree again (after the
     // virtual event of the same moment, never for a refused change); a listener may call back in.
+    // Their types are named from the global namespace: inside this one, the version class `zemexp`
+    // (when a host included it first) would hide the namespace in `zemexp::u_explorer`.
     /// The module in front changed; nullptr when none is open any more.
-    void currentmodulechanged(zemexp::u_explorer* module);
+    void currentmodulechanged(::zemexp::u_explorer* module);
     /// A module of a registered class was opened (after `ke_moduleopened`); `module` is nullptr
     /// when it went away again before the shell settled.
-    void moduleopened(zemexp::u_explorer* module, const QString& classname, const QString& title);
+    void moduleopened(::zemexp::u_explorer* module, const QString& classname, const QString& title);
     /// A module's tab was closed; `nodeid` is its node, 0 for none.
     void moduleclosed(const QString& classname, double nodeid);
     /// `of_setmode` gave a module another mode.
-    void modechanged(zemexp::u_explorer* module, zemexp::cmode mode);
+    void modechanged(::zemexp::u_explorer* module, ::zemexp::cmode mode);
     /// The Back or Forward list changed (tree item handles, most recent first).
     void historychanged(const QList<int>& back, const QList<int>& forward);
     /// The tree was (re)built from the module table.
