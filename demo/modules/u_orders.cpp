@@ -65,7 +65,8 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
     buttons->addWidget(m_discard);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
-    setdirty(false);
+    m_discard->setEnabled(false); // nothing to save until the first edit
+    m_save->setEnabled(false);
 }
 
 void u_orders::fill()
