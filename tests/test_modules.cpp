@@ -269,7 +269,7 @@ private Q_SLOTS:
         u_explorer_folders* f = folder(w);
         QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
         QTest::ignoreMessage(
-            QtCriticalMsg, "zemexp: module failingmodule (node 8) threw from ke_explorer_activate: activation failed");
+            QtCriticalMsg, "zemexp: module u_failing (node 8) threw from ke_explorer_activate: activation failed");
         QVERIFY(activateicon(f, 1, false)); // the failing module's activation throws inside the selection
         // The selection completed: tree, current module, title and history agree.
         const int fails = w.handle(QStringLiteral("Fails"));
@@ -292,7 +292,7 @@ private Q_SLOTS:
         recordingmodule* orders = w.current();
         orders->onactivate = [] { throw std::logic_error("not a runtime error"); };
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
-        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module zemexp::test::recordingmodule (node 4) threw from "
+        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module u_rec (node 4) threw from "
                                             "ke_explorer_activate: not a runtime error");
         f->lv_itemactivate(1); // nothing escapes
         QCOMPARE(w.current(), orders);
