@@ -309,8 +309,12 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k), m);
         };
         w.tree->setFocus();
-        key(Qt::Key_Down); // Sales: the folder lists its children and takes the focus
+        key(Qt::Key_Down); // Sales: the folder lists its children; the focus stays in the tree
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("Sales"));
+        QCOMPARE(QApplication::focusWidget(), w.tree.data());
+        key(Qt::Key_Return); // into the folder
+        QCoreApplication::processEvents();
+        QVERIFY(w.explorer->of_getcurrentmodule()->isAncestorOf(QApplication::focusWidget()));
         key(Qt::Key_End); // the last icon of the list: Invoices
         key(Qt::Key_Return);
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("Invoices"));
