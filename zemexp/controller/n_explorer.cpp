@@ -229,6 +229,7 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
     if (!itv)
         return;
     itv->of_setexplorer(this);
+    itv->of_setmarker(marker);
     // Walking the tree with the keys keeps the focus there; Enter takes it into the module in front
     // (a double-click too), waiting like F6 while a module has not finished.
     d->treeentered = connect(itv, &QAbstractItemView::activated, this, [this] {
