@@ -193,11 +193,11 @@ private Q_SLOTS:
                                              QStringLiteral("closed:u_rec@2")}));
         QCOMPARE(w.explorer->of_getcurrentmodule(), w.module(QStringLiteral("Home")));
 
-        // The last tab, through Close Module: none is current any more, and Back returns to Home.
+        // The last tab, through Close Module: none is current any more; closing is no step through
+        // the history, which stays as it was.
         eventlog().clear();
         QVERIFY(clickbutton(w.toolbar, n_explorer::close_button));
-        QCOMPARE(signalsonly().join(QLatin1Char(' ')),
-                 QStringLiteral("current:none history:Home,A,Home| closed:u_rec@1"));
+        QCOMPARE(signalsonly().join(QLatin1Char(' ')), QStringLiteral("current:none closed:u_rec@1"));
         QCOMPARE(inconsistency(w), QString());
     }
 

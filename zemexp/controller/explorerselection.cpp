@@ -16,6 +16,10 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace zemexp {
 
 explorerselection::explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab, moduleslots& slots,
@@ -105,17 +109,23 @@ void explorerselection::activate(QPointer<u_explorer> module, const QString& lab
     current = module;
     if (const int n = m_explorer.of_getobjectindex(module); n > 0)
         m_slots.showmark(m_slots.at(n).itemhandle, m_slots.at(n).mode != cmode::normal); // the recorded mode, applied again
-    m_front.show(label, picture);
+    // The step is booked inside show(), before the module is asked for its status text; one that
+    // goes away after that leaves no entry all the same.
+    std::optional<std::pair<std::vector<int>, std::vector<int>>> unbooked;
+    m_front.show(label, picture, [&] {
+        if (!m_parts.nav || oldhandle == newhandle)
+            return;
+        unbooked.emplace(m_parts.nav->of_getbacklist(), m_parts.nav->of_getforwardlist());
+        m_parts.nav->of_selectionchanged(oldhandle, newhandle);
+    });
     if (!n_explorer::of_islive(module)) {
         // It went away on the way: the one before is still in charge, if it is still there.
         current = n_explorer::of_islive(previous) ? previous : QPointer<u_explorer>();
+        if (unbooked && m_parts.nav) {
+            m_parts.nav->of_restorelists(std::move(unbooked->first), std::move(unbooked->second));
+            m_front.updatehistorybuttons();
+        }
         return;
-    }
-    // Booked once the module is in front for good: one that went away on the way leaves no entry.
-    // show() has set the buttons; only a booked step changes Back and Forward again.
-    if (m_parts.nav && oldhandle != newhandle) {
-        m_parts.nav->of_selectionchanged(oldhandle, newhandle);
-        m_front.updatehistorybuttons();
     }
     Q_EMIT m_explorer.statechanged();
 }

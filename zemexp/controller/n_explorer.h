@@ -49,6 +49,7 @@ class ZEMEXP_EXPORT n_explorer : public n_svc_base, public explorerlink {
     // Settings a host or an inspector reads and writes by name.
     Q_PROPERTY(bool shortcutsenabled READ of_shortcutsenabled WRITE of_setshortcutsenabled)
     Q_PROPERTY(bool disableupattoplevel READ of_disableupattoplevel WRITE of_setdisableupattoplevel)
+    Q_PROPERTY(bool askinsteadofdisable READ of_askinsteadofdisable WRITE of_setaskinsteadofdisable)
     Q_PROPERTY(int maxlist MEMBER maxlist)
 public:
     static inline const QString back_button = toolbar_explorer::back_button;
@@ -149,16 +150,49 @@ public:
     void ke_maxtabsreached() override;
     virtual bool ke_canclosemodule();
 
-    // Closing.
+    // Closing. Every close control of the window comes to `ke_closemodule`: the toolbar's Close
+    // Module, the title bar's glyph, the strip's Close Module command and the `closemodule` action
+    // (File menu, Ctrl+W) for the current module; a tab's close button, a middle click and the tab
+    // menu's "Close" (through `of_closemodule`) for their tab's module, which `of_getclosingmodule`
+    // names meanwhile. A descendant that handles `ke_closemodule` sees every one of them and closes
+    // by running the base. While the controls are locked (`of_lockcontrols(true)`) none of them
+    // acts. For a module whose `ke_canclose` is false:
+    //
+    //   control                                        by default              askinsteadofdisable
+    //   toolbar Close Module, closemodule action       disabled                enabled, asks
+    //     (File menu, Ctrl+W)
+    //   title bar glyph                                hidden                  shown, asks
+    //   tab close button, middle click, tab menu       brought to the front    the same
+    //     "Close", the strip's Close Module command      if need be, asks
+    //   Close All, Close Others, of_cleanup            brought to the front,   the same
+    //                                                    asks
+    //
+    // "asks" is `ke_explorer_closequery`, which may refuse; a module whose `ke_canclose` is true
+    // is asked the same way by every single close, and closed unasked by the last row.
+    /// Closes the module `of_getclosingmodule` names: asks it and closes its tab. For the current
+    /// module a locked tree is unlocked once the event that asked is over (also after a refusal).
     Q_INVOKABLE void ke_closemodule() override;
+    /// The module `ke_closemodule` is to close: while a close of one module is raised for it, that
+    /// module; otherwise the current module.
+    [[nodiscard]] u_explorer* of_getclosingmodule() const;
+    /// False (the default): the toolbar's Close Module and the `closemodule` action are disabled,
+    /// and the title bar's glyph hidden, while the current module's `ke_canclose` is false. True: they
+    /// stay enabled and ask such a module like any other, for hosts whose modules answer false only
+    /// so that they are asked.
+    void of_setaskinsteadofdisable(bool ab_ask);
+    [[nodiscard]] bool of_askinsteadofdisable() const;
+    /// True while Close Module is enabled: a module is open, the controls are not locked, and it may
+    /// close as it last answered `ke_canclose`, or the host set `askinsteadofdisable`.
+    [[nodiscard]] bool of_iscloseenabled() const;
     Q_INVOKABLE virtual int ke_closeallmodules();
     /// Closes every module (asking those that cannot simply close) and then the first tab.
     /// 1, or −1 when a module refused.
     int of_cleanup();
     /// From now on close-all closes every tab without asking anybody.
     void of_forceclose();
-    /// Closes one module through the close protocol: a module that cannot simply close is brought to
-    /// the front first; it is asked and may refuse. 1 closed, −1 refused (or not open).
+    /// Closes one module through the close protocol: `ke_closemodule` is raised for it; a module
+    /// that cannot simply close is brought to the front first; it is asked and may refuse. 1 closed,
+    /// −1 refused (or not open).
     int of_closemodule(u_explorer* auo) override;
     /// The tab strip closed a module's tab: its tree item loses the edit marker; when it was the last
     /// tab, nothing is selected any more and title bar, status bar and Close Module show that.
