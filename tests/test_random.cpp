@@ -40,8 +40,13 @@ namespace {
 
 // Seeds that once failed stay here as fixed regression cases.
 // Seeds that once failed: 392 (a restored state naming no item left a single-instance module serving another item;
-// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler).
-const std::vector<quint32> regressionseeds = {392};
+// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler); 10264 over
+// 3,000 actions (a module deleted while the strip closed another tab kept its edit marker).
+struct regressionseed {
+    quint32 seed;
+    int actions = 0; // 0: as many as the other seeds
+};
+const std::vector<regressionseed> regressionseeds = {{392}, {10264, 3000}};
 
 void filltable(moduletable& t)
 {
@@ -1255,25 +1260,27 @@ private Q_SLOTS:
     void walk_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("seedactions"); // 0: ZEMEXP_RANDOM_ACTIONS
         if (const int one = envint("ZEMEXP_RANDOM_SEED", -1); one >= 0) {
-            QTest::newRow("chosen seed") << quint32(one);
+            QTest::newRow("chosen seed") << quint32(one) << 0;
             return;
         }
-        for (const quint32 s : regressionseeds)
-            QTest::newRow(qPrintable(QStringLiteral("regression %1").arg(s))) << s;
+        for (const regressionseed& s : regressionseeds)
+            QTest::newRow(qPrintable(QStringLiteral("regression %1").arg(s.seed))) << s.seed << s.actions;
         const int fixed = envint("ZEMEXP_RANDOM_SEEDS", 100);
         const int first = envint("ZEMEXP_RANDOM_FIRSTSEED", 1); // to split a long run over processes
         for (int i = first; i < first + fixed; ++i)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(i))) << quint32(i);
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(i))) << quint32(i) << 0;
         const quint32 fresh = QRandomGenerator::global()->generate();
         qInfo("fresh seed this run: %u (rerun with ZEMEXP_RANDOM_SEED=%u)", fresh, fresh);
-        QTest::newRow(qPrintable(QStringLiteral("fresh seed %1").arg(fresh))) << fresh;
+        QTest::newRow(qPrintable(QStringLiteral("fresh seed %1").arg(fresh))) << fresh << 0;
     }
     void walk()
     {
         QFETCH(quint32, seed);
+        QFETCH(int, seedactions);
         walker walk(seed);
-        const int actions = envint("ZEMEXP_RANDOM_ACTIONS", 1000);
+        const int actions = seedactions > 0 ? seedactions : envint("ZEMEXP_RANDOM_ACTIONS", 1000);
         const bool passed = walk.run(actions);
         if (!passed) // the whole trail: the test's own message is cut short
             std::fprintf(stderr, "%s\n", qPrintable(walk.failure));
