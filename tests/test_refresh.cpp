@@ -368,7 +368,7 @@ private Q_SLOTS:
         const QStringList lines = tooltip().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.mid(0, 2), QStringList({modified, QStringLiteral("Host note")}));
-        const QString orphannote = lines.at(2);
+        const QString& orphannote = lines.at(2);
         QVERIFY(orphannote.contains(QLatin1String("no longer")));
         f.w.explorer->of_setmode(orders, cmode::normal); // a mode change keeps the orphan's note
         QCOMPARE(tooltip(), QStringLiteral("Host note\n") + orphannote);
