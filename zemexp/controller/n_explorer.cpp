@@ -381,12 +381,17 @@ QString n_explorer::of_getclassnamefromnode(int nodeid) const
     return d->tree->classnamefromnode(nodeid);
 }
 
-int n_explorer::of_getitemofnode(double adb_nodeid) const
+QString n_explorer::of_getclassnamefromnode(nodeidtype adb_nodeid) const
+{
+    return d->tree->classnamefromnode(adb_nodeid);
+}
+
+int n_explorer::of_getitemofnode(nodeidtype adb_nodeid) const
 {
     return d->tree->itemofnode(adb_nodeid);
 }
 
-std::optional<double> n_explorer::of_getnodeofitem(int al_handle) const
+std::optional<nodeidtype> n_explorer::of_getnodeofitem(int al_handle) const
 {
     return d->tree->nodeofitem(al_handle);
 }
@@ -401,7 +406,7 @@ std::vector<int> n_explorer::of_getchilditems(int al_handle) const
     return d->tree->childitems(al_handle);
 }
 
-u_explorer* n_explorer::of_getmoduleofnode(double adb_nodeid) const
+u_explorer* n_explorer::of_getmoduleofnode(nodeidtype adb_nodeid) const
 {
     return d->modules->moduleofitem(of_getitemofnode(adb_nodeid));
 }

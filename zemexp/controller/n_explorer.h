@@ -3,6 +3,7 @@
 #include <zemexp/controller/explorerstate.h>
 #include <zemexp/controller/str_module.h>
 #include <zemexp/core/n_svc_base.h>
+#include <zemexp/core/nodeidtype.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/explorerlink.h>
 #include <zemexp/panes/toolbar_explorer.h>
@@ -118,18 +119,20 @@ public:
     [[nodiscard]] bool of_isorphan(const u_explorer* auo) const;
     /// The class name of the first row whose node is `nodeid`; "" when none (or without a table).
     [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const override;
+    /// The same for any node id.
+    [[nodiscard]] QString of_getclassnamefromnode(nodeidtype adb_nodeid) const;
 
     // Lookups by node id, over the tree as it is built now.
     /// The tree item of the first row whose node is `adb_nodeid`; 0 when there is none.
-    [[nodiscard]] int of_getitemofnode(double adb_nodeid) const;
+    [[nodiscard]] int of_getitemofnode(nodeidtype adb_nodeid) const;
     /// The node id of a tree item's row; empty for an unknown item or a row without a node.
-    [[nodiscard]] std::optional<double> of_getnodeofitem(int al_handle) const;
+    [[nodiscard]] std::optional<nodeidtype> of_getnodeofitem(int al_handle) const;
     /// The class name of a tree item's row; a null string for an unknown item.
     [[nodiscard]] QString of_getclassofitem(int al_handle) const;
     /// The items right below an item (0: the top-level items), in display order.
     [[nodiscard]] std::vector<int> of_getchilditems(int al_handle) const;
     /// The open module shown through the item of `adb_nodeid`; nullptr when none.
-    [[nodiscard]] u_explorer* of_getmoduleofnode(double adb_nodeid) const;
+    [[nodiscard]] u_explorer* of_getmoduleofnode(nodeidtype adb_nodeid) const;
 
     // Opening modules.
     /// Opens the item's module in a new tab or brings the open one to the front; nullptr when the
@@ -235,7 +238,9 @@ public:
     //   tree and tab selections (user or selectitem)    wait, then run through the whole protocol
     //   Back, Forward, Up, the window's actions         wait, then run (history steps booked as such)
     //   Close Module, the tab's close button, closes    run at once; the module is asked as usual
-    //     from module code, of_setmode
+    //     from module code, of_setmode                  (one that must first come to the front to
+    //                                                   be asked is refused, the reason shown)
+    //   the strip moving on (a tab closed meanwhile)    followed once idle, as the strip then stands
     //   the history and Close drop-downs, Ctrl+K        refused, the reason in the status bar
     //   of_refreshmodules                               waits, then runs once however often asked
     //   held-back signals                               wait for the shell to settle
@@ -293,15 +298,18 @@ Q_SIGNALS:
 
     // The shell's moments, each emitted once tree, tabs, title and history agree again (after the
     // virtual event of the same moment, never for a refused change); a listener may call back in.
+    // Their types are named from the global namespace: inside this one, the version class `zemexp`
+    // (when a host included it first) would hide the namespace in `zemexp::u_explorer`.
     /// The module in front changed; nullptr when none is open any more.
-    void currentmodulechanged(zemexp::u_explorer* module);
+    void currentmodulechanged(::zemexp::u_explorer* module);
     /// A module of a registered class was opened (after `ke_moduleopened`); `module` is nullptr
     /// when it went away again before the shell settled.
-    void moduleopened(zemexp::u_explorer* module, const QString& classname, const QString& title);
-    /// A module's tab was closed; `nodeid` is its node, 0 for none.
+    void moduleopened(::zemexp::u_explorer* module, const QString& classname, const QString& title);
+    /// A module's tab was closed; `nodeid` is its node, 0 for none. (A `nodeidtype`, spelled as the
+    /// type it names, so that a connection by name finds "moduleclosed(QString,double)".)
     void moduleclosed(const QString& classname, double nodeid);
     /// `of_setmode` gave a module another mode.
-    void modechanged(zemexp::u_explorer* module, zemexp::cmode mode);
+    void modechanged(::zemexp::u_explorer* module, ::zemexp::cmode mode);
     /// The Back or Forward list changed (tree item handles, most recent first).
     void historychanged(const QList<int>& back, const QList<int>& forward);
     /// The tree was (re)built from the module table.
