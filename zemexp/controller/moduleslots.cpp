@@ -113,27 +113,43 @@ void moduleslots::rebind(int n, int item)
     if (!n_explorer::of_islive(s.object))
         return;
     const int tab = m_sheets ? m_sheets->of_getindex(s.object) : 0;
+    static const QString orphannote = QStringLiteral("orphan");
     if (item <= 0 || !sametext(m_table.classofitem(item), s.classname)) {
         // Its node is gone or names another class now: it stays open, reached only through its tab.
         s.itemhandle = 0;
         if (tab > 0)
-            m_sheets->of_settabtooltip(tab, n_explorer::tr("This module's item is no longer in the module table. "
-                                                           "Close it when you are done with it."));
+            m_sheets->of_settabnote(tab, orphannote,
+                                    n_explorer::tr("This module's item is no longer in the module table. "
+                                                   "Close it when you are done with it."));
         return;
     }
     s.itemhandle = item;
-    treeviewitem record; // fresh from the table: no marker yet
-    m_tree->getitem(item, record);
-    if (record.Label != s.displayname) {
-        s.displayname = record.Label;
-        const QString tabtext = m_table.tabtextofrowid(record.Data);
-        if (tab > 0)
-            m_sheets->of_settabtext(tab, tabtext.isEmpty() ? record.Label : tabtext);
-    }
     if (tab > 0)
-        m_sheets->of_settabtooltip(tab, QString());
+        m_sheets->of_settabnote(tab, orphannote, QString());
+    rename(n, s.object->staticclass ? namingitem(n) : item);
     if (s.mode != cmode::normal)
         showmark(item, true);
+}
+
+int moduleslots::namingitem(int n) const
+{
+    // A single-instance module is named after the row it was opened from, whichever item reached it last.
+    const str_module& s = at(n);
+    if (m_table.nodeofitem(s.itemhandle) == s.node)
+        return s.itemhandle;
+    return s.node ? m_table.itemofnode(*s.node) : 0;
+}
+
+void moduleslots::rename(int n, int item)
+{
+    str_module& s = at(n);
+    treeviewitem record; // fresh from the table: no marker yet
+    if (item <= 0 || !m_tree || m_tree->getitem(item, record) != 1 || record.Label == s.displayname)
+        return;
+    s.displayname = record.Label;
+    const QString tabtext = m_table.tabtextofrowid(record.Data);
+    if (const int tab = m_sheets ? m_sheets->of_getindex(s.object) : 0; tab > 0)
+        m_sheets->of_settabtext(tab, tabtext.isEmpty() ? record.Label : tabtext);
 }
 
 bool moduleslots::setmode(int n, cmode mode)

@@ -85,10 +85,36 @@ int moduletree::itemofrow(const n_svc_ds* table, int row) const
 
 int moduletree::itemofnode(double nodeid) const
 {
+    return itemofkey(rowkey{nodeid, 1});
+}
+
+rowkey moduletree::keyofitem(int item) const
+{
     const n_svc_ds* t = table();
-    if (!m_filled || !t)
+    treeviewitem record;
+    if (!m_filled || !t || !m_tree || m_tree->getitem(item, record) != 1)
+        return {};
+    const int row = t->getrowfromrowid(record.Data);
+    const std::optional<double> node = row > 0 ? t->getitemnumber(row, QStringLiteral("node")) : std::nullopt;
+    if (!node)
+        return {};
+    rowkey key{node, 1};
+    const int column = t->columnindex(QStringLiteral("node"));
+    for (int r = t->of_findfirst(column, *node); r > 0 && r < row; r = t->of_findnext(column, *node, r))
+        ++key.occurrence;
+    return key;
+}
+
+int moduletree::itemofkey(const rowkey& key) const
+{
+    const n_svc_ds* t = table();
+    if (!m_filled || !t || !key.node)
         return 0;
-    return itemofrow(t, t->of_findfirst(t->columnindex(QStringLiteral("node")), nodeid));
+    const int column = t->columnindex(QStringLiteral("node"));
+    int row = t->of_findfirst(column, *key.node);
+    for (int k = 1; k < key.occurrence && row > 0; ++k)
+        row = t->of_findnext(column, *key.node, row);
+    return itemofrow(t, row);
 }
 
 std::optional<double> moduletree::nodeofitem(int item) const

@@ -112,7 +112,9 @@ public:
     /// is gone are dropped and neighbours left equal merged; expansion the user changed is kept.
     /// A module whose node is gone or names another class now is an orphan: never closed behind the
     /// user's back, it stays in its tab (whose tooltip says so), is reached only through that tab
-    /// (with no item selected) and is closed the usual ways. 1, or −1 without a table or tree.
+    /// (with no item selected) and is closed the usual ways; a later refresh whose table has its row
+    /// binds it again. Where node ids repeat, a row is known by its node id and its place among the
+    /// rows with that id, in table order. 1, or −1 without a table or tree.
     int of_refreshmodules();
     /// True when `auo` is an open module whose item left the module table at a refresh.
     [[nodiscard]] bool of_isorphan(const u_explorer* auo) const;
