@@ -278,7 +278,7 @@ private Q_SLOTS:
         explorerstate st;
         for (int node = 1; node <= 25; ++node) {
             t.add(0, node, QStringLiteral("M%1").arg(node));
-            st.modules.push_back({node, QStringLiteral("u_rec"), QStringLiteral("M%1").arg(node), {}});
+            st.modules.push_back({double(node), QStringLiteral("u_rec"), QStringLiteral("M%1").arg(node), {}});
         }
         st.front = 25;
         auto w = newwindow(t);

@@ -22,6 +22,8 @@ public:
     void shownothingopen();
     /// Enables Close Module and shows the title bar's glyph as the current module answers now.
     void refreshclosestate();
+    /// The status bar as the current module fills it, as after its activation.
+    void refreshstatus();
     void updatehistorybuttons();
     void updateupbutton();
 
