@@ -1,5 +1,8 @@
 #include "explorerview.h"
 
+#include "explorersession.h"
+#include "explorerwindow.h"
+
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/data/n_svc_ds.h>
 #include <zemexp/panes/u_border_explorer.h>
@@ -9,6 +12,7 @@
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 
+#include <QCloseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -23,6 +27,10 @@ struct explorerview::Private {
     QPointer<u_splitcontainer_explorer> splitter;
     QPointer<u_border_explorer> title;
     QPointer<u_statusbar_explorer> status;
+    QPointer<explorersession> session;
+    QPointer<QWidget> watched;         // the window whose close event runs the close sequence
+    QMetaObject::Connection restoreon; // restores once the module table is shown
+    bool closewaits = false;           // closed while a module was asking the user
 };
 
 explorerview::explorerview(QWidget* parent) : explorerview(std::make_unique<n_explorer>(), parent) {}
@@ -40,6 +48,7 @@ explorerview::explorerview(std::unique_ptr<n_explorer> explorer, QWidget* parent
 
 explorerview::~explorerview()
 {
+    delete d->session.data(); // its last write lands before the controller goes
     d->owned.reset();
 }
 
@@ -107,6 +116,89 @@ u_border_explorer* explorerview::titlebar() const
 u_statusbar_explorer* explorerview::statusbar() const
 {
     return d->status;
+}
+
+explorersession* explorerview::of_setsessionfile(const QString& path, bool ab_restore)
+{
+    QObject::disconnect(d->restoreon);
+    delete d->session.data();
+    if (path.isEmpty() || !d->explorer)
+        return nullptr;
+    d->session = new explorersession(d->explorer, path, this);
+    if (ab_restore)
+        restorewhenshown();
+    watchwindow();
+    return d->session;
+}
+
+explorersession* explorerview::of_getsession() const
+{
+    return d->session;
+}
+
+void explorerview::restorewhenshown()
+{
+    // A session is restored on a populated window, whichever comes first: the table or the file.
+    if (d->tree && d->tree->of_count() > 0) {
+        d->session->of_restore();
+        return;
+    }
+    d->restoreon = connect(d->explorer, &n_explorer::modulesrefreshed, this, [this] {
+        if (!d->session || !d->tree || d->tree->of_count() == 0)
+            return;
+        QObject::disconnect(d->restoreon);
+        d->session->of_restore();
+    });
+}
+
+void explorerview::watchwindow()
+{
+    // The ready-made window runs the sequence in its own close event; any other window is watched.
+    QWidget* w = window();
+    if (d->watched == w)
+        return;
+    if (d->watched)
+        d->watched->removeEventFilter(this);
+    d->watched = nullptr;
+    if (w == this || qobject_cast<explorerwindow*>(w))
+        return;
+    d->watched = w;
+    w->installEventFilter(this);
+}
+
+int explorerview::of_closeexplorer()
+{
+    n_explorer* e = d->explorer;
+    if (!e)
+        return 1;
+    if (e->of_isbusy()) {
+        // Asking every module to close while one of them is in the middle of an event would
+        // question it twice at once: the close waits for that event and then runs, once.
+        if (!std::exchange(d->closewaits, true)) {
+            e->of_whenidle(this, [this] {
+                d->closewaits = false;
+                window()->close();
+            });
+        }
+        return 0;
+    }
+    return d->session ? d->session->of_closeexplorer() : e->of_cleanup();
+}
+
+bool explorerview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == d->watched && d->session && of_closeexplorer() != 1) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool explorerview::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && d->session)
+        watchwindow();
+    return QWidget::event(event);
 }
 
 int explorerview::of_setmodules(const n_svc_ds& table)

@@ -8,6 +8,7 @@
 
 namespace zemexp {
 
+class explorersession;
 class n_explorer;
 class n_svc_ds;
 class u_border_explorer;
@@ -52,6 +53,22 @@ public:
     /// and the tree left as it was.
     int of_loadmodules(const QString& jsonfile, QString* error = nullptr);
 
+    /// Keeps the window's state in the file `path` through an `explorersession` the view owns:
+    /// restores it once the module table is shown (at once when it is already), writes a second
+    /// after each change, and when the window the view is on closes, runs the close sequence and
+    /// writes the state the close questions left (a module that saved comes back clean, one that
+    /// threw its changes away does not come back; a refusal keeps window and file as they were).
+    /// `ab_restore` false starts without restoring (a "fresh start") and saves as usual. An empty
+    /// path stops keeping a session. The session (for its `warning` signal), or nullptr.
+    explorersession* of_setsessionfile(const QString& path, bool ab_restore = true);
+    /// The session of `of_setsessionfile`; nullptr when none.
+    [[nodiscard]] explorersession* of_getsession() const;
+    /// The close sequence of the window the view is on (its close event runs it when a session is
+    /// kept): every module is asked (`of_cleanup`), then the session writes what the answers left.
+    /// 1 closed; −1 a module refused (the window stays open); 0 a module is asking the user just
+    /// now: the window is closed again once that call has returned.
+    int of_closeexplorer();
+
     /// The panes, created by the view and owned by it.
     [[nodiscard]] u_tv_explorer* treeview() const;
     [[nodiscard]] u_sheets_explorer* sheets() const;
@@ -64,8 +81,14 @@ public:
     /// of the window's width.
     static constexpr int initialtreewidth = 260;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     void layoutpanes();
+    void restorewhenshown();
+    void watchwindow();
 
     struct Private;
     std::unique_ptr<Private> d;
