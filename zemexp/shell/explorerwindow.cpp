@@ -99,6 +99,7 @@ void explorerwindow::of_settitlefollowsmodule(bool ab_follow)
         const auto follow = [this] { followtitle(); };
         d->titlewatch = {connect(e, &n_explorer::currentmodulechanged, this, follow),
                          connect(e, &n_explorer::modechanged, this, follow),
+                         connect(e, &n_explorer::moduleclosed, this, follow),
                          connect(e, &n_explorer::modulesrefreshed, this, follow)};
     }
     followtitle();
