@@ -54,6 +54,19 @@ bool explorerclosing::settled() const
     return !m_parts.busy.busy();
 }
 
+bool explorerclosing::showtoask(u_explorer* m)
+{
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    if (sheets->of_getobject(sheets->of_getselectedindex()) == m)
+        return true;
+    if (m_parts.busy.busy()) {
+        // A tab change asked for now would wait and undo whatever the user asks for meanwhile.
+        m_explorer.of_refusebusy();
+        return false;
+    }
+    return sheets->of_selecttab(m) == 1;
+}
+
 void explorerclosing::closecurrent()
 {
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
@@ -87,7 +100,7 @@ int explorerclosing::closeallexcept(sheetdrawsuspension& nodraw, const u_explore
             m_selection.followselectedtab();
             if (!n_explorer::of_islive(m))
                 continue;
-            if (sheets->of_selecttab(m) != 1)
+            if (!showtoask(m))
                 return -1;
             nodraw.resume();
             const veto answer = closequery(m);
@@ -138,7 +151,7 @@ int explorerclosing::close(u_explorer* module)
     if (!n_explorer::of_islive(m) || !sheets || m_explorer.of_getobjectindex(m) < 1)
         return -1;
     const bool simple = m == m_parts.current || cansimplyclose(m_parts.busy, m);
-    if (n_explorer::of_islive(m) && !simple && sheets->of_selecttab(m) != 1)
+    if (n_explorer::of_islive(m) && !simple && !showtoask(m))
         return -1; // it could not be shown, so it is not asked behind the user's back
     const veto answer = closequery(m);
     if (!n_explorer::of_islive(m)) {
@@ -179,7 +192,10 @@ int explorerclosing::cleanup()
     if (!m_forceclose && n_explorer::of_islive(first)) {
         // The module in slot 1 gets the same question as the others.
         if (!cansimplyclose(m_parts.busy, first) && n_explorer::of_islive(first)) {
-            sheets->of_selecttab(first);
+            if (!showtoask(first)) {
+                m_selection.followselectedtab();
+                return -1;
+            }
             if (n_explorer::of_islive(first) && closequery(first) == veto::refuse && n_explorer::of_islive(first)) {
                 m_selection.followselectedtab();
                 return -1;

@@ -50,6 +50,9 @@ private:
     int closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     /// False while a selection is processed or module code runs: the shell settles at their end.
     [[nodiscard]] bool settled() const;
+    /// Brings `m` to the front to be asked; false, with the reason in the status bar, while module
+    /// code runs, as the strip cannot move then.
+    bool showtoask(u_explorer* m);
 
     n_explorer& m_explorer;
     const explorerparts m_parts;

@@ -233,7 +233,9 @@ public:
     //   tree and tab selections (user or selectitem)    wait, then run through the whole protocol
     //   Back, Forward, Up, the window's actions         wait, then run (history steps booked as such)
     //   Close Module, the tab's close button, closes    run at once; the module is asked as usual
-    //     from module code, of_setmode
+    //     from module code, of_setmode                  (one that must first come to the front to
+    //                                                   be asked is refused, the reason shown)
+    //   the strip moving on (a tab closed meanwhile)    followed once idle, as the strip then stands
     //   the history and Close drop-downs, Ctrl+K        refused, the reason in the status bar
     //   of_refreshmodules                               waits, then runs once however often asked
     //   held-back signals                               wait for the shell to settle

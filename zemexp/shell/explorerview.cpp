@@ -38,6 +38,7 @@ explorerview::explorerview(QWidget* parent) : explorerview(std::make_unique<n_ex
 explorerview::explorerview(std::unique_ptr<n_explorer> explorer, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>())
 {
+    setAccessibleName(tr("Explorer"));
     layoutpanes();
     if (explorer) {
         n_explorer* e = explorer.get();
