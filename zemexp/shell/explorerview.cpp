@@ -12,11 +12,54 @@
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace zemexp {
+
+namespace {
+
+// Watches the close event of the window a view is on, and the view's moves to another window.
+class closewatch : public QObject {
+public:
+    closewatch(QWidget* view, std::function<bool()> closing, std::function<void()> moved)
+        : QObject(view), m_closing(std::move(closing)), m_moved(std::move(moved))
+    {
+        view->installEventFilter(this);
+    }
+    void watch(QWidget* window)
+    {
+        if (m_window == window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange && watched == parent())
+            m_moved();
+        else if (event->type() == QEvent::Close && watched == m_window && !m_closing()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<bool()> m_closing; // false keeps the window open
+    std::function<void()> m_moved;
+};
+
+} // namespace
 
 struct explorerview::Private {
     std::unique_ptr<n_explorer> owned;
@@ -28,7 +71,7 @@ struct explorerview::Private {
     QPointer<u_border_explorer> title;
     QPointer<u_statusbar_explorer> status;
     QPointer<explorersession> session;
-    QPointer<QWidget> watched;         // the window whose close event runs the close sequence
+    QPointer<closewatch> watch;        // the window whose close event runs the close sequence
     QMetaObject::Connection restoreon; // restores once the module table is shown
     bool closewaits = false;           // closed while a module was asking the user
 };
@@ -154,17 +197,13 @@ void explorerview::restorewhenshown()
 
 void explorerview::watchwindow()
 {
+    if (!d->watch) {
+        d->watch = new closewatch(
+            this, [this] { return !d->session || of_closeexplorer() == 1; }, [this] { watchwindow(); });
+    }
     // The ready-made window runs the sequence in its own close event; any other window is watched.
     QWidget* w = window();
-    if (d->watched == w)
-        return;
-    if (d->watched)
-        d->watched->removeEventFilter(this);
-    d->watched = nullptr;
-    if (w == this || qobject_cast<explorerwindow*>(w))
-        return;
-    d->watched = w;
-    w->installEventFilter(this);
+    d->watch->watch(w == this || qobject_cast<explorerwindow*>(w) ? nullptr : w);
 }
 
 int explorerview::of_closeexplorer()
@@ -184,22 +223,6 @@ int explorerview::of_closeexplorer()
         return 0;
     }
     return d->session ? d->session->of_closeexplorer() : e->of_cleanup();
-}
-
-bool explorerview::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Close && watched == d->watched && d->session && of_closeexplorer() != 1) {
-        event->ignore();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool explorerview::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange && d->session)
-        watchwindow();
-    return QWidget::event(event);
 }
 
 int explorerview::of_setmodules(const n_svc_ds& table)

@@ -81,10 +81,6 @@ public:
     /// of the window's width.
     static constexpr int initialtreewidth = 260;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     void layoutpanes();
     void restorewhenshown();
