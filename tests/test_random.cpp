@@ -239,7 +239,7 @@ private:
     bool chance(int percent) { return pick(100) < percent; }
     void note(const QString& what)
     {
-        m_log.push_back(QString(m_depth * 2, QLatin1Char(' ')) + what);
+        m_log.push_back(QString(qsizetype{2} * m_depth, QLatin1Char(' ')) + what);
         if (tracing())
             std::fprintf(stderr, "%s\n", qPrintable(m_log.back()));
     }

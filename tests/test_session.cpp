@@ -152,7 +152,7 @@ QStringList historymenu(testwindow& w, const QString& button)
     if (!pressarrow(w.toolbar, button))
         return {QStringLiteral("(the arrow could not be pressed)")};
     QMenu* menu = openmenu();
-    const QStringList texts = menutexts(menu);
+    QStringList texts = menutexts(menu);
     if (menu)
         menu->close();
     return texts;
@@ -671,8 +671,8 @@ private Q_SLOTS:
     {
         auto w = newwindow();
         explorerstate st;
-        st.modules = {{2, QStringLiteral("u_note"), QString(10 * 1024 * 1024, QLatin1Char('D')), {}}};
-        st.closed = {{3, QStringLiteral("u_note"), QString(10 * 1024 * 1024, QLatin1Char('M')), {}}};
+        st.modules = {{2, QStringLiteral("u_note"), QString(qsizetype{10} * 1024 * 1024, QLatin1Char('D')), {}}};
+        st.closed = {{3, QStringLiteral("u_note"), QString(qsizetype{10} * 1024 * 1024, QLatin1Char('M')), {}}};
         st.front = st.selected = 2;
         st.back.assign(explorerstate::maxentries, 1);
         st.forward.assign(explorerstate::maxentries, 3);
@@ -685,7 +685,7 @@ private Q_SLOTS:
         const n_explorer_navigator* nav = w->explorer->of_getnavigator();
         QCOMPARE(nav->of_getbackcount(), nav->of_getmaxlist());
         QCOMPARE(nav->of_getforwardcount(), nav->of_getmaxlist());
-        QVERIFY(w->explorer->of_getstate().of_encode().size() < 64 * 1024);
+        QVERIFY(w->explorer->of_getstate().of_encode().size() < qsizetype{64} * 1024);
     }
 
     // --- module states the reader could not take back --------------------------------------

@@ -63,7 +63,7 @@ QString readfile(const QString& path, QByteArray& bytes)
 // Replaces the file atomically; the reason when it could not.
 QString writefile(const QString& path, const QByteArray& bytes)
 {
-    if (const QString why = notreplaceable(path); !why.isEmpty())
+    if (QString why = notreplaceable(path); !why.isEmpty())
         return why;
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
