@@ -250,7 +250,7 @@ private:
     bool chance(int percent) { return pick(100) < percent; }
     void note(const QString& what)
     {
-        m_log.push_back(QString(m_depth * 2, QLatin1Char(' ')) + what);
+        m_log.push_back(QString(qsizetype{2} * m_depth, QLatin1Char(' ')) + what);
         if (tracing())
             std::fprintf(stderr, "%s\n", qPrintable(m_log.back()));
     }
@@ -943,14 +943,24 @@ private:
         }
         return out;
     }
+    // True when every recently closed entry still names its node's class (others are skipped, with
+    // the warning of a partly applied state).
+    bool closedrestorable(const explorerstate& saved) const
+    {
+        return std::all_of(saved.closed.begin(), saved.closed.end(), [&](const explorerstate::module& m) {
+            const int item = w.explorer->of_getitemofnode(m.node);
+            return item > 0 && w.explorer->of_getclassofitem(item) == m.classname;
+        });
+    }
     // How the restored window differs from the saved state; "" when it does not.
     QString restoreddifference(const explorerstate& saved, const std::vector<openentry>& expected, int result)
     {
         const bool whole = expected.size() == saved.modules.size();
+        const bool complete = whole && closedrestorable(saved);
         const explorerstate now = w.explorer->of_getstate();
-        if (partlyappliedreports() != (whole ? 0 : 1))
+        if (partlyappliedreports() != (complete ? 0 : 1))
             return QStringLiteral("restoring warned %1 times that it was partly applied").arg(partlyappliedreports());
-        if (result != (whole ? 1 : 0))
+        if (result != (complete ? 1 : 0))
             return QStringLiteral("restoring answered %1").arg(result);
         if (!expected.empty() && !sameopen(now, expected)) {
             const auto text = [](const std::vector<openentry>& v) {

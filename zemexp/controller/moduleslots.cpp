@@ -96,13 +96,13 @@ u_explorer* moduleslots::moduleofitem(int item) const
     return nullptr;
 }
 
-int moduleslots::openingnode(int n) const
+double moduleslots::openingnode(int n) const
 {
     // The row the module was opened from names it; the item it was last reached through may be
     // another node's (a single-instance module).
-    if (const int node = n_svc_ds::of_towhole<int>(at(n).node))
+    if (const double node = at(n).node.value_or(0); node != 0)
         return node;
-    if (const int node = m_table.wholenodeofitem(at(n).itemhandle))
+    if (const double node = m_table.nodeofitem(at(n).itemhandle).value_or(0); node != 0)
         return node;
     return at(n).object ? at(n).object->nodeid() : 0;
 }

@@ -45,7 +45,7 @@ public:
     /// The live module last reached through `item`; nullptr when none.
     [[nodiscard]] u_explorer* moduleofitem(int item) const;
     /// The node slot `n`'s module is saved under: the node of the row it was opened from.
-    [[nodiscard]] int openingnode(int n) const;
+    [[nodiscard]] double openingnode(int n) const;
 
     /// Binds slot `n`'s module to `item` of a rebuilt tree: the marker follows the item, the tab
     /// text a new label of the row the module is named after (its item's; a single-instance

@@ -75,11 +75,11 @@ public:
     /// The tab text of the row with id `rowid`; a null string when none.
     [[nodiscard]] QString tabtextofrowid(qint64 rowid) const;
     /// The tab text of the first row of `nodeid`; a null string when none.
-    [[nodiscard]] QString tabtextofnode(int nodeid) const;
+    [[nodiscard]] QString tabtextofnode(double nodeid) const;
     /// The items right below `item` (0: the top-level items), in display order.
     [[nodiscard]] std::vector<int> childitems(int item) const;
     /// The first item of each of `nodes` that has one.
-    [[nodiscard]] QHash<int, int> itemsofnodes(QSet<int> nodes) const;
+    [[nodiscard]] QHash<double, int> itemsofnodes(QSet<double> nodes) const;
     /// What the item asks to open.
     [[nodiscard]] openrequest request(int item) const;
 

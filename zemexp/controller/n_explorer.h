@@ -188,7 +188,7 @@ public:
     [[nodiscard]] bool of_iscloseenabled() const;
     Q_INVOKABLE virtual int ke_closeallmodules();
     /// Closes every module (asking those that cannot simply close) and then the first tab.
-    /// 1, or −1 when a module refused.
+    /// 1 (and `cleanedup` is emitted), or −1 when a module refused.
     int of_cleanup();
     /// From now on close-all closes every tab without asking anybody.
     void of_forceclose();
@@ -348,6 +348,11 @@ Q_SIGNALS:
     void historychanged(const QList<int>& back, const QList<int>& forward);
     /// The tree was (re)built from the module table.
     void modulesrefreshed();
+    /// `of_cleanup` closed every module. `state` is the window as the close questions left it, for
+    /// a session to write last: each module with the state it gave after its question (one that
+    /// saved is clean), less those that threw their changes away (`u_explorer::discarded`, or
+    /// agreed while not in the normal mode).
+    void cleanedup(const zemexp::explorerstate& state);
 
 protected:
     const QString moduledatastore;
