@@ -134,15 +134,34 @@ private Q_SLOTS:
     }
 
     // Tab from the toolbar runs through the panes as they lie on the screen: toolbar, tree, title
-    // bar, tabs, tab list, then the module.
+    // bar, tabs, tab list, then the module; Shift+Tab walks back.
+    void tabOrderFollowsTheVisualOrder_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("buttons as first built") << false;
+        QTest::newRow("buttons built again") << true; // a setting changed after the first show
+    }
     void tabOrderFollowsTheVisualOrder()
     {
+        QFETCH(bool, rebuilt);
         desk d;
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Orders"))));
         // Something to type into in the module, made after the panes as a module's own widgets are.
         auto* edit = new QLineEdit(d.w.current());
         edit->show();
+        if (rebuilt) {
+            d.w.toolbar->setshowclosebutton(false);
+            d.w.toolbar->setshowclosebutton(true);
+            QApplication::processEvents();
+        }
         QToolButton* folders = d.w.toolbar->of_getbutton(n_explorer::folder_button);
+        // The toolbar's last button Tab stops at (a rebuild leaves Close Module disabled).
+        QToolButton* last = nullptr;
+        for (const str_dwtoolbarbutton& b : d.w.toolbar->of_getbuttons()) {
+            if (b.button && b.button->isEnabled())
+                last = b.button;
+        }
+        QVERIFY(last);
         folders->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), folders);
         QList<QWidget*> visited;
@@ -151,6 +170,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         const auto at = [&](QWidget* w) { return visited.indexOf(w); };
+        const qsizetype toolbar = at(last);
         const qsizetype tree = at(d.w.tree);
         const qsizetype glyph = at(d.w.title->of_glyph());
         const qsizetype tabs = at(d.w.sheets->of_tabbar());
@@ -158,9 +178,12 @@ private Q_SLOTS:
         QString order;
         for (QWidget* w : visited)
             order += QString::fromLatin1(w->metaObject()->className()) + u'/' + w->accessibleName() + u' ';
-        QEXPECT_FAIL("", "not mended yet: the toolbar's buttons, built at the first show, still follow the tab strip",
-                     Continue);
-        QVERIFY2(tree > 0 && glyph > tree && tabs > glyph && list > tabs && at(edit) > list, qPrintable(order));
+        QVERIFY2(toolbar >= 0 && tree > toolbar && glyph > tree && tabs > glyph && list > tabs && at(edit) > list,
+                 qPrintable(order));
+        // Back from the tree is the toolbar's last button.
+        d.w.tree->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d.w.tree, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), last);
     }
 
     void menuKeyAndShiftF10OpenTheTabMenu_data()
