@@ -83,10 +83,6 @@ private Q_SLOTS:
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Orders"))));
         QApplication::processEvents();
         QStringList names;
-        // Qt lists a tab's own button apart from the tabs: asked for directly.
-        for (int i = 0; i < d.w.sheets->count(); ++i)
-            names << QAccessible::queryAccessibleInterface(d.w.sheets->of_tabbar()->closebutton(i))
-                         ->text(QAccessible::Name);
         for (QAccessibleInterface* a : everything(d.w.window.get())) {
             const QString name = a->text(QAccessible::Name);
             if (interactive(a->role())) {
@@ -105,6 +101,17 @@ private Q_SLOTS:
         QAccessibleInterface* status = QAccessible::queryAccessibleInterface(d.w.status->of_panel(1));
         QVERIFY(!d.w.status->of_gettext(1).isEmpty());
         QCOMPARE(status->text(QAccessible::Name), d.w.status->of_gettext(1));
+        // A reader presses a tab as a user clicks it.
+        QAccessibleInterface* salestab = nullptr;
+        for (QAccessibleInterface* a : everything(d.w.window.get())) {
+            if (a->role() == QAccessible::PageTab && a->text(QAccessible::Name) == QStringLiteral("Sales"))
+                salestab = a;
+        }
+        QVERIFY(salestab && salestab->actionInterface() && !salestab->state().selected);
+        salestab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QApplication::processEvents();
+        QCOMPARE(d.w.sheets->of_tabbar()->tabText(d.w.sheets->of_tabbar()->currentIndex()), QStringLiteral("Sales"));
+        QVERIFY(salestab->state().selected);
         // A renamed tab renames its close button.
         d.w.sheets->of_settabtext(2, QStringLiteral("Bookings"));
         QApplication::processEvents();
