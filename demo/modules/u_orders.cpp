@@ -44,6 +44,7 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
         {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"),
          QStringLiteral("64.90"), tr("Shipped")},
     };
+    m_table->setAccessibleName(tr("Orders"));
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({tr("Order"), tr("Customer"), tr("Date"), tr("Amount"), tr("Status")});
     m_table->verticalHeader()->hide();
