@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -182,8 +183,9 @@ void u_orders::ke_restorestate(const QVariantMap& state)
 
 QString u_orders::ke_getstatustext()
 {
-    const QString count = tr("%1 orders").arg(m_table->rowCount());
-    return m_dirty ? count + tr(", unsaved changes") : count;
+    // One sentence each, so a translation may order its words as its language does.
+    const QString count = QLocale().toString(m_table->rowCount());
+    return m_dirty ? tr("%1 orders, unsaved changes").arg(count) : tr("%1 orders").arg(count);
 }
 
 ZEMEXP_REGISTER_MODULE(u_orders)
