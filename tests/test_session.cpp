@@ -752,7 +752,7 @@ private Q_SLOTS:
         QTest::newRow("a link to /dev/zero") << "zero" << "is not a regular file";
         QTest::newRow("a link to /dev/null") << "null" << "is not a regular file";
         QTest::newRow("a folder") << "folder" << "is a directory";
-        QTest::newRow("a 2 GiB sparse file, replaced by the next save") << "sparse" << "is 2 GiB, larger than the read limit";
+        QTest::newRow("a 2 GiB sparse file, replaced by the next save") << "sparse" << "is 2 GiB, 1.9 GiB larger than the read limit of 64 MiB";
     }
 
     void sessionFilesThatAreNotRegularFilesAreRefused()
