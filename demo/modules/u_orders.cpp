@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -43,6 +44,7 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
         {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"),
          QStringLiteral("64.90"), tr("Shipped")},
     };
+    m_table->setAccessibleName(tr("Orders"));
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({tr("Order"), tr("Customer"), tr("Date"), tr("Amount"), tr("Status")});
     m_table->verticalHeader()->hide();
@@ -171,8 +173,9 @@ void u_orders::ke_restorestate(const QVariantMap& state)
 
 QString u_orders::ke_getstatustext()
 {
-    const QString count = tr("%1 orders").arg(m_table->rowCount());
-    return of_ismodified() ? count + tr(", unsaved changes") : count;
+    // One sentence each, so a translation may order its words as its language does.
+    const QString count = QLocale().toString(m_table->rowCount());
+    return of_ismodified() ? tr("%1 orders, unsaved changes").arg(count) : tr("%1 orders").arg(count);
 }
 
 ZEMEXP_REGISTER_MODULE(u_orders)

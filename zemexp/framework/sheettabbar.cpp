@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/drawniconengine_p.h>
 #include <zemexp/framework/sheetclosebutton_p.h>
+#include <zemexp/framework/sheettabbaraccessible_p.h>
 #include <zemexp/framework/u_sheets.h>
 
 #include <QContextMenuEvent>
@@ -26,6 +27,7 @@ constexpr const char* pagenamekey = "zemexp-namedbytab";
 
 sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
 {
+    of_installsheettabbaraccessibility();
     setMovable(true);
 }
 
