@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -403,6 +405,42 @@ private Q_SLOTS:
         QVERIFY(w->tree->isVisible());
     }
 
+    // A full disk: the save says so in the user's words and the file keeps its last good state.
+    // Needs a small file system of its own (tmpfs, mounted as root); skipped where that is denied.
+    void aFullDiskSaysSoAndKeepsTheLastState()
+    {
+        QTemporaryDir dir;
+        const QByteArray mountpoint = QFile::encodeName(dir.path());
+        if (::geteuid() != 0 || QProcess::execute(QStringLiteral("mount"),
+                                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir.path()}) != 0)
+            QSKIP("cannot mount a small file system here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {dir.path()}); });
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        auto w = newwindow();
+        explorersession session(w->explorer.get(), path);
+        QCOMPARE(session.of_save(), 1);
+        const QByteArray good = readfile(path);
+        QVERIFY(!good.isEmpty());
+        {
+            QFile filler(dir.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        // A state of several pages, as a module with a long text of its own gives.
+        w->module(QStringLiteral("Home"))->savedstate[QStringLiteral("draft")] = QString(20000, QLatin1Char('x'));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        QSignalSpy warnings(&session, &explorersession::warning);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be saved.*the disk is full")));
+        QCOMPARE(session.of_save(), -1);
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY2(warnings.at(0).at(0).toString().contains(QLatin1String("the disk is full")),
+                 qPrintable(warnings.at(0).at(0).toString()));
+        QCOMPARE(readfile(path), good);
+    }
+
     void unwritableFileWarnsOnceAndGoesOn()
     {
         QTemporaryDir dir;
@@ -720,8 +758,8 @@ private Q_SLOTS:
         u_deep::depth = depth;
         u_deep::bytes = bytes;
         if (!kept) // once, naming the module, however often it is saved
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("state of module u_deep \\(node 30\\) is not saved")));
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("state of module u_deep \\(node 30\\) is not saved")));
         QCOMPARE(session.of_save(), 1);
         QCOMPARE(session.of_save(), 1);
         u_deep::depth = 0;
@@ -748,11 +786,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
-        QTest::newRow("a FIFO") << "fifo" << "is not a regular file";
-        QTest::newRow("a link to /dev/zero") << "zero" << "is not a regular file";
-        QTest::newRow("a link to /dev/null") << "null" << "is not a regular file";
-        QTest::newRow("a folder") << "folder" << "is a directory";
-        QTest::newRow("a 2 GiB sparse file, replaced by the next save") << "sparse" << "is 2 GiB, 1.9 GiB larger than the read limit of 64 MiB";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not a regular file";
+        QTest::newRow("a link to /dev/zero") << "zero"
+                                             << "is not a regular file";
+        QTest::newRow("a link to /dev/null") << "null"
+                                             << "is not a regular file";
+        QTest::newRow("a folder") << "folder"
+                                  << "is a directory";
+        QTest::newRow("a 2 GiB sparse file, replaced by the next save")
+            << "sparse"
+            << "is 2 GiB, 1.9 GiB larger than the read limit of 64 MiB";
     }
 
     void sessionFilesThatAreNotRegularFilesAreRefused()
@@ -776,7 +820,8 @@ private Q_SLOTS:
         auto w = newwindow();
         explorersession session(w->explorer.get(), path);
         QSignalSpy warnings(&session, &explorersession::warning);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + QStringLiteral(" ") + said));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(path) + QStringLiteral(" ") + said));
         QCOMPARE(session.of_restore(), -1); // at once: nothing waits for a writer or reads without end
         QCOMPARE(warnings.count(), 1);
         QCOMPARE(tabtexts(*w), QStringList{"Home"});
@@ -789,7 +834,7 @@ private Q_SLOTS:
         }
         // Saving writes nothing there and says so once; the window goes on.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be saved to ") +
-                                                               QRegularExpression::escape(path)));
+                                                              QRegularExpression::escape(path)));
         QCOMPARE(session.of_save(), -1);
         QCOMPARE(session.of_save(), -1);
         QCOMPARE(warnings.count(), 2);
@@ -802,7 +847,7 @@ private Q_SLOTS:
         else if (kind == QLatin1String("folder"))
             QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden),
-                     QStringList{"session.json"}); // no temporary file left beside it
+                 QStringList{"session.json"}); // no temporary file left beside it
         QCOMPARE(::stat("/dev/null", &st), 0);
         QVERIFY(S_ISCHR(st.st_mode));
         QCOMPARE(::stat("/dev/zero", &st), 0);

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QLocale>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -69,8 +71,17 @@ QString writefile(const QString& path, const QByteArray& bytes)
     if (!QDir().mkpath(info.absolutePath()))
         return explorersession::tr("cannot create the folder %1").arg(info.absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        // A short write on a full disk sets no error of its own ("Unknown error"); the disk says why.
+        const QStorageInfo disk(info.absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() < bytes.size())
+            return explorersession::tr("the disk is full (%1 needed, %2 free)")
+                .arg(QLocale().formattedDataSize(bytes.size()), QLocale().formattedDataSize(disk.bytesAvailable()));
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                    : explorersession::tr("only part of the file could be written");
+    }
     return {};
 }
 
