@@ -28,16 +28,103 @@ qsizetype cappedsize(QStringView s)
     return std::min<qsizetype>(s.size(), fuzzymatcher::maxlabel);
 }
 
-// The label's first `n` characters folded, and what a match at each earns beyond `charscore`.
-void readlabel(QStringView label, size_t n, std::vector<char16_t>& folded, std::vector<int>& bonus)
+// Per UTF-16 unit: its canonical form, and whether it is a combining mark.
+struct canontable {
+    std::vector<char16_t> base;
+    std::vector<std::uint8_t> mark;
+};
+
+// The base letter of a character whose canonical decomposition is that letter and marks (or one
+// other character), followed down; anything else stays itself.
+char16_t stripped(char16_t c)
+{
+    if (QChar::isSurrogate(c) || QChar::decompositionTag(c) != QChar::Canonical)
+        return c;
+    const QString d = QChar::decomposition(c);
+    if (d.isEmpty() || d[0].isSurrogate())
+        return c;
+    for (qsizetype k = 1; k < d.size(); ++k) {
+        if (d[k].category() != QChar::Mark_NonSpacing)
+            return c;
+    }
+    return d[0].unicode() == c ? c : stripped(d[0].unicode());
+}
+
+const canontable& canonical()
+{
+    static const canontable table = [] {
+        canontable t;
+        t.base.resize(0x10000);
+        t.mark.resize(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const auto u = static_cast<char16_t>(c);
+            t.base[c] = c < 0x80 ? u : stripped(u);
+            t.mark[c] = !QChar::isSurrogate(c) && QChar::category(c) == QChar::Mark_NonSpacing ? 1 : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Label unit `i`'s canonical form into `c`; false when the canonical form leaves it out.
+inline bool canonicalunit(const char16_t* p, qsizetype i, char16_t& c)
+{
+    c = p[i];
+    if (c < 0x80)
+        return true;
+    const canontable& t = canonical();
+    if (i > 0 && t.mark[c] != 0)
+        return false;
+    c = t.base[c];
+    return true;
+}
+
+inline char16_t widen(char16_t c)
+{
+    return c;
+}
+inline char16_t widen(std::uint8_t c)
+{
+    return c;
+}
+
+// of_startsword on canonical units, ASCII without a character table.
+template <class unit>
+bool startsword(const unit* text, qsizetype n, qsizetype j)
+{
+    if (j <= 0)
+        return j == 0 && n > 0;
+    if (j >= n)
+        return false;
+    const char16_t prev = widen(text[j - 1]);
+    const char16_t cur = widen(text[j]);
+    if (!wordchar(cur))
+        return false;
+    if (!wordchar(prev))
+        return true;
+    if (prev < 0x80 && cur < 0x80) {
+        const bool plower = prev >= u'a' && prev <= u'z';
+        const bool pletter = plower || (prev >= u'A' && prev <= u'Z');
+        return (plower && cur >= u'A' && cur <= u'Z') || (pletter && cur >= u'0' && cur <= u'9');
+    }
+    const QChar p(prev), c(cur);
+    if (p.isLower() && c.isUpper())
+        return true;
+    return p.isLetter() && c.isDigit();
+}
+
+// The label's first `n` units folded, and what a match at each earns beyond `charscore`.
+template <class unit>
+void readlabel(const unit* text, size_t n, std::vector<char16_t>& folded, std::vector<int>& bonus)
 {
     folded.resize(n);
     bonus.resize(n);
     for (size_t j = 0; j < n; ++j) {
-        folded[j] = fuzzymatcher::of_fold(label[static_cast<qsizetype>(j)].unicode());
-        bonus[j] = j == 0
-                       ? fuzzymatcher::firstbonus
-                       : (fuzzymatcher::of_startsword(label, static_cast<qsizetype>(j)) ? fuzzymatcher::wordbonus : 0);
+        folded[j] = fuzzymatcher::of_fold(widen(text[j]));
+        bonus[j] = j == 0 ? fuzzymatcher::firstbonus
+                          : (startsword(text, static_cast<qsizetype>(n), static_cast<qsizetype>(j))
+                                 ? fuzzymatcher::wordbonus
+                                 : 0);
     }
 }
 
@@ -111,6 +198,36 @@ char16_t fuzzymatcher::foldslow(char16_t c)
     return f <= 0xFFFF ? static_cast<char16_t>(f) : c;
 }
 
+char16_t fuzzymatcher::of_base(char16_t c)
+{
+    return c < 0x80 ? c : canonical().base[c];
+}
+
+bool fuzzymatcher::of_ismark(char16_t c)
+{
+    return c >= 0x80 && canonical().mark[c] != 0;
+}
+
+bool fuzzymatcher::of_canonical(QStringView label, std::u16string& units, std::vector<int>* positions)
+{
+    units.clear();
+    if (positions)
+        positions->clear();
+    const qsizetype n = cappedsize(label);
+    const char16_t* p = label.utf16();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = 0;
+        if (!canonicalunit(p, i, c))
+            continue;
+        ascii = ascii && c < 0x80;
+        units.push_back(c);
+        if (positions)
+            positions->push_back(static_cast<int>(i));
+    }
+    return ascii;
+}
+
 std::u16string fuzzymatcher::of_normalize(QStringView query)
 {
     // Drop what no label is searched for (blanks, control characters, unpaired surrogates) before
@@ -134,10 +251,14 @@ std::u16string fuzzymatcher::of_normalize(QStringView query)
         kept.append(c);
     }
     kept = kept.normalized(QString::NormalizationForm_C);
+    // Then read as labels are: in the canonical form, marks after a character left out.
     std::u16string out;
     out.reserve(static_cast<size_t>(std::min<qsizetype>(kept.size(), maxquery)));
+    const char16_t* p = reinterpret_cast<const char16_t*>(kept.utf16());
     for (qsizetype i = 0; i < kept.size() && out.size() < static_cast<size_t>(maxquery); ++i) {
-        const char16_t c = kept[i].unicode();
+        char16_t c = 0;
+        if (!canonicalunit(p, i, c))
+            continue;
         // Never cut a pair in two.
         if (QChar::isHighSurrogate(c) && out.size() + 1 == static_cast<size_t>(maxquery))
             break;
@@ -159,28 +280,18 @@ std::uint32_t fuzzymatcher::of_labelmask(QStringView label)
     const qsizetype n = cappedsize(label);
     const char16_t* p = label.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        mask |= c < 0x80 ? ascii[c] : classbit(foldslow(c));
+        char16_t c = p[i];
+        if (c < 0x80)
+            mask |= ascii[c];
+        else if (canonicalunit(p, i, c))
+            mask |= classbit(of_fold(c));
     }
     return mask;
 }
 
 bool fuzzymatcher::of_startsword(QStringView label, qsizetype j)
 {
-    if (j <= 0)
-        return j == 0 && !label.isEmpty();
-    if (j >= label.size())
-        return false;
-    const char16_t prev = label[j - 1].unicode();
-    const char16_t cur = label[j].unicode();
-    if (!wordchar(cur))
-        return false;
-    if (!wordchar(prev))
-        return true;
-    const QChar p(prev), c(cur);
-    if (p.isLower() && c.isUpper())
-        return true;
-    return p.isLetter() && c.isDigit();
+    return startsword(label.utf16(), label.size(), j);
 }
 
 int fuzzymatcher::of_consume(QStringView label, int from) const
@@ -193,7 +304,10 @@ int fuzzymatcher::of_consume(QStringView label, int from) const
     const qsizetype n = cappedsize(label);
     const char16_t* p = label.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        if (of_fold(p[i]) == want) {
+        char16_t c = 0;
+        if (!canonicalunit(p, i, c))
+            continue;
+        if (of_fold(c) == want) {
             if (++k == m)
                 return m;
             want = m_query[static_cast<size_t>(k)];
@@ -202,15 +316,15 @@ int fuzzymatcher::of_consume(QStringView label, int from) const
     return k;
 }
 
-int fuzzymatcher::of_consumefolded(std::u16string_view folded, int from) const
+int fuzzymatcher::of_consumeascii(const std::uint8_t* text, qsizetype n, int from) const
 {
     const int m = of_length();
     int k = std::max(from, 0);
     if (k >= m)
         return m;
     char16_t want = m_query[static_cast<size_t>(k)];
-    for (const char16_t c : folded) {
-        if (c == want) {
+    for (qsizetype i = 0; i < n; ++i) {
+        if (foldascii(text[i]) == want) {
             if (++k == m)
                 return m;
             want = m_query[static_cast<size_t>(k)];
@@ -228,15 +342,15 @@ int fuzzymatcher::of_bound(char16_t first, int from) const
     return head + (rest - 1) * (charscore + std::max(consecutivebonus, wordbonus));
 }
 
-int fuzzymatcher::greedyscore(QStringView label, int from, std::vector<int>* positions) const
+template <class unit>
+int fuzzymatcher::greedyscore(const unit* text, qsizetype n, int from, std::vector<int>* positions) const
 {
     const int m = of_length();
-    const qsizetype n = cappedsize(label);
     int score = 0;
     qsizetype last = -1;
     int k = from;
     for (qsizetype j = 0; j < n && k < m; ++j) {
-        if (of_fold(label[j].unicode()) != m_query[static_cast<size_t>(k)])
+        if (of_fold(widen(text[j])) != m_query[static_cast<size_t>(k)])
             continue;
         score += charscore;
         if (j == 0)
@@ -244,7 +358,7 @@ int fuzzymatcher::greedyscore(QStringView label, int from, std::vector<int>* pos
         else if (last >= 0 && j == last + 1)
             score += consecutivebonus;
         else {
-            if (of_startsword(label, j))
+            if (startsword(text, n, j))
                 score += wordbonus;
             if (last >= 0)
                 score -= gappenalty * static_cast<int>(j - last - 1);
@@ -257,21 +371,19 @@ int fuzzymatcher::greedyscore(QStringView label, int from, std::vector<int>* pos
     return k == m ? score : -1;
 }
 
-int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positions) const
+template <class unit>
+int fuzzymatcher::scoreunits(const unit* text, qsizetype n, int from, std::vector<int>* positions) const
 {
-    if (positions)
-        positions->clear();
     from = std::max(from, 0);
     const int m = of_length();
     const int rest = m - from;
     if (rest <= 0)
         return 0;
-    const qsizetype n = cappedsize(label);
     if (rest > n)
         return -1;
     // The label starts with the query: no alignment scores more (it reaches the bound).
     qsizetype same = 0;
-    while (same < rest && of_fold(label[same].unicode()) == m_query[static_cast<size_t>(from + same)])
+    while (same < rest && of_fold(widen(text[same])) == m_query[static_cast<size_t>(from + same)])
         ++same;
     if (same == rest) {
         if (positions) {
@@ -280,21 +392,50 @@ int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positi
         }
         return of_bound(m_query[static_cast<size_t>(from)], from);
     }
-    if (of_consume(label, from) < m)
+    // Whether the rest of the query is a subsequence at all.
+    int k = from;
+    for (qsizetype j = 0; j < n && k < m; ++j) {
+        if (of_fold(widen(text[j])) == m_query[static_cast<size_t>(k)])
+            ++k;
+    }
+    if (k < m)
         return -1;
     if (n * rest > maxcells)
-        return greedyscore(label, from, positions);
-    return alignedscore(label, from, positions);
+        return greedyscore(text, n, from, positions);
+    return alignedscore(text, n, from, positions);
 }
 
-int fuzzymatcher::alignedscore(QStringView label, int from, std::vector<int>* positions) const
+int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positions) const
 {
-    const auto un = static_cast<size_t>(cappedsize(label));
+    if (positions)
+        positions->clear();
+    thread_local std::u16string units;
+    thread_local std::vector<int> at, local;
+    (void)of_canonical(label, units, positions ? &at : nullptr);
+    const int score = scoreunits(units.data(), static_cast<qsizetype>(units.size()), from, positions ? &local : nullptr);
+    if (positions && score >= 0) {
+        // Back from canonical units to the label's own positions.
+        for (const int j : local)
+            positions->push_back(at[static_cast<size_t>(j)]);
+    }
+    local.clear();
+    return score;
+}
+
+int fuzzymatcher::of_scoreascii(const std::uint8_t* text, qsizetype n, int from) const
+{
+    return scoreunits(text, n, from, nullptr);
+}
+
+template <class unit>
+int fuzzymatcher::alignedscore(const unit* text, qsizetype n, int from, std::vector<int>* positions) const
+{
+    const auto un = static_cast<size_t>(n);
     const int rest = of_length() - from;
-    // Reused between calls: a search scores many labels one after the other on the GUI thread.
+    // Reused between calls: a search scores many labels one after the other on each thread.
     thread_local std::vector<char16_t> folded;
     thread_local std::vector<int> bonus, prev, cur;
-    readlabel(label, un, folded, bonus);
+    readlabel(text, un, folded, bonus);
     prev.assign(un, minusinf);
     cur.assign(un, minusinf);
     std::vector<int> pred; // previous character's position, per cell, to read the best match back
