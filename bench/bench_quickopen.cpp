@@ -3,6 +3,7 @@
 
 #include "benchsupport.h"
 
+#include <zemexp/quickopen/fuzzymatcher_p.h>
 #include <zemexp/quickopen/quickopenindex_p.h>
 #include <zemexp/quickopen/quickopenmodel_p.h>
 #include <zemexp/quickopen/quickopenpopup_p.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -216,6 +218,7 @@ std::vector<double> typescript(QLineEdit* edit, QWidget* paint, const std::funct
     edit->clear();
     paintuntil(paint);
     std::vector<double> times;
+    static const bool keylog = qEnvironmentVariableIsSet("ZEMEXP_BENCH_KEYLOG"); // each key's time on stderr
     for (const keystroke& k : keystrokes()) {
         if (k.replaces)
             press(edit, Qt::Key_A, Qt::ControlModifier, QString()); // selects all: no new query
@@ -225,6 +228,8 @@ std::vector<double> typescript(QLineEdit* edit, QWidget* paint, const std::funct
         press(edit, code, Qt::NoModifier, back ? QString() : QString(k.key));
         paintuntil(paint);
         times.push_back(endtimed(t0));
+        if (keylog)
+            std::fprintf(stderr, "key %3zu %-12s %9.3f ms\n", times.size() - 1, qPrintable(k.after), times.back() * 1e3);
         if (edit->text() != k.after && error->isEmpty())
             *error = QStringLiteral("typed '%1', the line edit holds '%2'").arg(k.after, edit->text());
         if (const QString why = check(k); !why.isEmpty() && error->isEmpty())
@@ -409,3 +414,25 @@ void dropquickopencache()
 }
 
 } // namespace zxbench
+namespace zxbench {
+void probequickopen(int n)
+{
+    quickopendata& d = quickopenfor(n);
+    zemexp::quickopenindex* index = d.popup->of_index();
+    {
+        zemexp::fuzzymatcher m(u"syss");
+        const char* l = "Shipping system status 123456";
+        const auto t0 = clock::now();
+        long sum = 0;
+        for (int i = 0; i < 1000000; ++i)
+            sum += m.of_scoreascii(reinterpret_cast<const std::uint8_t*>(l), 29, 0);
+        std::fprintf(stderr, "scoreascii %.1f ns (%ld)\n", seconds(t0, clock::now()) * 1e3, sum);
+    }
+    for (const char* q : {"s", "sy", "sys", "syss", "sysst", "x", "a", "ad", "adm", "adms", "admse", "p", "pu", "pur", "puro", "puror"}) {
+        const auto t0 = clock::now();
+        auto r = index->of_search(QString::fromLatin1(q), 50);
+        const double t = seconds(t0, clock::now());
+        std::fprintf(stderr, "%-8s %8.3f ms  %lld matches  top %d\n", q, t * 1e3, (long long)index->of_matchcount(), r.empty() ? -1 : r[0].score);
+    }
+}
+}

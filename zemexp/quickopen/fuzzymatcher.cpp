@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <type_traits>
 
 namespace zemexp {
 
@@ -113,12 +114,29 @@ bool startsword(const unit* text, qsizetype n, qsizetype j)
     return p.isLetter() && c.isDigit();
 }
 
-// The label's first `n` units folded, and what a match at each earns beyond `charscore`.
+// What a match at each of the `n` units earns beyond `charscore`, and the units folded.
 template <class unit>
-void readlabel(const unit* text, size_t n, std::vector<char16_t>& folded, std::vector<int>& bonus)
+void readlabel(const unit* text, size_t n, char16_t* folded, int* bonus)
 {
-    folded.resize(n);
-    bonus.resize(n);
+    if constexpr (std::is_same_v<unit, std::uint8_t>) {
+        // ASCII, by a table of character kinds: 0 none of a word, 1 small, 2 capital, 3 digit.
+        static constexpr auto kinds = [] {
+            std::array<std::uint8_t, 0x100> k{};
+            for (int c = 0; c < 0x80; ++c)
+                k[c] = (c >= 'a' && c <= 'z') ? 1 : (c >= 'A' && c <= 'Z') ? 2 : (c >= '0' && c <= '9') ? 3 : 0;
+            return k;
+        }();
+        std::uint8_t before = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const std::uint8_t c = text[j];
+            const std::uint8_t kind = kinds[c];
+            folded[j] = (kind == 2) ? static_cast<char16_t>(c + 32) : c;
+            const bool starts = kind != 0 && (before == 0 || (before == 1 && kind == 2) || (before != 3 && kind == 3));
+            bonus[j] = j == 0 ? fuzzymatcher::firstbonus : (starts ? fuzzymatcher::wordbonus : 0);
+            before = kind;
+        }
+        return;
+    }
     for (size_t j = 0; j < n; ++j) {
         folded[j] = fuzzymatcher::of_fold(widen(text[j]));
         bonus[j] = j == 0 ? fuzzymatcher::firstbonus
@@ -128,15 +146,17 @@ void readlabel(const unit* text, size_t n, std::vector<char16_t>& folded, std::v
     }
 }
 
+// The best alignment's rows for a short label without positions: on the stack.
+constexpr size_t shortlabel = 256;
+
 // One query character `want` of the best alignment: `cur[j]` is the best score of the query up to
 // it with `want` at label position j, from `prev`, the row of the character before (none when
 // `first`). `pred`, when given, receives per position where the character before lies.
-void scorerow(char16_t want, bool first, const std::vector<char16_t>& folded, const std::vector<int>& bonus,
-              const std::vector<int>& prev, std::vector<int>& cur, int* pred)
+void scorerow(char16_t want, bool first, const char16_t* folded, const int* bonus, size_t n, const int* prev, int* cur,
+              int* pred)
 {
     constexpr int charscore = fuzzymatcher::charscore;
     constexpr int gappenalty = fuzzymatcher::gappenalty;
-    const size_t n = folded.size();
     int gap = minusinf; // best prev[k] - gaps for k <= j - 2
     int gapat = -1;
     for (size_t j = 0; j < n; ++j) {
@@ -169,6 +189,36 @@ void scorerow(char16_t want, bool first, const std::vector<char16_t>& folded, co
             }
         }
     }
+}
+
+// scorerow without `pred`, and without a branch on the label's characters (which a fast search
+// cannot predict): a cell below `minusinf / 2` is no alignment, whatever was added to it. Cells
+// before `start` are none (the character before cannot lie earlier); answers where this row's
+// first alignment lies, `n` for none.
+size_t scorerowfast(char16_t want, bool first, const char16_t* folded, const int* bonus, size_t n, size_t start,
+                    const int* prev, int* cur)
+{
+    constexpr int charscore = fuzzymatcher::charscore;
+    constexpr int gappenalty = fuzzymatcher::gappenalty;
+    for (size_t j = 0; j < start && j < n; ++j)
+        cur[j] = minusinf;
+    if (first) {
+        for (size_t j = start; j < n; ++j)
+            cur[j] = folded[j] == want ? charscore + bonus[j] : minusinf;
+    } else {
+        int gap = minusinf;
+        for (size_t j = start; j < n; ++j) {
+            const int consecutive = prev[j - 1] + charscore + fuzzymatcher::consecutivebonus;
+            const int viagap = gap + charscore + bonus[j];
+            cur[j] = folded[j] == want ? std::max(consecutive, viagap) : minusinf;
+            gap = std::max(gap, prev[j - 1]) - gappenalty;
+        }
+    }
+    for (size_t j = start; j < n; ++j) {
+        if (cur[j] > minusinf / 2)
+            return j;
+    }
+    return n;
 }
 
 // The label positions of the best alignment, from its last character's position back.
@@ -413,7 +463,7 @@ int fuzzymatcher::of_score(QStringView label, int from, std::vector<int>* positi
     thread_local std::vector<int> at, local;
     (void)of_canonical(label, units, positions ? &at : nullptr);
     const int score = scoreunits(units.data(), static_cast<qsizetype>(units.size()), from, positions ? &local : nullptr);
-    if (positions && score >= 0) {
+    if (positions) {
         // Back from canonical units to the label's own positions.
         for (const int j : local)
             positions->push_back(at[static_cast<size_t>(j)]);
@@ -432,28 +482,52 @@ int fuzzymatcher::alignedscore(const unit* text, qsizetype n, int from, std::vec
 {
     const auto un = static_cast<size_t>(n);
     const int rest = of_length() - from;
+    const auto rows = [&](char16_t* folded, int* bonus, int* prev, int* cur, int* pred) {
+        readlabel(text, un, folded, bonus);
+        for (int i = 0; i < rest; ++i) {
+            const char16_t want = m_query[static_cast<size_t>(from) + static_cast<size_t>(i)];
+            scorerow(want, i == 0, folded, bonus, un, prev, cur, pred ? pred + static_cast<size_t>(i) * un : nullptr);
+            std::swap(prev, cur);
+        }
+        // The first of the best cells, as a left-to-right reading finds it.
+        const int* best = std::max_element(prev, prev + un);
+        return std::pair<int, size_t>(*best, static_cast<size_t>(best - prev));
+    };
+    if (!positions && un <= shortlabel) {
+        // Most labels: every row on the stack, nothing allocated or looked up per call.
+        std::array<char16_t, shortlabel> folded;
+        std::array<int, shortlabel> bonus, a, b;
+        readlabel(text, un, folded.data(), bonus.data());
+        int* prev = a.data();
+        int* cur = b.data();
+        size_t start = 0;
+        for (int i = 0; i < rest; ++i) {
+            start = scorerowfast(m_query[static_cast<size_t>(from) + static_cast<size_t>(i)], i == 0, folded.data(),
+                                 bonus.data(), un, start, prev, cur) +
+                    1;
+            std::swap(prev, cur);
+            if (start > un)
+                return -1;
+        }
+        const int best = *std::max_element(prev, prev + un);
+        return best <= minusinf / 2 ? -1 : best;
+    }
     // Reused between calls: a search scores many labels one after the other on each thread.
     thread_local std::vector<char16_t> folded;
     thread_local std::vector<int> bonus, prev, cur;
-    readlabel(text, un, folded, bonus);
-    prev.assign(un, minusinf);
-    cur.assign(un, minusinf);
+    folded.resize(un);
+    bonus.resize(un);
+    prev.resize(un);
+    cur.resize(un);
     std::vector<int> pred; // previous character's position, per cell, to read the best match back
     if (positions)
         pred.assign(un * static_cast<size_t>(rest), -1);
-
-    for (int i = 0; i < rest; ++i) {
-        const char16_t want = m_query[static_cast<size_t>(from) + static_cast<size_t>(i)];
-        scorerow(want, i == 0, folded, bonus, prev, cur, positions ? pred.data() + static_cast<size_t>(i) * un : nullptr);
-        std::swap(prev, cur);
-    }
-    // The first of the best cells, as a left-to-right reading finds it.
-    const auto best = std::max_element(prev.begin(), prev.end());
-    if (*best <= minusinf)
+    const auto [score, at] = rows(folded.data(), bonus.data(), prev.data(), cur.data(), positions ? pred.data() : nullptr);
+    if (score <= minusinf)
         return -1;
     if (positions)
-        readback(pred, un, rest, static_cast<size_t>(best - prev.begin()), *positions);
-    return *best;
+        readback(pred, un, rest, at, *positions);
+    return score;
 }
 
 } // namespace zemexp

@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint16_t full = 0x7FFF;
 constexpr std::uint16_t fullnow = 0xFFFF;
 // A part of a parallel scan: enough items that starting it costs little beside them.
-constexpr size_t partitems = 32768;
+constexpr size_t partitems = 4096;
 constexpr int maxparts = 64;
 
 std::uint16_t saturate(qsizetype n)
@@ -100,6 +100,8 @@ void quickopenindex::drop()
     std::vector<entry>().swap(m_entries);
     std::vector<int>().swap(m_rank);
     std::vector<block>().swap(m_blocks);
+    std::vector<int>().swap(m_bydepth);
+    std::vector<int>().swap(m_depthstart);
     std::vector<std::uint16_t>().swap(m_consumed);
     forgetmatches();
     m_matcher = fuzzymatcher();
@@ -237,6 +239,23 @@ void quickopenindex::of_build()
             through[static_cast<size_t>(item)] = own;
         }
     }
+    // Items by depth, for path scans that go one depth at a time (a parent's depth before its own).
+    std::vector<int> depth(total, 0);
+    int deepest = 0;
+    for (int item = 1; item <= n; ++item) {
+        const int p = model.of_parent(item);
+        depth[static_cast<size_t>(item)] = p > 0 ? depth[static_cast<size_t>(p)] + 1 : 0;
+        deepest = std::max(deepest, depth[static_cast<size_t>(item)]);
+    }
+    m_depthstart.assign(static_cast<size_t>(deepest) + 2, 0);
+    for (int item = 1; item <= n; ++item)
+        ++m_depthstart[static_cast<size_t>(depth[static_cast<size_t>(item)]) + 1];
+    for (size_t d = 1; d < m_depthstart.size(); ++d)
+        m_depthstart[d] += m_depthstart[d - 1];
+    m_bydepth.assign(static_cast<size_t>(n), 0);
+    std::vector<int> fill(m_depthstart.begin(), m_depthstart.end() - 1);
+    for (int item = 1; item <= n; ++item)
+        m_bydepth[static_cast<size_t>(fill[static_cast<size_t>(depth[static_cast<size_t>(item)])]++)] = item;
     m_rank.assign(total, 0);
     int rank = 0;
     walktree(model, [&](int item) {
@@ -358,6 +377,7 @@ private:
     void scanpart(part& out, int from, int to) const;
     void narrowpart(part& out, size_t from, size_t to) const;
     [[nodiscard]] bool inlabel(int item, part& out) const;
+    void mergeheap(const std::vector<quickopenmatch>& heap);
 
     void keepearlierpaths();
     void narrowpaths();
@@ -455,19 +475,24 @@ void quickopenindex::searchpass::findlabelmatches()
     }
     m_labels.reserve(labels);
     m_demoted.reserve(demoted);
-    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
     for (part& p : found) {
         m_labels.insert(m_labels.end(), p.labels.begin(), p.labels.end());
         m_demoted.insert(m_demoted.end(), p.demoted.begin(), p.demoted.end());
-        for (const quickopenmatch& x : p.heap) {
-            if (static_cast<int>(m_heap.size()) < m_limit) {
-                m_heap.push_back(x);
-                std::push_heap(m_heap.begin(), m_heap.end(), worse);
-            } else if (better(x, m_heap.front())) {
-                std::pop_heap(m_heap.begin(), m_heap.end(), worse);
-                m_heap.back() = x;
-                std::push_heap(m_heap.begin(), m_heap.end(), worse);
-            }
+        mergeheap(p.heap);
+    }
+}
+
+void quickopenindex::searchpass::mergeheap(const std::vector<quickopenmatch>& heap)
+{
+    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
+    for (const quickopenmatch& x : heap) {
+        if (static_cast<int>(m_heap.size()) < m_limit) {
+            m_heap.push_back(x);
+            std::push_heap(m_heap.begin(), m_heap.end(), worse);
+        } else if (better(x, m_heap.front())) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), worse);
+            m_heap.back() = x;
+            std::push_heap(m_heap.begin(), m_heap.end(), worse);
         }
     }
 }
@@ -536,7 +561,8 @@ void quickopenindex::searchpass::narrowpaths()
     std::replace(consumed.begin(), consumed.end(), fullnow, full);
 }
 
-// Every item, parents before children: the query characters each path takes.
+// Every item, one depth after the other (each depth in parts on a few threads): the query
+// characters each path takes.
 void quickopenindex::searchpass::scanpaths()
 {
     std::vector<int>& paths = m_index.m_pathmatches;
@@ -545,20 +571,35 @@ void quickopenindex::searchpass::scanpaths()
         consumed.assign(m_total, 0);
     consumed[0] = 0;
     paths.clear();
-    size_t next = 0;
-    for (int item = 1; item <= m_count; ++item) {
-        const std::uint16_t p = consumed[static_cast<size_t>(m_model.of_parent(item))];
-        const int cparent = p == full ? m_length : p;
-        const int c = consumeonpath(item, cparent);
-        consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
-        while (next < m_labels.size() && m_labels[next] < item)
-            ++next;
-        const bool labelmatch = next < m_labels.size() && m_labels[next] == item;
-        if (c >= m_length && !labelmatch) {
-            paths.push_back(item);
-            rank(m_heap, item, false, cparent);
+    const std::vector<int>& order = m_index.m_bydepth;
+    const std::vector<int>& starts = m_index.m_depthstart;
+    for (size_t d = 0; d + 1 < starts.size(); ++d) {
+        const auto first = static_cast<size_t>(starts[d]);
+        const auto work = static_cast<size_t>(starts[d + 1]) - first;
+        const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
+        std::vector<part> found(static_cast<size_t>(count));
+        // Each part writes the counts of its own items and reads those of the depth above.
+        m_index.parts().run(count, [&](int k) {
+            part& out = found[static_cast<size_t>(k)];
+            const size_t to = first + work * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
+            for (size_t i = first + work * static_cast<size_t>(k) / static_cast<size_t>(count); i < to; ++i) {
+                const int item = order[i];
+                const std::uint16_t p = consumed[static_cast<size_t>(m_model.of_parent(item))];
+                const int cparent = p == full ? m_length : p;
+                const int c = consumeonpath(item, cparent);
+                consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
+                if (c >= m_length && !std::binary_search(m_labels.begin(), m_labels.end(), item)) {
+                    out.labels.push_back(item);
+                    rank(out.heap, item, false, cparent);
+                }
+            }
+        });
+        for (part& p : found) {
+            paths.insert(paths.end(), p.labels.begin(), p.labels.end());
+            mergeheap(p.heap);
         }
     }
+    std::sort(paths.begin(), paths.end());
     m_index.m_consumedvalid = true;
 }
 
