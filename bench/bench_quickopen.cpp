@@ -353,6 +353,41 @@ void BM_Lib_QuickOpenSameMatches(benchmark::State& state)
     state.counters["queries_compared"] = compared;
 }
 
+// 100,000 items with the same label: every key ties on score, path and all but the tree order.
+void BM_Lib_QuickOpenSameLabels(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    current.reset(); // one window of labelled rows at a time
+    dropcaches();
+    std::vector<genrow> rows = maketree(n);
+    for (genrow& g : rows)
+        g.label = QStringLiteral("Orders");
+    zemexp::n_svc_ds table;
+    filltable(table, rows);
+    libshell lib;
+    lib.explorer->of_setmodules(table);
+    lib.explorer->of_populatemodules();
+    paintuntil(lib.tree->viewport());
+    auto* popup = new zemexp::quickopenpopup(lib.tree, lib.sheets);
+    popup->of_open();
+    paintuntil(popup->of_list()->viewport());
+    for (auto _ : state) {
+        std::vector<double> times;
+        popup->of_edit()->clear();
+        for (const char* typed : {"o", "or", "ord", "orde", "order", "orders", "order", "orde", "ord", "or", "o"}) {
+            const auto t0 = starttimed();
+            popup->of_edit()->setText(QString::fromLatin1(typed));
+            paintuntil(popup->of_list()->viewport());
+            times.push_back(endtimed(t0));
+            if (popup->of_index()->of_matchcount() != n)
+                fail(state, QStringLiteral("'%1' matched %2 items").arg(QLatin1String(typed)).arg(popup->of_index()->of_matchcount()));
+        }
+        state.SetIterationTime(quantile(times, 0.5));
+        state.counters["max_ms"] = quantile(times, 1.0) * 1e3;
+    }
+    delete popup;
+}
+
 // The first Ctrl+K on a populated tree: a new palette builds its index, lists the empty query's
 // rows and paints them. Counters: the index's own bytes per node (the larger after a one-letter
 // query, when it holds the most matches, and after three letters, when it keeps their labels) and
@@ -400,6 +435,8 @@ void registerquickopencases(int n, bool twins, bool check)
     reg("BM_Lib_QuickOpenTyping", BM_Lib_QuickOpenTyping);
     if (twins)
         reg("BM_Raw_QuickOpenTyping", BM_Raw_QuickOpenTyping);
+    if (n == 100000)
+        reg("BM_Lib_QuickOpenSameLabels", BM_Lib_QuickOpenSameLabels);
     auto* b = benchmark::RegisterBenchmark("BM_Lib_QuickOpenFirstOpen", BM_Lib_QuickOpenFirstOpen)
                   ->Arg(n)
                   ->UseManualTime()
@@ -414,25 +451,3 @@ void dropquickopencache()
 }
 
 } // namespace zxbench
-namespace zxbench {
-void probequickopen(int n)
-{
-    quickopendata& d = quickopenfor(n);
-    zemexp::quickopenindex* index = d.popup->of_index();
-    {
-        zemexp::fuzzymatcher m(u"syss");
-        const char* l = "Shipping system status 123456";
-        const auto t0 = clock::now();
-        long sum = 0;
-        for (int i = 0; i < 1000000; ++i)
-            sum += m.of_scoreascii(reinterpret_cast<const std::uint8_t*>(l), 29, 0);
-        std::fprintf(stderr, "scoreascii %.1f ns (%ld)\n", seconds(t0, clock::now()) * 1e3, sum);
-    }
-    for (const char* q : {"s", "sy", "sys", "syss", "sysst", "x", "a", "ad", "adm", "adms", "admse", "p", "pu", "pur", "puro", "puror"}) {
-        const auto t0 = clock::now();
-        auto r = index->of_search(QString::fromLatin1(q), 50);
-        const double t = seconds(t0, clock::now());
-        std::fprintf(stderr, "%-8s %8.3f ms  %lld matches  top %d\n", q, t * 1e3, (long long)index->of_matchcount(), r.empty() ? -1 : r[0].score);
-    }
-}
-}

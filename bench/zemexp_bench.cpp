@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-namespace zxbench { void probequickopen(int n); }
 namespace {
 
 std::vector<int> intlist(const char* var, std::vector<int> fallback, int least)
@@ -106,7 +105,6 @@ int main(int argc, char** argv)
             zxbench::registerquickopencases(n, true, r == 0 && n <= 100000);
     }
 
-    if (qEnvironmentVariableIsSet("ZXPROBE")) { zxbench::probequickopen(ns.front()); return 0; }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     zxbench::dropcaches();

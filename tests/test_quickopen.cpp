@@ -470,6 +470,40 @@ private Q_SLOTS:
         }
     }
 
+    // Through the explorer and its palette, key by key, a module whose label is 5,000 characters.
+    void typingFindsModulesWithLongLabels()
+    {
+        explorerwindow w;
+        w.registerall();
+        // The table's text columns hold 256 characters: a host shows longer labels by setting them.
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("Orders"), QStringLiteral("u_rec"), 2.0);
+        t.add(2, 3, QStringLiteral("Open"), QStringLiteral("u_rec"), 1.0);
+        w.populate(t);
+        const QString longlabel = QStringLiteral("Orders ") + QString(4993, QLatin1Char('x'));
+        int handle = 0;
+        for (int item = 1; item <= w.tree->of_count() && handle == 0; ++item) {
+            if (w.tree->of_getlabel(w.tree->of_handleofitem(item)) == QLatin1String("Orders"))
+                handle = w.tree->of_handleofitem(item);
+        }
+        treeviewitem tvi;
+        QCOMPARE(w.tree->getitem(handle, tvi), 1);
+        tvi.Label = longlabel;
+        QCOMPARE(w.tree->setitem(handle, tvi), 1);
+        QCOMPARE(w.explorer->of_getquickopen()->of_open(), 1);
+        quickopenpopup* p = w.explorer->of_getquickopen()->of_popup();
+        QTest::keyClicks(p->of_edit(), QStringLiteral("ordx"));
+        QCOMPARE(p->of_model()->rowCount(), 2); // the label itself, then its child by path
+        QCOMPARE(p->of_model()->index(0, 0).data().toString(), longlabel);
+        QCOMPARE(p->of_model()->index(0, 0).data(quickopenmodel::highlightrole).value<QList<int>>(),
+                 (QList<int>{0, 1, 2, 7}));
+        QTest::keyClicks(p->of_edit(), QStringLiteral("open"));
+        QCOMPARE(p->of_model()->rowCount(), 1);
+        QCOMPARE(p->of_model()->index(0, 0).data().toString(), QStringLiteral("Open"));
+        (void)p->grab();
+    }
+
     // Labels and queries are read in their canonical form: accents and case do not matter, and
     // the highlighted positions are the label's own, whether its accents are precomposed or not.
     void accentsDoNotMatter_data()

@@ -751,7 +751,7 @@ qsizetype quickopenindex::of_memory() const
 {
     size_t bytes = m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
                    m_consumed.capacity() * sizeof(std::uint16_t) + m_pathmatches.capacity() * sizeof(int) +
-                   m_blocks.capacity() * sizeof(block);
+                   m_blocks.capacity() * sizeof(block) + (m_bydepth.capacity() + m_depthstart.capacity()) * sizeof(int);
     for (const block& b : m_blocks)
         bytes += b.text.capacity() + b.start.capacity() * sizeof(std::uint32_t);
     for (const level& l : m_levels)
