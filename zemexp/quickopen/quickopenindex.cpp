@@ -18,8 +18,9 @@ namespace {
 // `fullnow` when it took all of the query being searched.
 constexpr std::uint16_t full = 0x7FFF;
 constexpr std::uint16_t fullnow = 0xFFFF;
-// A part of a parallel scan: enough items that starting it costs little beside them.
-constexpr size_t partitems = 4096;
+// A part of a parallel scan: enough items that a helper's start costs little beside them. A search
+// of fewer runs on the calling thread alone.
+constexpr size_t partitems = 8192;
 constexpr int maxparts = 64;
 
 std::uint16_t saturate(qsizetype n)
@@ -226,27 +227,22 @@ void quickopenindex::of_build()
     const int blocks = (n + blocksize - 1) / blocksize;
     m_blocks.resize(static_cast<size_t>(blocks));
     parts().run(blocks, [this, &lengths](int b) { buildblock(b, lengths); });
-    // A parent is always an earlier item, so one pass in item order sees every parent first.
-    std::vector<std::uint16_t> through(total, 0); // path length down to and including the item
-    for (int item = 1; item <= n; ++item) {
-        const int p = model.of_parent(item);
-        const auto own = lengths[static_cast<size_t>(item)];
-        if (p > 0) {
-            const std::uint16_t pathlen = through[static_cast<size_t>(p)];
-            m_entries[static_cast<size_t>(item)].pathlen = pathlen;
-            through[static_cast<size_t>(item)] = saturate(pathlen + separator.size() + own);
-        } else {
-            through[static_cast<size_t>(item)] = own;
-        }
-    }
-    // Items by depth, for path scans that go one depth at a time (a parent's depth before its own).
-    std::vector<int> depth(total, 0);
+    // A parent is always an earlier item, so one pass in item order sees every parent first. The
+    // depths go where the ranks will: the first build of a large table pays for every new page.
+    m_rank.assign(total, 0);
+    std::vector<int>& depth = m_rank;
     int deepest = 0;
     for (int item = 1; item <= n; ++item) {
         const int p = model.of_parent(item);
-        depth[static_cast<size_t>(item)] = p > 0 ? depth[static_cast<size_t>(p)] + 1 : 0;
-        deepest = std::max(deepest, depth[static_cast<size_t>(item)]);
+        if (p > 0) {
+            const entry& pe = m_entries[static_cast<size_t>(p)];
+            const qsizetype above = model.of_parent(p) > 0 ? pe.pathlen + separator.size() : 0;
+            m_entries[static_cast<size_t>(item)].pathlen = saturate(above + lengths[static_cast<size_t>(p)]);
+            depth[static_cast<size_t>(item)] = depth[static_cast<size_t>(p)] + 1;
+            deepest = std::max(deepest, depth[static_cast<size_t>(item)]);
+        }
     }
+    // Items by depth, for path scans that go one depth at a time (a parent's depth before its own).
     m_depthstart.assign(static_cast<size_t>(deepest) + 2, 0);
     for (int item = 1; item <= n; ++item)
         ++m_depthstart[static_cast<size_t>(depth[static_cast<size_t>(item)]) + 1];
@@ -256,12 +252,21 @@ void quickopenindex::of_build()
     std::vector<int> fill(m_depthstart.begin(), m_depthstart.end() - 1);
     for (int item = 1; item <= n; ++item)
         m_bydepth[static_cast<size_t>(fill[static_cast<size_t>(depth[static_cast<size_t>(item)])]++)] = item;
-    m_rank.assign(total, 0);
     int rank = 0;
+    bool ordered = true;
     walktree(model, [&](int item) {
+        ordered = ordered && item == rank + 1;
         m_rank[static_cast<size_t>(item)] = rank++;
         return true;
     });
+    // The explorer numbers its items in tree order: then an item's rank is its number, kept nowhere.
+    if (ordered)
+        std::vector<int>().swap(m_rank);
+}
+
+int quickopenindex::rankof(int item) const
+{
+    return m_rank.empty() ? item - 1 : m_rank[static_cast<size_t>(item)];
 }
 
 void quickopenindex::labelchanged(int item)
@@ -633,7 +638,7 @@ inline bool quickopenindex::searchpass::cannotenter(const std::vector<quickopenm
         return bound < w.score;
     if (e.pathlen != w.pathlen)
         return e.pathlen > w.pathlen;
-    return m_index.m_rank[static_cast<size_t>(item)] > w.rank;
+    return m_index.rankof(item) > w.rank;
 }
 
 inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from) const
@@ -649,7 +654,7 @@ inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, 
     x.inlabel = inlabel;
     x.score = from >= m_length ? 0 : std::max(score(item, from), 0);
     x.pathlen = e.pathlen;
-    x.rank = m_index.m_rank[static_cast<size_t>(item)];
+    x.rank = m_index.rankof(item);
     x.pathconsumed = inlabel ? 0 : from;
     if (static_cast<int>(heap.size()) < m_limit) {
         heap.push_back(x);

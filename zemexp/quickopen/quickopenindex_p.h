@@ -118,6 +118,7 @@ private:
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] QStringView unmarked(QStringView label) const;
     [[nodiscard]] int throughlen(int item) const;
+    [[nodiscard]] int rankof(int item) const;
     int consumedthrough(int item);
     // The level the query can start from: the longest whose query begins it; null for none.
     [[nodiscard]] const level* baselevel(const std::u16string& query) const;
@@ -130,7 +131,7 @@ private:
     QString m_marker;
     bool m_built = false;
     std::vector<entry> m_entries;          // by item; entry 0 is the invisible root
-    std::vector<int> m_rank;               // by item: position in tree order
+    std::vector<int> m_rank;               // by item: position in tree order; none when that is item - 1
     std::vector<block> m_blocks;           // item i is in block (i - 1) >> blockbits
     std::vector<int> m_bydepth;            // the items, top level first, then each depth below
     std::vector<int> m_depthstart;         // where each depth starts in m_bydepth; one at the end
