@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -34,13 +35,13 @@ namespace {
 std::vector<genrow> makelabelledtree(int n)
 {
     static const std::array<const char*, 24> first{
-        "Sales",    "Orders",   "Invoices",       "Customers",   "Inventory", "Reports", "Payments", "Suppliers",
-        "Settings", "Home",     "Administration", "Preferences", "Budget",    "Ledger",  "Payroll",  "Shipping",
-        "Tax",      "Audit",    "Pricing",        "Quotes",      "Projects",  "Warehouse", "Purchasing", "Marketing"};
-    static const std::array<const char*, 16> second{"orders",  "open",      "closed",           "draft",
-                                                    "archive", "summary",   "by region",        "monthly",
-                                                    "overdue", "pending",   "quarterly report", "new customer",
-                                                    "history", "settings",  "system status",    "export"};
+        "Sales",    "Orders", "Invoices",       "Customers",   "Inventory", "Reports",   "Payments",   "Suppliers",
+        "Settings", "Home",   "Administration", "Preferences", "Budget",    "Ledger",    "Payroll",    "Shipping",
+        "Tax",      "Audit",  "Pricing",        "Quotes",      "Projects",  "Warehouse", "Purchasing", "Marketing"};
+    static const std::array<const char*, 16> second{"orders",  "open",     "closed",           "draft",
+                                                    "archive", "summary",  "by region",        "monthly",
+                                                    "overdue", "pending",  "quarterly report", "new customer",
+                                                    "history", "settings", "system status",    "export"};
     std::vector<genrow> rows = maketree(n);
     rng r(0xC0FFEEu + static_cast<unsigned>(n));
     for (genrow& g : rows) {
@@ -53,15 +54,15 @@ std::vector<genrow> makelabelledtree(int n)
 
 // What the user types: twenty queries from the labels' words, key by key, each new one over the
 // last (Ctrl+A, then its first letter); '<' is a Backspace.
-const std::array<const char*, 20> script{"salord<<<<<", "invop",  "quar<<ar", "cusnew", "sysst",
-                                         "admset",      "pref<<ef", "homsum", "budmo",  "homadmin",
-                                         "payex",       "shipd",  "taxpe",    "pricre", "quocl",
-                                         "projov",      "wareq",  "purord",   "markex<<<<", "stat"};
+const std::array<const char*, 20> script{"salord<<<<<", "invop",    "quar<<ar", "cusnew",     "sysst",
+                                         "admset",      "pref<<ef", "homsum",   "budmo",      "homadmin",
+                                         "payex",       "shipd",    "taxpe",    "pricre",     "quocl",
+                                         "projov",      "wareq",    "purord",   "markex<<<<", "stat"};
 
 struct keystroke {
-    QChar key;      // a letter, or '<' for Backspace
-    bool replaces;  // Ctrl+A before it: the first letter of a new query
-    QString after;  // the query once it is typed
+    QChar key;     // a letter, or '<' for Backspace
+    bool replaces; // Ctrl+A before it: the first letter of a new query
+    QString after; // the query once it is typed
 };
 
 std::vector<keystroke> keystrokes()
@@ -243,7 +244,7 @@ double quantile(std::vector<double> v, double q)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    const auto at = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    const auto at = static_cast<size_t>(std::lround(q * static_cast<double>(v.size() - 1)));
     return v[std::min(at, v.size() - 1)];
 }
 
@@ -316,8 +317,8 @@ void BM_Raw_QuickOpenTyping(benchmark::State& state)
     quickopendata& d = quickopenfor(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         QString error;
-        const std::vector<double> times =
-            typescript(d.rawedit, d.rawlist->viewport(), [](const keystroke&) { return QString(); }, &error);
+        const std::vector<double> times = typescript(
+            d.rawedit, d.rawlist->viewport(), [](const keystroke&) { return QString(); }, &error);
         if (!error.isEmpty())
             fail(state, error);
         d.rawkeys.push_back(times);
@@ -380,7 +381,9 @@ void BM_Lib_QuickOpenSameLabels(benchmark::State& state)
             paintuntil(popup->of_list()->viewport());
             times.push_back(endtimed(t0));
             if (popup->of_index()->of_matchcount() != n)
-                fail(state, QStringLiteral("'%1' matched %2 items").arg(QLatin1String(typed)).arg(popup->of_index()->of_matchcount()));
+                fail(state, QStringLiteral("'%1' matched %2 items")
+                                .arg(QLatin1String(typed))
+                                .arg(popup->of_index()->of_matchcount()));
         }
         state.SetIterationTime(quantile(times, 0.5));
         state.counters["max_ms"] = quantile(times, 1.0) * 1e3;

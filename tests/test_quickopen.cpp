@@ -571,6 +571,53 @@ private Q_SLOTS:
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("\u00C9cole priv\u00E9e"));
     }
 
+    // Large enough that a search is split over threads: typed key by key (Backspaces too) or at
+    // once, the same answers, and as many matches as a plain subsequence test counts.
+    void aLargeTreeAnswersAsASmallOneWould()
+    {
+        const QStringList a{"Sales", "Stock", "Orders", "Invoices", "Reports", "Returns", "\u00c9coles"};
+        const QStringList b{"open", "closed", "draft", "archive", "by customer", "pr\u00e9vu"};
+        QStringList lines;
+        int k = 0;
+        for (const QString& x : a) {
+            lines << x;
+            for (const QString& y : b) {
+                lines << x + QLatin1Char('/') + x + QLatin1Char(' ') + y;
+                for (int i = 0; i < 1200; ++i)
+                    lines << x + QLatin1Char(' ') + y + QLatin1Char('/') + y + QLatin1Char(' ') + QString::number(k++);
+            }
+        }
+        bare t(lines);
+        QVERIFY(t.model()->of_count() > 50000);
+        quickopenindex typed(t.model());
+        // The plain count: the query's letters in order in the label, or in the path and label.
+        const auto plain = [&](const fuzzymatcher& m) {
+            qsizetype count = 0;
+            for (int item = 1; item <= t.model()->of_count(); ++item) {
+                QString all;
+                for (const QString& part : typed.of_pathparts(item))
+                    all += part;
+                all += typed.of_label(item);
+                count += m.of_consume(all) == m.of_length() ? 1 : 0;
+            }
+            return count;
+        };
+        const QStringList script{"s",       "so",     "soa",   "soa3", "soa", "so",        "e",     "ec",  "eco",
+                                 "ecoprev", "ecopre", "reby7", "reby", "x",   "stoarch11", "ordop", "ordo"};
+        int counted = 0;
+        for (const QString& query : script) {
+            const QString got = t.search(typed, query, 20);
+            quickopenindex fresh(t.model());
+            QCOMPARE(got, t.search(fresh, query, 20));
+            QCOMPARE(typed.of_matchcount(), fresh.of_matchcount());
+            if (fresh.of_pathcounted()) {
+                QCOMPARE(fresh.of_matchcount(), plain(fresh.of_matcher()));
+                ++counted;
+            }
+        }
+        QVERIFY(counted >= 2); // queries that the labels alone do not answer
+    }
+
     void badQueries_data()
     {
         QTest::addColumn<QString>("query");

@@ -139,10 +139,10 @@ void readlabel(const unit* text, size_t n, char16_t* folded, int* bonus)
     }
     for (size_t j = 0; j < n; ++j) {
         folded[j] = fuzzymatcher::of_fold(widen(text[j]));
-        bonus[j] = j == 0 ? fuzzymatcher::firstbonus
-                          : (startsword(text, static_cast<qsizetype>(n), static_cast<qsizetype>(j))
-                                 ? fuzzymatcher::wordbonus
-                                 : 0);
+        bonus[j] = j == 0
+                       ? fuzzymatcher::firstbonus
+                       : (startsword(text, static_cast<qsizetype>(n), static_cast<qsizetype>(j)) ? fuzzymatcher::wordbonus
+                                                                                                 : 0);
     }
 }
 
@@ -522,7 +522,8 @@ int fuzzymatcher::alignedscore(const unit* text, qsizetype n, int from, std::vec
     std::vector<int> pred; // previous character's position, per cell, to read the best match back
     if (positions)
         pred.assign(un * static_cast<size_t>(rest), -1);
-    const auto [score, at] = rows(folded.data(), bonus.data(), prev.data(), cur.data(), positions ? pred.data() : nullptr);
+    const auto [score, at] = rows(folded.data(), bonus.data(), prev.data(), cur.data(),
+                                  positions ? pred.data() : nullptr);
     if (score <= minusinf)
         return -1;
     if (positions)

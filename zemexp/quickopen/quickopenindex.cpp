@@ -360,8 +360,8 @@ public:
     searchpass(quickopenindex& index, int limit, const level* base)
         : m_index(index), m_matcher(index.m_matcher), m_limit(limit), m_count(index.of_count()),
           m_length(m_matcher.of_length()), m_qmask(m_matcher.of_mask()),
-          m_oneletter(m_length == 1 && m_matcher.of_exact(0)), m_total(static_cast<size_t>(m_count) + 1),
-          m_base(base), m_model(*index.m_model)
+          m_oneletter(m_length == 1 && m_matcher.of_exact(0)), m_total(static_cast<size_t>(m_count) + 1), m_base(base),
+          m_model(*index.m_model)
     {
         m_heap.reserve(static_cast<size_t>(limit) + 1);
     }
@@ -428,8 +428,9 @@ inline bool quickopenindex::searchpass::inlabel(int item, part& out) const
     if (!m_oneletter) {
         const std::uint8_t* at = nullptr;
         qsizetype len = 0;
-        const int taken = m_index.text(item, at, len) ? m_matcher.of_consumeascii(at, len, 0)
-                                                      : m_matcher.of_consume(m_index.unmarked(m_model.of_label(item)), 0);
+        const int taken = m_index.text(item, at, len)
+                              ? m_matcher.of_consumeascii(at, len, 0)
+                              : m_matcher.of_consume(m_index.unmarked(m_model.of_label(item)), 0);
         if (taken < m_length)
             return false;
     }
@@ -709,7 +710,8 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     kept.labels = std::move(pass.labels());
     kept.result = pass.ranked();
     kept.limit = limit;
-    kept.count = static_cast<qsizetype>(kept.labels.size() + (m_pathexact ? m_pathmatches.size() : 0));
+    kept.count = static_cast<qsizetype>(kept.labels.size()) +
+                 (m_pathexact ? static_cast<qsizetype>(m_pathmatches.size()) : 0);
     kept.pathcounted = m_pathexact;
     m_count = kept.count;
     std::vector<quickopenmatch> result = kept.result;
