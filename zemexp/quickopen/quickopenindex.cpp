@@ -120,11 +120,15 @@ void quickopenindex::forgetmatches()
     m_count = 0;
 }
 
-parallelparts& quickopenindex::parts()
+void quickopenindex::runparts(int count, const std::function<void(int)>& part)
 {
+    if (count <= 1) {
+        part(0); // no threads for a small tree
+        return;
+    }
     if (!m_parts)
         m_parts = std::make_unique<parallelparts>();
-    return *m_parts;
+    m_parts->run(count, part);
 }
 
 int quickopenindex::of_count() const
@@ -226,7 +230,7 @@ void quickopenindex::of_build()
     std::vector<std::uint16_t> lengths(total, 0);
     const int blocks = (n + blocksize - 1) / blocksize;
     m_blocks.resize(static_cast<size_t>(blocks));
-    parts().run(blocks, [this, &lengths](int b) { buildblock(b, lengths); });
+    runparts(blocks, [this, &lengths](int b) { buildblock(b, lengths); });
     // A parent is always an earlier item, so one pass in item order sees every parent first. The
     // depths go where the ranks will: the first build of a large table pays for every new page.
     m_rank.assign(total, 0);
@@ -465,7 +469,7 @@ void quickopenindex::searchpass::findlabelmatches()
     const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
     std::vector<part> found(static_cast<size_t>(count));
     const auto bound = [&](int k) { return work * static_cast<size_t>(k) / static_cast<size_t>(count); };
-    m_index.parts().run(count, [&](int k) {
+    m_index.runparts(count, [&](int k) {
         part& out = found[static_cast<size_t>(k)];
         out.heap.reserve(static_cast<size_t>(m_limit) + 1);
         if (m_base)
@@ -585,7 +589,7 @@ void quickopenindex::searchpass::scanpaths()
         const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
         std::vector<part> found(static_cast<size_t>(count));
         // Each part writes the counts of its own items and reads those of the depth above.
-        m_index.parts().run(count, [&](int k) {
+        m_index.runparts(count, [&](int k) {
             part& out = found[static_cast<size_t>(k)];
             const size_t to = first + work * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
             for (size_t i = first + work * static_cast<size_t>(k) / static_cast<size_t>(count); i < to; ++i) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,7 +124,8 @@ private:
     // The level the query can start from: the longest whose query begins it; null for none.
     [[nodiscard]] const level* baselevel(const std::u16string& query) const;
     void keeplevel(level&& next);
-    [[nodiscard]] parallelparts& parts();
+    // parallelparts::run, on this thread alone for one part.
+    void runparts(int count, const std::function<void(int)>& part);
     // Where the item's canonical text lies; false for a wide label.
     [[nodiscard]] bool text(int item, const std::uint8_t*& at, qsizetype& length) const;
 
