@@ -91,7 +91,8 @@ struct optiondefinitions {
         QStringLiteral("modules-sql"),
         QStringLiteral("Read the module table \"modules\" from a database server through the Qt SQL <driver> "
                        "(e.g. QPSQL), with the connection options given as the next argument "
-                       "(\"host=... dbname=... user=...\"; the password through PGPASSWORD or ~/.pgpass)."),
+                       "(\"host=... dbname=... user=modules_reader\", the role scripts/make-modules-db makes; the password "
+                       "through PGPASSWORD or ~/.pgpass)."),
         QStringLiteral("driver")};
     const QCommandLineOption role{QStringLiteral("role"),
                                   QStringLiteral("With --modules-sql: only the modules <role> may see "

@@ -4,7 +4,10 @@
 #include <zemexp/data/n_svc_ds.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 tablewatcher::tablewatcher(zemexp::n_explorer* explorer, const QString& path, loader load, QObject* parent)
     : QObject(parent), m_explorer(explorer), m_path(QFileInfo(path).absoluteFilePath()), m_load(std::move(load))
@@ -21,8 +24,17 @@ tablewatcher::tablewatcher(zemexp::n_explorer* explorer, const QString& path, lo
 
 void tablewatcher::watch()
 {
-    if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
-        m_watcher.addPath(m_path);
+    // A watch stays on the file it was set on, wherever the path points later: one set through a
+    // link onto a device would outlive the regular file put in its place and miss its edits. Only
+    // a regular file is watched (a device's writes are not edits of the table).
+    struct stat st {};
+    const bool regular = ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::pair<quint64, quint64> now = regular ? std::pair<quint64, quint64>(st.st_dev, st.st_ino)
+                                                    : std::pair<quint64, quint64>(0, 0);
+    if (m_watcher.files().contains(m_path) && now != m_watched)
+        m_watcher.removePath(m_path);
+    if (regular && !m_watcher.files().contains(m_path) && m_watcher.addPath(m_path))
+        m_watched = now;
     const QString dir = QFileInfo(m_path).absolutePath();
     if (!m_watcher.directories().contains(dir))
         m_watcher.addPath(dir);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace zemexp {
 class n_explorer;
@@ -42,4 +43,6 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_settle; // editors write a file in several steps (or replace it): reload once they are done
     QString m_error;
+    // The file the watch is on (device and inode): the path may come to name another one.
+    std::pair<quint64, quint64> m_watched{0, 0};
 };

@@ -4,17 +4,22 @@
 
 #include "mainwindow.h"
 #include "modules/u_newcustomer.h"
+#include "tablewatcher.h"
 #include "modules/u_orders.h"
 
 #include <zemexp/data/n_svc_ds.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -163,6 +168,64 @@ private Q_SLOTS:
         QCOMPARE(u.questions[1], QStringLiteral("Discard the customer you started?"));
         QVERIFY(openafterclose); // not closed under the first question
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    // The demo's watcher of its --modules file: whatever the path named before (a link onto a device,
+    // a file since replaced, nothing), once a regular file is put there every edit in place
+    // refreshes the window.
+    void editsInPlaceAfterTheFileWasReplaced_data()
+    {
+        QTest::addColumn<QString>("before"); // what the path names when the watch begins, and after
+        QTest::newRow("a link onto a device") << "device link";
+        QTest::newRow("a file, then a link onto a device") << "file, then a link onto a device";
+        QTest::newRow("a regular file") << "file";
+        QTest::newRow("no file") << "nothing";
+    }
+    void editsInPlaceAfterTheFileWasReplaced()
+    {
+        QFETCH(QString, before);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("modules.json"));
+        const auto table = [](const QString& label) {
+            return QStringLiteral("[{\"node\": 1, \"displaytext\": \"%1\", \"classname\": \"u_home\"}]")
+                .arg(label)
+                .toUtf8();
+        };
+        const auto write = [](const QString& file, const QByteArray& content) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+        };
+        if (before == QLatin1String("device link"))
+            QVERIFY(::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0);
+        else if (before.startsWith(QLatin1String("file")))
+            QVERIFY(write(path, table(QStringLiteral("First"))));
+        demo d;
+        tablewatcher watcher(d.window.explorer(), path, [path](n_svc_ds& t, QString* why) {
+            return t.of_importjsonfile(path, why);
+        });
+        QSignalSpy reloaded(&watcher, &tablewatcher::reloaded);
+        QSignalSpy failed(&watcher, &tablewatcher::failed);
+        u_tv_explorer* tree = d.window.explorer()->of_getexplorertreeview();
+        if (before == QLatin1String("file, then a link onto a device")) {
+            // Put in place the way the file is: a link made beside it, renamed over it.
+            const QString link = dir.filePath(QStringLiteral("link.json"));
+            QVERIFY(::symlink("/dev/zero", QFile::encodeName(link).constData()) == 0);
+            QVERIFY(std::rename(QFile::encodeName(link).constData(), QFile::encodeName(path).constData()) == 0);
+            QTRY_VERIFY_WITH_TIMEOUT(failed.count() > 0, 10000); // an empty table is refused
+        }
+
+        // A regular file put in the path's place, the way editors save.
+        const QString fresh = dir.filePath(QStringLiteral("new.json"));
+        QVERIFY(write(fresh, table(QStringLiteral("Replaced"))));
+        QVERIFY(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(itemof(tree, QStringLiteral("Replaced")) > 0, 10000);
+        for (const QString& label : {QStringLiteral("Edited once"), QStringLiteral("Edited twice")}) {
+            const int count = reloaded.count();
+            QVERIFY(write(path, table(label)));
+            QTRY_VERIFY_WITH_TIMEOUT(itemof(tree, label) > 0, 10000);
+            QVERIFY(reloaded.count() > count);
+        }
+        d.window.explorer()->of_forceclose();
     }
 };
 

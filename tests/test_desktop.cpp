@@ -279,7 +279,7 @@ private Q_SLOTS:
         }
         d.w.explorer->of_setmode(d.w.current(), cmode::edit);
         const QModelIndex idx = d.w.tree->of_index(d.w.handle(QStringLiteral("C")));
-        QCOMPARE(idx.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Modified"));
+        QCOMPARE(idx.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Modified, level 1"));
         QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(d.w.tree);
         QVERIFY(tree);
         QCOMPARE(tree->text(QAccessible::Name), d.w.tree->accessibleName());

@@ -72,9 +72,11 @@ private Q_SLOTS:
         QTest::newRow("missing") << "missing"
                                  << "no such file";
         QTest::newRow("over a set limit") << "limit"
-                                          << "is 53 bytes, larger than the read limit of 16 bytes";
+                                          << "is 53 bytes, 37 bytes larger than the read limit of 16 bytes";
         QTest::newRow("2 GiB (sparse)") << "sparse"
-                                        << "is 2 GiB, larger than the read limit of 1 GiB";
+                                        << "is 2 GiB, 1 GiB larger than the read limit of 1 GiB";
+        QTest::newRow("a byte over 1 GiB (sparse)") << "sparse+1"
+                                                    << "is 1.0 GiB, 1 byte larger than the read limit of 1 GiB";
     }
     void fileThatIsNoTable()
     {
@@ -95,10 +97,10 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("limit")) {
             path = writefile(dir, onerow);
             t.ds.of_setreadlimit(16);
-        } else if (kind == QLatin1String("sparse")) {
+        } else if (kind.startsWith(QLatin1String("sparse"))) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(qint64(2) << 30)); // no blocks written
+            QVERIFY(f.resize(kind == QLatin1String("sparse") ? qint64(2) << 30 : (qint64(1) << 30) + 1)); // no blocks written
         }
         nowarnings();
         QString why;

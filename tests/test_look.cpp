@@ -459,6 +459,7 @@ private Q_SLOTS:
     void tabListAndScrollArrowsBesideTheCorner()
     {
         strip s;
+        s.w.sheets->setshowmenubutton(true); // the corner holds both buttons
         s.w.window->resize(520, 500);
         for (int i = 0; i < 4; ++i) // long texts, so the tabs do not fit
             s.w.sheets->setTabText(i, s.w.sheets->tabText(i) + QStringLiteral(" with a long tab text"));

@@ -6,6 +6,9 @@
 // More seeds or actions: ZEMEXP_RANDOM_SEEDS=500 ZEMEXP_RANDOM_ACTIONS=5000 ./build/tests/test_random
 // One seed:             ZEMEXP_RANDOM_SEED=1234 ./build/tests/test_random
 // Seeds 501..1000:       ZEMEXP_RANDOM_FIRSTSEED=501 ZEMEXP_RANDOM_SEEDS=500 ./build/tests/test_random
+// A million actions:     ZEMEXP_RANDOM_SEEDS=1000 ZEMEXP_RANDOM_ACTIONS=1000 ./build/tests/test_random
+//                        (Qt's watchdog is set from the seeds and actions asked for; to use every core,
+//                        run several such processes with ZEMEXP_RANDOM_FIRSTSEED=1, 1001, 2001, ...)
 // Each action as it runs: ZEMEXP_RANDOM_TRACE=1 (to stderr)
 // Into the known faults: ZEMEXP_RANDOM_KNOWNFAULTS=1 (see below)
 
@@ -25,6 +28,8 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <optional>
 #include <cstdio>
@@ -1229,10 +1234,33 @@ int envint(const char* name, int fallback)
     return ok ? v : fallback;
 }
 
+// Qt's watchdog ends a test function after QTEST_FUNCTION_TIMEOUT (300 s unless set), and the walk is
+// one function over every seed: its limit follows the seeds and actions asked for, with ample time
+// per action (a hang still ends, a long walk is not cut short). A larger limit set outside stays.
+void setwatchdog()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 peraction = 200; // milliseconds; a sanitizer build runs about 25 times slower
+#else
+    constexpr qint64 peraction = 10;
+#endif
+    const qint64 seeds = envint("ZEMEXP_RANDOM_SEED", -1) >= 0
+                             ? 1
+                             : static_cast<qint64>(regressionseeds.size()) + envint("ZEMEXP_RANDOM_SEEDS", 100) + 1;
+    const qint64 needed =
+        std::min<qint64>(INT_MAX, 300000 + seeds * std::max(0, envint("ZEMEXP_RANDOM_ACTIONS", 1000)) * peraction);
+    if (needed > envint("QTEST_FUNCTION_TIMEOUT", 0))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(needed));
+}
+
 } // namespace
 
 class test_random : public QObject {
     Q_OBJECT
+public:
+    // Before QTest starts its watchdog, which reads the limit once.
+    test_random() { setwatchdog(); }
+
 private Q_SLOTS:
     void initTestCase() { walkprevious = qInstallMessageHandler(walkhandler); }
     void cleanupTestCase()

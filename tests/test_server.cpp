@@ -17,8 +17,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -48,6 +50,13 @@ const QStringList schema{
     QStringLiteral("CREATE VIEW slow_modules AS SELECT m.*, slowly(g) AS step, repeat('x', 10000) AS padding "
                    "FROM modules m CROSS JOIN generate_series(1, 300) g"),
 };
+
+// The role the tests read as, made by scripts/make-modules-db (run first, on database "demo"): it may
+// log in and read the module tables, nothing else. Only setting up and faulting the server use the
+// superuser.
+const QString reader = QStringLiteral("modules_reader");
+const QString readerpassword = QStringLiteral("reader-only-secret");
+const QStringList readergrants{QStringLiteral("GRANT SELECT ON modules, module_roles, slow_modules TO modules_reader")};
 
 // Waits on the server until a load has been streaming rows for a while (the only other client of the
 // database that runs a query: the test's own connections are idle), then (when `terminate`) ends its
@@ -88,6 +97,13 @@ struct beforetable : moduletable {
 
 const QString rolequery = QStringLiteral(
     "SELECT m.* FROM modules m JOIN module_roles r ON r.node = m.node WHERE r.role = ? ORDER BY m.sortorder");
+
+// A message as the user reads it: one line, none of the driver's step names, severities or codes.
+bool oneplainline(const QString& message)
+{
+    static const QRegularExpression jargon(QStringLiteral("\\n|QPSQL: |ERROR: |FATAL: |\\(([0-9A-Z]{5})?\\)$|  "));
+    return !jargon.match(message).hasMatch();
+}
 
 QSqlDatabase connection(const QString& name)
 {
@@ -164,14 +180,16 @@ private Q_SLOTS:
     {
         cluster = std::make_unique<pgcluster>();
         QVERIFY2(cluster->error().isEmpty(), qPrintable(cluster->error()));
-        const QString made = cluster->psql({QStringLiteral("CREATE DATABASE app")});
+        const QString made = cluster->psql({QStringLiteral("CREATE DATABASE app"), QStringLiteral("CREATE DATABASE demo")});
         QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString script = makemodulesdb(QStringLiteral("demo"));
+        QVERIFY2(script.isEmpty(), qPrintable(script));
         QString why = cluster->connect(QStringLiteral("admin"), QStringLiteral("app"));
         QVERIFY2(why.isEmpty(), qPrintable(why));
         QSqlQuery q(connection(QStringLiteral("admin")));
-        for (const QString& s : schema)
+        for (const QString& s : schema + readergrants)
             QVERIFY2(q.exec(s), qPrintable(s + QStringLiteral(": ") + q.lastError().text()));
-        why = cluster->connect(QStringLiteral("app"), QStringLiteral("app"));
+        why = readerconnect(QStringLiteral("app"));
         QVERIFY2(why.isEmpty(), qPrintable(why));
     }
     void cleanupTestCase()
@@ -283,6 +301,100 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(), before);
         // The connection is usable afterwards (the transaction was ended).
         QCOMPARE(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why), 1);
+    }
+
+    // What a read-only transaction lets through on a superuser's connection (functions with side
+    // effects) is refused to the reader the tests connect as: the other session, the server's files
+    // and tables it was not given stay out of reach.
+    void sideEffectsAreRefusedToTheReader_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("message"); // a regular expression
+        QTest::newRow("ending another session")
+            << "SELECT m.*, pg_terminate_backend(a.pid) FROM modules m, pg_stat_activity a "
+               "WHERE a.usename = 'zemexp' AND a.datname = 'app' AND a.pid <> pg_backend_pid()"
+            << "permission denied|superuser";
+        QTest::newRow("a server file into a large object") << "SELECT m.* FROM modules m WHERE lo_import('/etc/hostname') > 0"
+                                                           << "permission denied for function lo_import";
+        QTest::newRow("reading a server file") << "SELECT m.*, pg_read_file('/etc/hostname') FROM modules m"
+                                               << "permission denied for function pg_read_file";
+        QTest::newRow("a table it was not given") << "SELECT m.* FROM modules m, pg_authid a"
+                                                  << "permission denied for table pg_authid";
+    }
+    void sideEffectsAreRefusedToTheReader()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, message);
+        beforetable t;
+        QString why;
+        QCOMPARE(t.ds.of_importsqlquery(connection(QStringLiteral("app")), query, {}, &why), -1);
+        QVERIFY2(QRegularExpression(message).match(why).hasMatch(), qPrintable(why));
+        QVERIFY(t.untouched());
+        // The superuser's own session was not ended.
+        QSqlQuery admin(connection(QStringLiteral("admin")));
+        QVERIFY2(admin.exec(QStringLiteral("SELECT 1")), qPrintable(admin.lastError().text()));
+    }
+
+    // A module table read over a superuser's connection is warned about once for that server and
+    // user, whichever import reads it; the reader's loads are not warned about.
+    void superuserIsWarnedOnce()
+    {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^zemexp: database 'app' \\(QPSQL, host .*, user zemexp\\): "
+                                                               "the module table is read as a superuser; connect with "
+                                                               "a role that may only read the module tables")));
+        moduletable t;
+        QString why;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("admin")), QStringLiteral("modules"), &why) == 1,
+                     qPrintable(why));
+        QSignalSpy imported(&t.ds, &n_svc_ds::sqlimported);
+        t.ds.of_importsqlasync(connection(QStringLiteral("admin")), QStringLiteral("modules"));
+        QVERIFY(imported.wait(10000));
+        QCOMPARE(imported.at(0).at(0).toInt(), 1);
+        QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("app")), QStringLiteral("modules"), &why) == 1,
+                 qPrintable(why));
+    }
+
+    // A connection whose open failed: the import says why it did not open, not that the table is missing.
+    void importOverAConnectionThatDidNotOpen_data()
+    {
+        QTest::addColumn<QString>("dbname");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("async");
+        QTest::addColumn<QString>("message"); // a regular expression
+        for (const bool async : {false, true}) {
+            const char* form = async ? "async, " : "";
+            QTest::addRow("%swrong password", form)
+                << "app" << "wrong-secret" << async << "cannot connect: .*password authentication failed";
+            QTest::addRow("%sno such database", form)
+                << "nosuch" << readerpassword << async << "cannot connect: .*\"nosuch\" does not exist";
+        }
+    }
+    void importOverAConnectionThatDidNotOpen()
+    {
+        QFETCH(QString, dbname);
+        QFETCH(QString, password);
+        QFETCH(bool, async);
+        QFETCH(QString, message);
+        const QString name = QStringLiteral("not open, ") + QLatin1String(QTest::currentDataTag());
+        QVERIFY(!cluster->connect(name, dbname, reader, password).isEmpty());
+        beforetable t;
+        QString why;
+        if (async) {
+            QSignalSpy imported(&t.ds, &n_svc_ds::sqlimported);
+            t.ds.of_importsqlasync(connection(name), QStringLiteral("modules"));
+            QVERIFY(imported.wait(5000));
+            QCOMPARE(imported.at(0).at(0).toInt(), -1);
+            why = imported.at(0).at(1).toString();
+        } else {
+            QCOMPARE(t.ds.of_importsql(connection(name), QStringLiteral("modules"), &why), -1);
+        }
+        QVERIFY2(why.startsWith(QStringLiteral("database '%1' (QPSQL, host ").arg(dbname)) &&
+                     QRegularExpression(message).match(why).hasMatch() && oneplainline(why),
+                 qPrintable(why));
+        QVERIFY(!why.contains(password));
+        QVERIFY(t.untouched());
     }
 
     void wrongColumnTypes()
@@ -408,7 +520,10 @@ private Q_SLOTS:
                                         QStringLiteral("SELECT m.*, pg_sleep(10) FROM modules m"), {}, &why),
                  -1);
         QVERIFY2(clock.elapsed() < timeout + 1500, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(why.contains(QLatin1String("statement timeout")), qPrintable(why));
+        QVERIFY2(why.contains(QLatin1String("took longer than the timeout of 2000 ms and was ended by the server's "
+                                            "statement timeout")) &&
+                     oneplainline(why),
+                 qPrintable(why));
         QCOMPARE(t.ds.rowcount(), 1);
         // Its worker has ended too, so the next test starts with none running.
         QCOMPARE(n_svc_ds::of_waitsqlloads(10000), 0);
@@ -502,6 +617,7 @@ private Q_SLOTS:
                      QRegularExpression(message).match(why).hasMatch(),
                  qPrintable(why));
         QVERIFY(!why.contains(pgcluster::password()));
+        QVERIFY2(oneplainline(why), qPrintable(why));
         QVERIFY(t.untouched());
         QVERIFY(!t.ds.of_issqlimporting());
 
@@ -660,7 +776,7 @@ private Q_SLOTS:
     // goes on the next change refreshes the window.
     void watcherReloadWhileFrozen()
     {
-        QVERIFY2(cluster->connect(QStringLiteral("frozenwatch"), QStringLiteral("app")).isEmpty(), "no connection");
+        QVERIFY2(readerconnect(QStringLiteral("frozenwatch")).isEmpty(), "no connection");
         const resumeatend resume{*cluster};
         serverwindow s(QStringLiteral("frozenwatch"));
         moduletable& t = s.t;
@@ -727,11 +843,86 @@ private Q_SLOTS:
         QCOMPARE(n_svc_ds::of_waitsqlloads(15000), 0);
     }
 
+    // Listening and stopping wait on the server over the listening connection: with the server frozen
+    // (SIGSTOP) each comes back within the watcher's timeout, the connection cut and closed, and once
+    // the server goes on and the host opens the connection again the watcher listens as before.
+    void watcherOnAFrozenServer_data()
+    {
+        QTest::addColumn<QString>("call"); // of_stop, destructor, of_listen
+        QTest::newRow("of_stop") << "of_stop";
+        QTest::newRow("destructor") << "destructor";
+        QTest::newRow("of_listen") << "of_listen";
+    }
+    void watcherOnAFrozenServer()
+    {
+        QFETCH(QString, call);
+        const QString name = QStringLiteral("frozen ") + call;
+        QVERIFY2(readerconnect(name).isEmpty(), "no connection");
+        const resumeatend resume{*cluster};
+        constexpr int timeout = 1500;
+        auto watcher = std::make_unique<sqlmodulewatcher>();
+        watcher->of_settimeout(timeout);
+        QCOMPARE(watcher->of_gettimeout(), timeout);
+        watcher->of_setreloader([] { return QString(); });
+        QString why;
+        if (call != QLatin1String("of_listen"))
+            QVERIFY2(watcher->of_listen(connection(name), QStringLiteral("zemexp_modules"), &why) == 1, qPrintable(why));
+        QVERIFY(cluster->pause(true));
+        // Were the call to wait without limit, the server goes on after a while, so that the test
+        // fails on the time taken instead of hanging.
+        std::mutex mutex;
+        std::condition_variable returned;
+        bool done = false;
+        std::thread failsafe([&] {
+            std::unique_lock lock(mutex);
+            if (!returned.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+                cluster->pause(false);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        int listened = 0;
+        if (call == QLatin1String("of_stop"))
+            watcher->of_stop();
+        else if (call == QLatin1String("destructor"))
+            watcher.reset();
+        else
+            listened = watcher->of_listen(connection(name), QStringLiteral("zemexp_modules"), &why);
+        const qint64 took = clock.elapsed();
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        returned.notify_all();
+        failsafe.join();
+        // The timeout and room for a loaded sanitizer run; the server stays frozen for 30 s.
+        QVERIFY2(took < timeout + 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY2(took >= timeout - 100, qPrintable(QStringLiteral("%1 ms").arg(took))); // it did wait for an answer
+        QVERIFY(!connection(name).isOpen());
+        if (call == QLatin1String("of_listen")) {
+            QCOMPARE(listened, -1);
+            QVERIFY2(why.contains(QLatin1String("no answer from the server within 1500 ms")), qPrintable(why));
+            QVERIFY(!why.contains(readerpassword));
+        }
+        if (watcher)
+            QVERIFY(!watcher->of_islistening());
+
+        QVERIFY(cluster->pause(false));
+        QVERIFY(connection(name).open());
+        if (!watcher)
+            watcher = std::make_unique<sqlmodulewatcher>();
+        watcher->of_setreloader([] { return QString(); });
+        QVERIFY2(watcher->of_listen(connection(name), QStringLiteral("zemexp_modules"), &why) == 1, qPrintable(why));
+        QVERIFY(cluster->psql({QStringLiteral("NOTIFY zemexp_modules")}, QStringLiteral("app")).isEmpty());
+        QTRY_COMPARE(watcher->of_reloadcount(), 1);
+        watcher.reset();
+        QVERIFY(connection(name).isOpen()); // stopping on a server that answers leaves the connection
+    }
+
     // A change in a second connection reaches a listener; bursts are coalesced and a notification
     // with no change reloads the same table.
     void liveUpdates()
     {
-        QVERIFY2(cluster->connect(QStringLiteral("listen"), QStringLiteral("app")).isEmpty(), "no connection");
+        QVERIFY2(readerconnect(QStringLiteral("listen")).isEmpty(), "no connection");
         moduletable t;
         QString why;
         QVERIFY2(t.ds.of_importsql(connection(QStringLiteral("listen")), QStringLiteral("modules"), &why) == 1,
@@ -778,7 +969,7 @@ private Q_SLOTS:
     // item follows the new label.
     void liveRefreshKeepsTheUsersPlace()
     {
-        QVERIFY2(cluster->connect(QStringLiteral("window"), QStringLiteral("app")).isEmpty(), "no connection");
+        QVERIFY2(readerconnect(QStringLiteral("window")).isEmpty(), "no connection");
         serverwindow s(QStringLiteral("window"));
         moduletable& t = s.t;
         explorerwindow& w = s.w;
@@ -806,28 +997,84 @@ private Q_SLOTS:
         QCOMPARE(w.module(QStringLiteral("Orders")), orders.data());
     }
 
-    // scripts/make-modules-db loads the demo's table, roles and trigger into a database of the server.
+    // One call follows a server table or a query with a bound value: the window shows it, and each
+    // change on the server reaches the window while the module the user opened stays open on its
+    // item; the bound value holds for every reload. A source that cannot be read keeps the one
+    // followed.
+    void followingATableInOneCall_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::newRow("a table") << true;
+        QTest::newRow("a query with a bound role") << false;
+    }
+    void followingATableInOneCall()
+    {
+        QFETCH(bool, table);
+        const QString name = QStringLiteral("follow ") + QLatin1String(QTest::currentDataTag());
+        QVERIFY2(readerconnect(name).isEmpty(), "no connection");
+        QSqlQuery admin(connection(QStringLiteral("admin")));
+        const struct restore {
+            QSqlQuery& admin;
+            ~restore()
+            {
+                admin.exec(QStringLiteral("DELETE FROM module_roles WHERE node = 4"));
+                admin.exec(QStringLiteral("DELETE FROM modules WHERE node = 4"));
+                admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Orders' WHERE node = 2"));
+            }
+        } restored{admin};
+        explorerwindow w;
+        w.registerall();
+        QString why;
+        const int followed =
+            table ? w.window->of_followsql(connection(name), QStringLiteral("modules"), QStringLiteral("zemexp_modules"),
+                                           &why)
+                  : w.window->of_followsqlquery(connection(name), rolequery, {QStringLiteral("admin")},
+                                                QStringLiteral("zemexp_modules"), &why);
+        QVERIFY2(followed == 1, qPrintable(why));
+        QVERIFY(w.window->of_getsqlwatcher() && w.window->of_getsqlwatcher()->of_islistening());
+        QVERIFY(w.handle(QStringLiteral("Home")) > 0);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
+        const QPointer<recordingmodule> orders = w.module(QStringLiteral("Orders"));
+        QVERIFY(orders);
+
+        // A node only the clerk may see, and then a change everyone sees.
+        QVERIFY(admin.exec(QStringLiteral("INSERT INTO modules (parentnode, node, displaytext, classname, sortorder, "
+                                          "expanded) VALUES (0, 4, 'Clerk only', 'u_rec', 9, 1)")));
+        QVERIFY(admin.exec(QStringLiteral("INSERT INTO module_roles VALUES (4, 'clerk')")));
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Sales orders' WHERE node = 2")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.handle(QStringLiteral("Sales orders")) > 0, 10000);
+        QCOMPARE(w.module(QStringLiteral("Sales orders")), orders.data());
+        QCOMPARE(w.title->of_getheadertext(), QStringLiteral("Sales orders"));
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Sales orders")));
+        QCOMPARE(w.handle(QStringLiteral("Clerk only")) > 0, table);
+
+        // A source that cannot be read: the tree and what is followed stay.
+        const int refused =
+            table ? w.window->of_followsql(connection(name), QStringLiteral("nosuch"), QStringLiteral("zemexp_modules"),
+                                           &why)
+                  : w.window->of_followsqlquery(connection(name), QStringLiteral("SELECT * FROM nosuch WHERE x = ?"),
+                                                {1}, QStringLiteral("zemexp_modules"), &why);
+        QCOMPARE(refused, -1);
+        QVERIFY2(why.contains(QLatin1String("nosuch")), qPrintable(why));
+        QVERIFY(w.handle(QStringLiteral("Sales orders")) > 0);
+        QVERIFY(admin.exec(QStringLiteral("UPDATE modules SET displaytext = 'Orders' WHERE node = 2")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.handle(QStringLiteral("Orders")) > 0, 10000);
+        QCOMPARE(w.module(QStringLiteral("Orders")), orders.data());
+        QCOMPARE(w.handle(QStringLiteral("Clerk only")) > 0, table);
+        w.explorer->of_forceclose();
+    }
+
+    // scripts/make-modules-db (run as the test began) loaded the demo's table, roles and trigger into
+    // a database of the server, readable by its reader role, which may not write nor is a superuser.
     void demoTableLoadsIntoTheServer()
     {
-        QVERIFY2(cluster->psql({QStringLiteral("CREATE DATABASE demo")}).isEmpty(), "no database");
-        QProcess script;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), pgcluster::password());
-        script.setProcessEnvironment(env);
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=demo user=%3")
-                                     .arg(cluster->socketdir())
-                                     .arg(pgcluster::port())
-                                     .arg(pgcluster::user());
-        const QString bin = pgcluster::bindir();
-        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-        script.setProcessEnvironment(env);
-        script.start(QStringLiteral(ZEMEXP_SOURCE_DIR "/scripts/make-modules-db"),
-                     {QStringLiteral("--postgres"), conninfo});
-        QVERIFY(script.waitForFinished(30000));
-        QVERIFY2(script.exitCode() == 0, script.readAll().constData());
-
-        QVERIFY(cluster->connect(QStringLiteral("demo"), QStringLiteral("demo")).isEmpty());
+        QString super;
+        QVERIFY(cluster->psql({QStringLiteral("SELECT rolsuper, rolcreaterole, rolcreatedb FROM pg_roles WHERE rolname = "
+                                              "'modules_reader'")},
+                              QStringLiteral("demo"), &super)
+                    .isEmpty());
+        QCOMPARE(super, QStringLiteral("f|f|f"));
+        QVERIFY(readerconnect(QStringLiteral("demo"), QStringLiteral("demo")).isEmpty());
         moduletable fromjson;
         QString why;
         QVERIFY2(fromjson.ds.of_importjsonfile(QStringLiteral(ZEMEXP_SOURCE_DIR "/demo/modules.json"), &why) == 1,
@@ -841,7 +1088,10 @@ private Q_SLOTS:
         watcher.of_setreloader([] { return QString(); });
         QVERIFY(watcher.of_listen(connection(QStringLiteral("demo")), QStringLiteral("zemexp_modules"), &why) == 1);
         QSqlQuery q(connection(QStringLiteral("demo")));
-        QVERIFY(q.exec(QStringLiteral("UPDATE modules SET displaytext = displaytext")));
+        QVERIFY(!q.exec(QStringLiteral("UPDATE modules SET displaytext = displaytext")));
+        QVERIFY2(q.lastError().text().contains(QLatin1String("permission denied")), qPrintable(q.lastError().text()));
+        QVERIFY(cluster->psql({QStringLiteral("UPDATE modules SET displaytext = displaytext")}, QStringLiteral("demo"))
+                    .isEmpty());
         QTRY_COMPARE(watcher.of_reloadcount(), 1);
     }
 
@@ -851,18 +1101,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments"); // %s: the socket directory
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message"); // empty: the demo shows its window
-        const QString options = QStringLiteral("host=%s port=5432 dbname=app user=zemexp");
-        QTest::newRow("whole table") << QStringList{"--modules-sql", "QPSQL", options} << pgcluster::password() << "";
+        const QString options = QStringLiteral("host=%s port=5432 dbname=app user=modules_reader");
+        QTest::newRow("whole table") << QStringList{"--modules-sql", "QPSQL", options} << readerpassword << "";
         QTest::newRow("a role's rows") << QStringList{"--modules-sql", "QPSQL", options, "--role", "clerk"}
-                                       << pgcluster::password() << "";
+                                       << readerpassword << "";
         QTest::newRow("wrong password") << QStringList{"--modules-sql", "QPSQL", options} << "wrong-secret"
                                         << "cannot connect: .*password authentication failed";
         QTest::newRow("unknown database")
-            << QStringList{"--modules-sql", "QPSQL", "host=%s port=5432 dbname=nosuch user=zemexp"}
-            << pgcluster::password() << "database 'nosuch' .*cannot connect: .*nosuch.* does not exist";
+            << QStringList{"--modules-sql", "QPSQL", "host=%s port=5432 dbname=nosuch user=modules_reader"}
+            << readerpassword << "database 'nosuch' .*cannot connect: .*nosuch.* does not exist";
         QTest::newRow("server not running")
-            << QStringList{"--modules-sql", "QPSQL", "host=%s/elsewhere port=5432 dbname=app user=zemexp"}
-            << pgcluster::password() << "cannot connect: .*(No such file|could not connect)";
+            << QStringList{"--modules-sql", "QPSQL", "host=%s/elsewhere port=5432 dbname=app user=modules_reader"}
+            << readerpassword << "cannot connect: .*(No such file|could not connect)";
         QTest::newRow("password on the command line")
             << QStringList{"--modules-sql", "QPSQL", "host=%s dbname=app password=shown"} << ""
             << "a password on the command line can be read by every user";
@@ -909,7 +1159,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, deleted);
         const QString lossy = QStringLiteral("lossy, ") + QLatin1String(QTest::currentDataTag()); // one per row
-        QVERIFY2(cluster->connect(lossy, QStringLiteral("app")).isEmpty(), "no connection");
+        QVERIFY2(readerconnect(lossy).isEmpty(), "no connection");
         moduletable t;
         QString why;
         QVERIFY(t.ds.of_importsql(connection(lossy), QStringLiteral("modules"), &why) == 1);
@@ -962,6 +1212,32 @@ private Q_SLOTS:
     }
 
 private:
+    // Runs scripts/make-modules-db --postgres on `dbname` as the superuser, the reader's password given.
+    QString makemodulesdb(const QString& dbname) const
+    {
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), pgcluster::password());
+        env.insert(QStringLiteral("MODULES_READER_PASSWORD"), readerpassword);
+        env.insert(QStringLiteral("PATH"), pgcluster::bindir() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                     .arg(cluster->socketdir())
+                                     .arg(pgcluster::port())
+                                     .arg(dbname, pgcluster::user());
+        script.start(QStringLiteral(ZEMEXP_SOURCE_DIR "/scripts/make-modules-db"), {QStringLiteral("--postgres"), conninfo});
+        if (!script.waitForFinished(30000) || script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+            return QStringLiteral("make-modules-db failed: ") + QString::fromLocal8Bit(script.readAll());
+        return {};
+    }
+
+    // Opens connection `name` to `dbname` as the reader.
+    QString readerconnect(const QString& name, const QString& dbname = QStringLiteral("app")) const
+    {
+        return cluster->connect(name, dbname, reader, readerpassword);
+    }
+
     std::unique_ptr<pgcluster> cluster;
 };
 

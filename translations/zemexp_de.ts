@@ -144,6 +144,10 @@
         <source>No explorer controller to show %1</source>
         <translation>Kein Explorer-Controller, um %1 anzuzeigen</translation>
     </message>
+    <message>
+        <source>Explorer</source>
+        <translation>Explorer</translation>
+    </message>
 </context>
 <context>
     <name>zemexp::explorerwindow</name>
@@ -249,6 +253,10 @@
         <source>Modified</source>
         <translation>Geändert</translation>
     </message>
+    <message>
+        <source>Close tab %1</source>
+        <translation>Tab %1 schließen</translation>
+    </message>
 </context>
 <context>
     <name>zemexp::toolbar_explorer</name>
@@ -280,8 +288,16 @@
 <context>
     <name>zemexp::treemodel</name>
     <message>
-        <source>Modified</source>
-        <translation>Geändert</translation>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Level %1</source>
+        <translation>Ebene %1</translation>
+    </message>
+    <message>
+        <source>Modified, level %1</source>
+        <translation>Geändert, Ebene %1</translation>
     </message>
 </context>
 <context>
@@ -301,6 +317,14 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Close %1</source>
+        <translation>%1 schließen</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Bild</translation>
+    </message>
 </context>
 <context>
     <name>zemexp::u_dwtb_explorer</name>
@@ -314,6 +338,14 @@
     <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Buttons</source>
+        <translation>Schaltflächen</translation>
+    </message>
+    <message>
+        <source>More buttons</source>
+        <translation>Weitere Schaltflächen</translation>
     </message>
 </context>
 <context>
@@ -374,6 +406,10 @@
         <source>Close Module</source>
         <translation>Modul schließen</translation>
     </message>
+    <message>
+        <source>Close the current tab</source>
+        <translation>Aktuellen Tab schließen</translation>
+    </message>
 </context>
 <context>
     <name>zemexp::u_sheets_explorer</name>
@@ -428,6 +464,21 @@
     <message>
         <source>The modules of this application; selecting one opens it</source>
         <translation>Die Module dieser Anwendung; eine Auswahl öffnet das Modul</translation>
+    </message>
+    <message>
+        <source>Modules</source>
+        <translation>Module</translation>
+    </message>
+</context>
+<context>
+    <name>zemexp::gripaccessibility</name>
+    <message>
+        <source>Pane divider</source>
+        <translation>Fensterteiler</translation>
+    </message>
+    <message>
+        <source>Size grip</source>
+        <translation>Größengriff</translation>
     </message>
 </context>
 </TS>

@@ -5,16 +5,28 @@
 #include <zemexp/core/moduleregistry.h>
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 u_home::u_home(QWidget* parent) : u_explorer(parent)
 {
+    // The guide is longer than a small window is high: the page scrolls rather than being cut.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* page = new QWidget(scroll);
+    scroll->setWidget(page);
+
     QVBoxLayout* layout = of_pagelayout(
-        this, tr("Welcome to the zemexp demo"),
+        page, tr("Welcome to the zemexp demo"),
         tr("A small application built on the zemexp explorer shell. Each item in the tree on the left "
            "opens a module in its own tab; every module shows one thing the shell does."));
 
-    auto* guide = new QLabel(this);
+    auto* guide = new QLabel(page);
     guide->setTextFormat(Qt::RichText);
     guide->setWordWrap(true);
     guide->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -41,7 +41,7 @@ foreach(lib IN LISTS installed_libs)
   list(APPEND libdirs "${dir}")
 endforeach()
 list(REMOVE_DUPLICATES libdirs)
-foreach(header zemexp_export.h library/zemexp.h controller/n_explorer.h)
+foreach(header zemexp_export.h library/zemexp.h controller/n_explorer.h testing/moduletester.h)
   if(NOT EXISTS "${prefix}/include/zemexp/${header}")
     message(FATAL_ERROR "install did not put ${header} into ${prefix}/include/zemexp")
   endif()
@@ -81,6 +81,7 @@ set(readme_dir "${WORK_DIR}/readme")
 file(REMOVE_RECURSE "${readme_dir}")
 extract("main.cpp" "cpp" "${readme_dir}/main.cpp")
 extract("modules.json" "json" "${readme_dir}/modules.json")
+extract("test_mymodules.cpp" "cpp" "${readme_dir}/test_mymodules.cpp")
 
 # (b) Configure against the prefix alone: no package registry, same generator and compiler.
 set(configure_args
@@ -91,7 +92,8 @@ set(configure_args
   "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}"
   "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"
   "-DZEMEXP_EXPECTED_VERSION=${EXPECTED_VERSION}"
-  "-DZEMEXP_README_MAIN=${readme_dir}/main.cpp")
+  "-DZEMEXP_README_MAIN=${readme_dir}/main.cpp"
+  "-DZEMEXP_README_TEST=${readme_dir}/test_mymodules.cpp")
 if(MAKE_PROGRAM)
   list(APPEND configure_args "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
@@ -200,6 +202,18 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "readme example opened zemexp::u_explorer_f
   message(FATAL_ERROR "the README example failed (${rc}):\n${out}\n${err}")
 endif()
 message(STATUS "${out}")
+
+# (e2) The README's module tester example: the module keeps the contract, so the test passes.
+find_program(readme_test test_mymodules PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH)
+if(NOT readme_test)
+  message(FATAL_ERROR "no test_mymodules executable in ${build}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "LD_LIBRARY_PATH=${ld_path}" "${readme_test}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "PASS   : test_mymodules::orders\\(\\)")
+  message(FATAL_ERROR "the README's tester example failed (${rc}):\n${out}\n${err}")
+endif()
+message(STATUS "README tester example: test_mymodules::orders passed")
 
 # (f) pkg-config, beside the CMake package: its flags alone build and link the version check.
 find_program(pkgconfig NAMES pkg-config pkgconf)

@@ -220,12 +220,18 @@ bool pgcluster::pause(bool ab_paused)
 
 QString pgcluster::connect(const QString& name, const QString& dbname) const
 {
+    return connect(name, dbname, user(), password());
+}
+
+QString pgcluster::connect(const QString& name, const QString& dbname, const QString& as_user,
+                           const QString& as_password) const
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(m_dir);
     db.setPort(port());
     db.setDatabaseName(dbname);
-    db.setUserName(user());
-    db.setPassword(password());
+    db.setUserName(as_user);
+    db.setPassword(as_password);
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     if (!db.open())
         return db.lastError().text();

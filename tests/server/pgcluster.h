@@ -24,8 +24,12 @@ public:
     [[nodiscard]] static int port() { return 5432; }
     [[nodiscard]] static QString user() { return QStringLiteral("zemexp"); }
     [[nodiscard]] static QString password() { return QStringLiteral("test-only-secret"); }
-    /// Opens the Qt connection `name` (QPSQL) to database `dbname`; empty on success, else why.
+    /// Opens the Qt connection `name` (QPSQL) to database `dbname` as the superuser; empty on
+    /// success, else why.
     QString connect(const QString& name, const QString& dbname = QStringLiteral("postgres")) const;
+    /// The same as another role (which must be allowed to log in with that password).
+    QString connect(const QString& name, const QString& dbname, const QString& as_user,
+                    const QString& as_password) const;
     /// Runs statements through psql as the superuser; empty on success, else psql's output.
     QString psql(const QStringList& statements, const QString& dbname = QStringLiteral("postgres")) const;
     /// The same, with what the statements print (unaligned, tuples only) in `output`.

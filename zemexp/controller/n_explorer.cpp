@@ -226,6 +226,7 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
     if (!itv)
         return;
     itv->of_setexplorer(this);
+    itv->of_setmarker(marker);
     if (const n_imagelist* list = itv->imagelist()) {
         if (iuo_title)
             iuo_title->of_setheaderimagelist(list->name);

@@ -183,11 +183,18 @@ QPen markpen(qreal w, const QColor& fill)
     return {markon(fill), w * 0.12, Qt::SolidLine, Qt::RoundCap};
 }
 
-// A filled shape, then the pen for its marks set on the painter.
+// A filled shape, then the pen for its marks set on the painter. The fill keeps the shape's own
+// colour, so its marks stay as the eye knows them (white on a red stop sign); where that colour
+// would melt into the background, a ring in a shade that does not outlines it.
 template <class F>
-void fillshape(QPainter* painter, const QColor& fill, qreal w, F&& shape)
+void fillshape(QPainter* painter, const inks& colours, const QColor& colour, qreal w, F&& shape)
 {
-    painter->setPen(Qt::NoPen);
+    const QColor fill = colours.disabled ? colours.disabledtext : colour;
+    const QColor ring = colours.fill(colour);
+    if (ring == fill)
+        painter->setPen(Qt::NoPen);
+    else
+        painter->setPen(QPen(ring, qMax<qreal>(1.0, w * 0.08)));
     painter->setBrush(fill);
     shape();
     painter->setPen(markpen(w, fill));
@@ -202,14 +209,14 @@ void cross(QPainter* painter, QPointF c, qreal d)
 void drawstop(QPainter* painter, const QRectF& r, const inks& colours)
 {
     const qreal w = r.width();
-    fillshape(painter, colours.fill(QColor(204, 32, 32)), w, [&] { painter->drawEllipse(r); });
+    fillshape(painter, colours, QColor(204, 32, 32), w, [&] { painter->drawEllipse(r); });
     cross(painter, r.center(), w * 0.22);
 }
 
 void drawinfo(QPainter* painter, const QRectF& r, const inks& colours)
 {
     const qreal w = r.width();
-    fillshape(painter, colours.fill(QColor(40, 110, 200)), w, [&] { painter->drawEllipse(r); });
+    fillshape(painter, colours, QColor(40, 110, 200), w, [&] { painter->drawEllipse(r); });
     const QPointF c = r.center();
     painter->drawLine(c + QPointF(0, -w * 0.02), c + QPointF(0, w * 0.26));
     painter->setBrush(painter->pen().color());
@@ -225,7 +232,7 @@ void drawwarning(QPainter* painter, const QRectF& r, const inks& colours)
     triangle.lineTo(r.right(), r.bottom());
     triangle.lineTo(r.left(), r.bottom());
     triangle.closeSubpath();
-    fillshape(painter, colours.fill(QColor(235, 180, 20)), w, [&] { painter->drawPath(triangle); });
+    fillshape(painter, colours, QColor(235, 180, 20), w, [&] { painter->drawPath(triangle); });
     const qreal x = r.center().x();
     painter->drawLine(QPointF(x, r.top() + w * 0.34), QPointF(x, r.top() + w * 0.66));
     painter->drawPoint(QPointF(x, r.top() + w * 0.82));
@@ -237,6 +244,15 @@ void drawclose(QPainter* painter, const QRectF& r, const inks& colours)
     const qreal w = r.width();
     painter->setPen(QPen(colours.ink(), qMax<qreal>(1.5, w * 0.11), Qt::SolidLine, Qt::RoundCap));
     cross(painter, r.center(), w * 0.25);
+}
+
+// A white cross on a red tile: closing a module, in colour as the arrows beside it are.
+void drawremove(QPainter* painter, const QRectF& r, const inks& colours)
+{
+    const qreal w = r.width();
+    const QRectF tile = r.adjusted(w * 0.08, w * 0.08, -w * 0.08, -w * 0.08);
+    fillshape(painter, colours, QColor(196, 43, 28), w, [&] { painter->drawRoundedRect(tile, w * 0.18, w * 0.18); });
+    cross(painter, r.center(), w * 0.18);
 }
 
 } // namespace
@@ -253,6 +269,7 @@ void drawniconengine::draw(QPainter* painter, const QRect& rect, QIcon::Mode mod
     case shape::info: drawinfo(painter, r, colours); break;
     case shape::warning: drawwarning(painter, r, colours); break;
     case shape::close: drawclose(painter, r, colours); break;
+    case shape::remove: drawremove(painter, r, colours); break;
     }
     painter->restore();
 }

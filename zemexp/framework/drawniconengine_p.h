@@ -22,7 +22,7 @@ namespace zemexp {
 /// repaint costs a blit, not filling paths.
 class ZEMEXP_EXPORT drawniconengine : public QIconEngine {
 public:
-    enum class shape { stop, info, warning, close };
+    enum class shape { stop, info, warning, close, remove };
     /// `palettesource` lends its palette at paint time; without one the application's is used.
     explicit drawniconengine(shape s, const QWidget* palettesource = nullptr);
 

@@ -25,7 +25,7 @@ struct knownimage {
 // The images every list starts with; their order fixes the picture numbers hosts may use.
 constexpr knownimage knownimages[] = {
     {"FOLDER", "folder", QStyle::SP_DirIcon},
-    {"FOLDER_OPEN", "folder-open", QStyle::SP_DialogOpenButton},
+    {"FOLDER_OPEN", "folder-open", QStyle::SP_DirIcon}, // the style's open folder is another family, and small
     {"DOCUMENT", "text-x-generic", QStyle::SP_FileIcon},
     {"HOME", "go-home", QStyle::SP_DirHomeIcon},
     {"TABLE", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
@@ -37,7 +37,7 @@ constexpr knownimage knownimages[] = {
     {"ARROW_RIGHT", "go-next", QStyle::SP_ArrowForward},
     {"ARROW_GREEN_UP", "go-up", QStyle::SP_ArrowUp},
     {"FOLDERS", "view-list-tree", QStyle::SP_DirIcon},
-    {"WINDOW_REMOVE", "window-close", QStyle::SP_DialogCloseButton, static_cast<int>(drawniconengine::shape::close)},
+    {"WINDOW_REMOVE", "window-close", QStyle::SP_DialogCloseButton, static_cast<int>(drawniconengine::shape::remove)},
     {"EDIT", "document-edit", QStyle::SP_FileDialogListView},
     {"INFO", "dialog-information", QStyle::SP_MessageBoxInformation, static_cast<int>(drawniconengine::shape::info)},
     {"WARNING", "dialog-warning", QStyle::SP_MessageBoxWarning, static_cast<int>(drawniconengine::shape::warning)},

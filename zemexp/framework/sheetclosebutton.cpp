@@ -14,7 +14,7 @@ sheetclosebutton::sheetclosebutton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setToolTip(tr("Close Tab"));
-    setAccessibleName(tr("Close Tab"));
+    setAccessibleName(tr("Close Tab")); // the tab bar adds the tab's text
     resize(sheetclosebutton::sizeHint());
 }
 

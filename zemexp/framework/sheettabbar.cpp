@@ -16,6 +16,8 @@ namespace zemexp {
 namespace {
 // Per-tab data: the modified flag travels with its tab when tabs move.
 constexpr const char* modifiedkey = "zemexp-modified";
+// Set on a page whose accessible name the bar gave it.
+constexpr const char* pagenamekey = "zemexp-namedbytab";
 } // namespace
 
 sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
@@ -76,6 +78,27 @@ void sheettabbar::tabInserted(int index0)
     QTabBar::tabInserted(index0);
     if (m_closebuttons)
         addclosebutton(index0);
+    nameclosebuttons();
+}
+
+void sheettabbar::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    nameclosebuttons(); // a text changed or a tab moved
+}
+
+void sheettabbar::nameclosebuttons()
+{
+    for (int i = 0; i < count(); ++i) {
+        if (QWidget* b = closebutton(i))
+            b->setAccessibleName(tr("Close tab %1").arg(tabText(i)));
+        // A module that gives itself no name is read by its tab's.
+        QWidget* page = m_owner->widget(i);
+        if (page && (page->accessibleName().isEmpty() || page->property(pagenamekey).toBool())) {
+            page->setAccessibleName(tabText(i));
+            page->setProperty(pagenamekey, true);
+        }
+    }
 }
 
 void sheettabbar::setmodified(int index0, bool on)
@@ -190,6 +213,13 @@ void sheettabbar::keyPressEvent(QKeyEvent* event)
         event->ignore(); // QTabBar would step with any modifier, past the owner's question
         return;
     }
+    // Where the platform does not turn the Menu key into a context menu event, and Shift+F10.
+    if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        keyboardcontextmenu();
+        return;
+    }
     QTabBar::keyPressEvent(event);
 }
 
@@ -205,8 +235,24 @@ void sheettabbar::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void sheettabbar::keyboardcontextmenu()
+{
+    const int current = currentIndex();
+    if (current < 0)
+        return;
+    const QRect tab = tabRect(current);
+    const QPoint below(layoutDirection() == Qt::RightToLeft ? tab.right() : tab.left(), tab.bottom() + 1);
+    m_owner->of_tabcontextmenu(current + 1, mapToGlobal(below));
+}
+
 void sheettabbar::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The key's event comes at the mouse pointer, wherever that is: the menu is the current tab's.
+        event->accept();
+        keyboardcontextmenu();
+        return;
+    }
     const int target = tabAt(event->pos());
     if (target < 0) {
         QTabBar::contextMenuEvent(event);

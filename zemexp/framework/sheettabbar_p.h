@@ -41,11 +41,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void tabInserted(int index0) override;
+    void tabLayoutChange() override;
 
 private:
     int nextenabled(int from, int step) const;
     [[nodiscard]] ButtonPosition closeside() const;
     void addclosebutton(int index0);
+    /// Each close button named after its tab, so a reader tells them apart.
+    void nameclosebuttons();
+    /// The context menu of the current tab, below it (the Menu key, Shift+F10).
+    void keyboardcontextmenu();
     u_sheets* m_owner;
     bool m_closebuttons = false;
 };

@@ -8,9 +8,40 @@
 
 namespace zemexp {
 
-treemodel::treemodel(QObject* parent) : QAbstractItemModel(parent)
+treemodel::treemodel(QObject* parent) : QAbstractItemModel(parent), m_columntitle(tr("Name"))
 {
     of_fill(treenodes{});
+}
+
+void treemodel::of_setcolumntitle(const QString& as_title)
+{
+    m_columntitle = as_title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+QVariant treemodel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The header is hidden, but a screen reader still finds it: it is to read as what the column
+    // holds, not as the column's number.
+    if (section == 0 && orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        return m_columntitle;
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
+QString treemodel::accessiblename(int node) const
+{
+    const QString label = of_labelstring(node);
+    if (of_cut(node) && !m_marker.isEmpty() && label.endsWith(m_marker))
+        return label.chopped(m_marker.size());
+    return label;
+}
+
+QString treemodel::accessibledescription(int node) const
+{
+    // Qt's item views tell a screen reader neither an item's level nor its own states beyond
+    // expanded and selected, so the description carries them.
+    const int level = of_level(node);
+    return of_cut(node) ? tr("Modified, level %1").arg(level) : tr("Level %1").arg(level);
 }
 
 treemodel::~treemodel() = default;
@@ -164,8 +195,8 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
         return {};
     const size_t i = at(node);
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return of_labelstring(node);
+    case Qt::DisplayRole: return of_labelstring(node);
+    case Qt::AccessibleTextRole: return accessiblename(node);
     case Qt::DecorationRole: {
         if (!m_imagelist)
             return {};
@@ -184,7 +215,7 @@ QVariant treemodel::data(const QModelIndex& index, int role) const
             return f;
         }
         return {};
-    case Qt::AccessibleDescriptionRole: return of_cut(node) ? QVariant(tr("Modified")) : QVariant();
+    case Qt::AccessibleDescriptionRole: return accessibledescription(node);
     default: return {};
     }
 }

@@ -69,6 +69,9 @@ public:
     /// The item drawn with its selected picture.
     void of_setselected(int node);
     void of_setimagelist(const n_imagelist* list);
+    /// The mark on cut-highlighted items' labels that their accessible names leave out.
+    void of_setmarker(const QString& as_marker) { m_marker = as_marker; }
+    void of_setcolumntitle(const QString& as_title);
 
     [[nodiscard]] QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     [[nodiscard]] QModelIndex parent(const QModelIndex& child) const override;
@@ -77,6 +80,7 @@ public:
     [[nodiscard]] bool hasChildren(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     // Qt hashes a QModelIndex as (row << 4) + column + internalId; sequential ids make those hashes
@@ -113,6 +117,13 @@ private:
     std::vector<qint16> m_picture;
     std::vector<qint16> m_selpicture;
     std::vector<std::uint8_t> m_flags;
+    /// What a screen reader hears for an item: its label without the marker, its level, whether
+    /// it is modified.
+    [[nodiscard]] QString accessiblename(int node) const;
+    [[nodiscard]] QString accessibledescription(int node) const;
+
+    QString m_marker;
+    QString m_columntitle;
     int m_selected = u_svc_tv::noitem;
     const n_imagelist* m_imagelist = nullptr;
 };

@@ -70,6 +70,7 @@ void u_borderpanel_2::Private::buildheader()
     m_glyph->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_glyph));
     m_glyph->setToolTip(tr("Close"));
     m_glyph->setAccessibleName(tr("Close"));
+    m_image->setAccessibleName(tr("Picture"));
 }
 
 u_borderpanel_2::~u_borderpanel_2() = default;
@@ -125,6 +126,8 @@ n_imagelist* u_borderpanel_2::imagelist() const
 void u_borderpanel_2::of_setheadertext(const QString& as_text)
 {
     d->m_text->setText(as_text);
+    // The glyph says what it closes, so a reader tells it from other close buttons.
+    d->m_glyph->setAccessibleName(as_text.isEmpty() ? tr("Close") : tr("Close %1").arg(as_text));
 }
 
 QString u_borderpanel_2::of_getheadertext() const

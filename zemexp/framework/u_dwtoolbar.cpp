@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QToolButton>
 
 #include <map>
 
@@ -71,6 +72,10 @@ struct u_dwtoolbar::Private {
     [[nodiscard]] QToolButton* makebutton(const str_dwtoolbarbutton& b, int index, bool enabled);
     /// The button's tooltip, with the shortcut hint its id has.
     void applyhint(str_dwtoolbarbutton& b);
+    void namemorebutton();
+    /// A check button's pressed face in a tint of the highlight: styles draw it in the button
+    /// colour, which in dark palettes is the window's own, so pressed looked like released.
+    void tintchecked(QToolButton* b) const;
     void onclicked(int index);
     void onarrow(int index);
     /// Item number (1-based) of the button with that id; 0 for none.
@@ -94,6 +99,7 @@ u_dwtoolbar::u_dwtoolbar(QWidget* parent)
     dw_1->setMovable(false);
     dw_1->setFloatable(false);
     dw_1->setIconSize(QSize(24, 24));
+    dw_1->setAccessibleName(tr("Buttons"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -146,7 +152,26 @@ bool u_dwtoolbar::event(QEvent* event)
 {
     if (event->type() == QEvent::Polish)
         d->ensurebuilt();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::PaletteChange) {
+        for (const str_dwtoolbarbutton& b : istr_buttons) {
+            if (b.button && b.button->isCheckable())
+                d->tintchecked(b.button);
+        }
+    }
+    return handled;
+}
+
+void u_dwtoolbar::Private::tintchecked(QToolButton* b) const
+{
+    const QPalette own = q->palette();
+    const QColor window = own.color(QPalette::Window);
+    const QColor highlight = own.color(QPalette::Highlight);
+    const auto blend = [&](int w, int h) { return (w * 3 + h * 2) / 5; };
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, QColor(blend(window.red(), highlight.red()), blend(window.green(), highlight.green()),
+                                        blend(window.blue(), highlight.blue())));
+    b->setPalette(p);
 }
 
 void u_dwtoolbar::Private::ensurebuilt()
@@ -185,10 +210,18 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
         }
         istr_buttons.push_back(std::move(b));
     }
+    d->namemorebutton();
     for (const str_dwtoolbarbutton& b : istr_buttons) {
         if (!b.divider)
             Q_EMIT buttonstatechanged(b.id);
     }
+}
+
+void u_dwtoolbar::Private::namemorebutton()
+{
+    // The toolbar's own button for what does not fit.
+    if (auto* more = q->dw_1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More buttons"));
 }
 
 void u_dwtoolbar::Private::clearbuttons()
@@ -212,7 +245,8 @@ QToolButton* u_dwtoolbar::Private::makebutton(const str_dwtoolbarbutton& b, int 
     button->setText(text.isEmpty() ? tooltip : text);
     button->setToolButtonStyle(b.text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip.isEmpty() ? text : tooltip);
+    // Read by the caption it shows, as a sighted user reads it; the tooltip is the description.
+    button->setAccessibleName(text.isEmpty() ? tooltip : text);
     button->setObjectName(QStringLiteral("button_") + b.id);
     button->setEnabled(enabled);
     connect(button, &QToolButton::clicked, q, [this, index] { onclicked(index); });
@@ -299,6 +333,7 @@ int u_dwtoolbar::of_buttoncheck(const QString& as_id, bool ab_check)
         return -1;
     b->setCheckable(true);
     b->setChecked(ab_check);
+    d->tintchecked(b);
     Q_EMIT buttonstatechanged(as_id);
     return 1;
 }

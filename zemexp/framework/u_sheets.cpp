@@ -45,6 +45,7 @@ struct u_sheets::Private {
     bool m_locked = false;
     bool m_removing = false; // the strip removes a tab itself
     bool m_showmodified = true;
+    bool m_showmenubutton = true;
 };
 
 u_sheets::u_sheets(QWidget* parent) : QTabWidget(parent), d(std::make_unique<Private>(this))
@@ -82,7 +83,8 @@ QWidget* u_sheets::Private::makecorner()
     m_menubutton->setAutoRaise(true);
     m_menubutton->setIcon(drawniconengine::of_icon(drawniconengine::shape::close, m_menubutton));
     m_menubutton->setToolTip(tr("Close Module"));
-    m_menubutton->setAccessibleName(tr("Close Module"));
+    // Named apart from the toolbar's and the title bar's close controls, which a reader lists too.
+    m_menubutton->setAccessibleName(tr("Close the current tab"));
     connect(m_menubutton, &QToolButton::clicked, q, [this] { q->ke_menuclicked(); });
     return corner;
 }
@@ -113,6 +115,17 @@ void u_sheets::setshowborder(bool on)
 bool u_sheets::allowclosetab() const
 {
     return d->m_allowclosetab;
+}
+
+bool u_sheets::showmenubutton() const
+{
+    return d->m_showmenubutton;
+}
+
+void u_sheets::setshowmenubutton(bool on)
+{
+    d->m_showmenubutton = on;
+    d->m_menubutton->setVisible(on);
 }
 
 void u_sheets::setallowclosetab(bool on)

@@ -25,6 +25,7 @@ class ZEMEXP_EXPORT u_sheets : public QTabWidget {
     Q_PROPERTY(int maxtabs READ maxtabs WRITE setmaxtabs)
     Q_PROPERTY(bool showborder READ showborder WRITE setshowborder)
     Q_PROPERTY(bool allowclosetab READ allowclosetab WRITE setallowclosetab)
+    Q_PROPERTY(bool showmenubutton READ showmenubutton WRITE setshowmenubutton)
 public:
     explicit u_sheets(QWidget* parent = nullptr);
     ~u_sheets() override;
@@ -37,6 +38,10 @@ public:
     [[nodiscard]] bool allowclosetab() const;
     /// Tabs show close buttons; a click asks `ke_canclosetab` first.
     void setallowclosetab(bool on);
+    [[nodiscard]] bool showmenubutton() const;
+    /// The menu command's button shows in the strip's corner (on by default). Hidden, the command
+    /// stays with `of_menubutton()` for a host that offers it elsewhere.
+    void setshowmenubutton(bool on);
     [[nodiscard]] bool allowtabreorder() const;
     /// The user may drag tabs to a new place (on by default). Tab numbers follow the new order.
     void setallowtabreorder(bool on);

@@ -1,5 +1,7 @@
 #include "u_splitcontainer.h"
 
+#include <zemexp/framework/gripaccessibility_p.h>
+
 namespace zemexp {
 
 struct u_splitcontainer::Private {
@@ -9,6 +11,7 @@ struct u_splitcontainer::Private {
 u_splitcontainer::u_splitcontainer(QWidget* parent) : QSplitter(Qt::Horizontal, parent), d(std::make_unique<Private>())
 {
     setChildrenCollapsible(false);
+    of_installgripaccessibility();
 }
 
 u_splitcontainer::~u_splitcontainer() = default;

@@ -1,6 +1,7 @@
 #include "u_statusbar.h"
 
 #include <zemexp/framework/elidedlabel_p.h>
+#include <zemexp/framework/gripaccessibility_p.h>
 #include <zemexp/framework/leadingalignment_p.h>
 
 #include <QEvent>
@@ -19,6 +20,7 @@ struct u_statusbar::Private {
 
 u_statusbar::u_statusbar(QWidget* parent) : QStatusBar(parent), d(std::make_unique<Private>())
 {
+    of_installgripaccessibility();
     of_setlayout(1);
 }
 
@@ -69,7 +71,7 @@ int u_statusbar::of_setlayout(int ai_layout)
     for (int i = 1; i <= ai_layout; ++i) {
         auto* label = new elidedlabel(this); // a long text is cut short, not the window widened
         of_alignleading(label);
-        label->setAccessibleName(tr("Status panel %1").arg(i));
+        // No accessible name of its own: a screen reader reads the panel by what it says.
         if (static_cast<size_t>(i) <= texts.size())
             label->setText(texts[static_cast<size_t>(i - 1)]);
         const bool last = i == ai_layout && i > 1;

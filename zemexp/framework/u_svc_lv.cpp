@@ -4,8 +4,32 @@
 #include <zemexp/framework/n_imagelist.h>
 
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 namespace zemexp {
+
+namespace {
+
+// Large icons wrap their text to the cell, not to the icon: Qt's default wraps it to the icon's
+// width, so a short name ("inventory") was cut to a few letters with most of the cell empty.
+class celldelegate : public QStyledItemDelegate {
+public:
+    explicit celldelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize grid = m_view->gridSize();
+        if (m_view->viewMode() != QListView::IconMode || !grid.isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const int margin = m_view->spacing();
+        return {grid.width() - 2 * margin, grid.height() - 2 * margin};
+    }
+
+private:
+    QListView* m_view;
+};
+
+} // namespace
 
 struct u_svc_lv::Private {
     explicit Private(u_svc_lv* list)
@@ -23,6 +47,7 @@ struct u_svc_lv::Private {
 u_svc_lv::u_svc_lv(QWidget* parent) : QListView(parent), d(std::make_unique<Private>(this))
 {
     setModel(d->m_model);
+    setItemDelegate(new celldelegate(this));
     setViewMode(QListView::IconMode);
     setUniformItemSizes(true);
     setResizeMode(QListView::Adjust);

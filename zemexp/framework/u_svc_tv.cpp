@@ -322,6 +322,16 @@ n_imagelist* u_svc_tv::imagelist() const
     return d->m_imagelist;
 }
 
+void u_svc_tv::of_setmarker(const QString& as_marker)
+{
+    d->m_model->of_setmarker(as_marker);
+}
+
+void u_svc_tv::of_setcolumntitle(const QString& as_title)
+{
+    d->m_model->of_setcolumntitle(as_title);
+}
+
 void u_svc_tv::setimagelist(n_imagelist* list)
 {
     d->m_imagelist = list;

@@ -102,6 +102,12 @@ public:
     [[nodiscard]] n_imagelist* imagelist() const;
     void setimagelist(n_imagelist* list);
 
+    /// The mark an owner appends to the labels of cut-highlighted items (for instance " (*)"): the
+    /// items show it, a screen reader hears their label without it and "modified" instead.
+    void of_setmarker(const QString& as_marker);
+    /// What a screen reader calls the tree's one column ("Name" by default).
+    void of_setcolumntitle(const QString& as_title);
+
     /// Before the selected item changes: 0 lets it change, any other value keeps the old item.
     virtual int selectionchanging(int oldhandle, int newhandle);
     /// After the selected item changed. The result is not used.

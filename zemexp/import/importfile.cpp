@@ -28,8 +28,10 @@ QString describe(int fd, qint64 limit, qint64* size)
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("is not a regular file (a pipe, socket or device cannot be imported)");
     if (st.st_size > limit)
-        return QStringLiteral("is %1, larger than the read limit of %2")
-            .arg(importfile::of_sizetext(st.st_size), importfile::of_sizetext(limit));
+        // By how much, too: rounded, a size just over the limit reads like the limit itself.
+        return QStringLiteral("is %1, %2 larger than the read limit of %3")
+            .arg(importfile::of_sizetext(st.st_size), importfile::of_sizetext(st.st_size - limit),
+                 importfile::of_sizetext(limit));
     if (size)
         *size = st.st_size;
     return {};
@@ -128,7 +130,7 @@ QString importfile::of_sizetext(qint64 al_bytes)
         return QStringLiteral("%1 MiB").arg(al_bytes / mib);
     if (al_bytes >= mib)
         return QStringLiteral("%1 MiB").arg(static_cast<double>(al_bytes) / mib, 0, 'f', 1);
-    return QStringLiteral("%1 bytes").arg(al_bytes);
+    return al_bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(al_bytes);
 }
 
 } // namespace zemexp

@@ -26,6 +26,7 @@ const libpqclient* resolve()
                        find(library, "PQerrorMessage", c.errormessage) && find(library, "PQftype", c.ftype) &&
                        find(library, "PQgetisnull", c.getisnull) && find(library, "PQgetlength", c.getlength) &&
                        find(library, "PQgetvalue", c.getvalue) && find(library, "PQntuples", c.ntuples) &&
+                       find(library, "PQparameterStatus", c.parameterstatus) &&
                        find(library, "PQprepare", c.prepare) &&
                        find(library, "PQresultErrorMessage", c.resulterrormessage) &&
                        find(library, "PQresultStatus", c.resultstatus) &&

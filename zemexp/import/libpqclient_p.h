@@ -18,6 +18,7 @@ struct libpqclient {
     decltype(&::PQgetlength) getlength = nullptr;
     decltype(&::PQgetvalue) getvalue = nullptr;
     decltype(&::PQntuples) ntuples = nullptr;
+    decltype(&::PQparameterStatus) parameterstatus = nullptr;
     decltype(&::PQprepare) prepare = nullptr;
     decltype(&::PQresultErrorMessage) resulterrormessage = nullptr;
     decltype(&::PQresultStatus) resultstatus = nullptr;

@@ -8,7 +8,11 @@
 #include <QMetaObject>
 #include <QSqlDatabase>
 
+#include <zemexp/import/libpqclient_p.h>
+
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace zemexp {
@@ -27,6 +31,28 @@ sqlloadjob::request request(const sqlimporter::source& what, int ai_timeout)
     load.bindings = what.bindings;
     load.timeout = ai_timeout;
     return load;
+}
+
+// A read-only transaction refuses writes, not every function with side effects: a superuser's query
+// could still end other sessions or read the server's files. Said once for each server and user, on
+// the host's connection (which the server tells whether its user is a superuser as it logs in).
+void warnifsuperuser(const QSqlDatabase& db)
+{
+    PGconn* const conn = sqltableloader::of_pgconnection(db);
+    const char* superuser = conn ? libpq().parameterstatus(conn, "is_superuser") : nullptr;
+    if (!superuser || qstrcmp(superuser, "on") != 0)
+        return;
+    static std::mutex mutex;
+    static std::set<QString> warned;
+    const QString where = sqltableloader::of_connectiontext(db);
+    {
+        const std::lock_guard lock(mutex);
+        if (!warned.insert(where).second)
+            return;
+    }
+    qWarning("zemexp: %s: the module table is read as a superuser; connect with a role that may only read the "
+             "module tables (a read-only transaction does not stop every function with side effects)",
+             qUtf8Printable(where));
 }
 
 /// −1, with `why` after the connection's name in `error`.
@@ -59,6 +85,9 @@ bool sqlimporter::runsapart(const QSqlDatabase& db, const source& what) const
 
 int sqlimporter::importhere(const QSqlDatabase& db, const source& what, QString* error)
 {
+    // Before the table's name is looked up: a closed connection lists no tables.
+    if (QString why = sqltableloader::of_closedreason(db); !why.isEmpty())
+        return fail(db, why, error);
     // A table's query comes from the database (which also refuses an empty name).
     QString query = what.table ? QString() : what.text;
     QString why;
@@ -78,6 +107,7 @@ int sqlimporter::of_import(const QSqlDatabase& db, const source& what, QString* 
     giveup();
     if (!runsapart(db, what))
         return importhere(db, what, error);
+    warnifsuperuser(db);
     const std::shared_ptr<sqlloadjob> job = sqlloadjob::of_start(db, m_store, request(what, m_timeout));
     if (!job->of_wait()) {
         job->of_abandon();
@@ -106,6 +136,7 @@ void sqlimporter::of_importasync(const QSqlDatabase& db, const source& what)
             Qt::QueuedConnection);
         return;
     }
+    warnifsuperuser(db);
     m_job = sqlloadjob::of_start(db, m_store, request(what, m_timeout));
     m_where = sqltableloader::of_connectiontext(db);
     m_job->of_whenended(&m_store, [this, generation](sqlloadjob::outcome how) {

@@ -191,6 +191,10 @@ QString sqlloadjob::load()
             const qint64 statement = std::max<qint64>(1, left - std::min<qint64>(200, left / 5));
             why = sqltableloader::of_loadguarded(*m_rows, db, query, m_request.bindings,
                                                  static_cast<int>(std::min<qint64>(statement, INT_MAX)));
+            if (why.contains(QLatin1String("statement timeout")))
+                why = QStringLiteral("the query took longer than the timeout of %1 ms and was ended by the "
+                                     "server's statement timeout")
+                          .arg(m_request.timeout);
         }
     }
     publishsocket(-1); // before the socket closes: its number may be reused

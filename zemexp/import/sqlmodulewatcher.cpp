@@ -15,7 +15,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace zemexp {
@@ -53,6 +56,50 @@ std::optional<QString> pgclosed(const QSqlDatabase& db)
     return ended ? closed : QString();
 }
 
+// Bounds a call that waits on the server over the listening connection (LISTEN, UNLISTEN): the driver
+// waits inside libpq with no limit. When the call has not returned within the time, the connection's
+// socket is shut down, which ends libpq's wait at once and fails the call as on a lost connection.
+class serverdeadline {
+public:
+    serverdeadline(const QSqlDatabase& db, int ai_milliseconds)
+    {
+        PGconn* const conn = sqltableloader::of_pgconnection(db);
+        const int fd = conn ? libpq().socket(conn) : -1;
+        if (fd < 0)
+            return; // not a PostgreSQL connection: bound by its driver
+        m_guard = std::thread([this, fd, ai_milliseconds] {
+            std::unique_lock lock(m_mutex);
+            if (!m_released.wait_for(lock, std::chrono::milliseconds(ai_milliseconds), [this] { return m_done; })) {
+                ::shutdown(fd, SHUT_RDWR); // still libpq's: the call has not returned
+                m_cut = true;
+            }
+        });
+    }
+    ~serverdeadline() { release(); }
+    serverdeadline(const serverdeadline&) = delete;
+    serverdeadline& operator=(const serverdeadline&) = delete;
+
+    /// The call returned: true when its connection was cut first.
+    bool release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_released.notify_all();
+        if (m_guard.joinable())
+            m_guard.join();
+        return m_cut;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_done = false;
+    bool m_cut = false;
+    std::thread m_guard;
+};
+
 } // namespace
 
 struct sqlmodulewatcher::Private {
@@ -66,6 +113,7 @@ struct sqlmodulewatcher::Private {
     QTimer m_check;
     QTimer m_retry;
     QString m_connection; // the connection's name, to open it again
+    int m_timeout = defaulttimeout;
     int m_firstretry = 500;
     int m_nextretry = 500;
     bool m_lost = false;
@@ -89,6 +137,21 @@ void sqlmodulewatcher::of_setchecks(int ai_checkms, int ai_firstretryms)
 {
     d->m_check.setInterval(std::max(10, ai_checkms));
     d->m_firstretry = d->m_nextretry = std::max(10, ai_firstretryms);
+}
+
+void sqlmodulewatcher::of_settimeout(int ai_milliseconds)
+{
+    d->m_timeout = std::max(1, ai_milliseconds);
+}
+
+int sqlmodulewatcher::of_gettimeout() const
+{
+    return d->m_timeout;
+}
+
+QString sqlmodulewatcher::notanswered() const
+{
+    return QStringLiteral("no answer from the server within %1 ms; the connection was closed").arg(d->m_timeout);
 }
 
 sqlmodulewatcher::~sqlmodulewatcher()
@@ -137,8 +200,16 @@ int sqlmodulewatcher::of_listen(const QSqlDatabase& db, const QString& as_channe
 
 bool sqlmodulewatcher::subscribe(QString* error)
 {
-    QSqlDriver* driver = QSqlDatabase::database(d->m_connection, false).driver();
-    if (!driver || !driver->subscribeToNotification(d->m_channel)) {
+    QSqlDatabase db = QSqlDatabase::database(d->m_connection, false);
+    QSqlDriver* driver = db.driver();
+    serverdeadline deadline(db, d->m_timeout);
+    const bool subscribed = driver && driver->subscribeToNotification(d->m_channel);
+    if (deadline.release()) {
+        db.close(); // cut: of no use any more, and its driver would watch a closed socket
+        *error = QStringLiteral("cannot listen on '%1': %2").arg(d->m_channel, notanswered());
+        return false;
+    }
+    if (!subscribed) {
         *error = QStringLiteral("cannot listen on '%1': %2")
                      .arg(d->m_channel, driver ? sqltableloader::of_errortext(driver->lastError()) : QString());
         return false;
@@ -230,7 +301,11 @@ void sqlmodulewatcher::of_stop()
     d->m_again = false;
     if (d->m_driver) {
         disconnect(d->m_driver, nullptr, this, nullptr);
+        QSqlDatabase db = QSqlDatabase::database(d->m_connection, false);
+        serverdeadline deadline(db, d->m_timeout);
         static_cast<QSqlDriver*>(d->m_driver.data())->unsubscribeFromNotification(d->m_channel);
+        if (deadline.release() && db.driver() == d->m_driver)
+            db.close();
     }
     d->m_driver = nullptr;
     d->m_channel.clear();

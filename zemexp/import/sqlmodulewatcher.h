@@ -17,8 +17,9 @@ namespace zemexp {
 /// reload when one arrives. Reloads are coalesced: a burst of notifications gives one reload, never
 /// more than one runs at a time, and notifications that arrive while one runs give exactly one more.
 /// Everything happens on the thread of the connection (the GUI thread). Nothing it does itself waits
-/// on the server: the connection check looks at the connection's socket, and a reconnection first
-/// reaches the server from a thread of its own. An asynchronous reload (`of_setasyncreloader`, e.g.
+/// on the server for longer than `of_gettimeout()`: the connection check looks at the connection's
+/// socket, a reconnection first reaches the server from a thread of its own, and starting or stopping
+/// to listen (a statement on the listening connection) is bounded by the timeout. An asynchronous reload (`of_setasyncreloader`, e.g.
 /// over `n_svc_ds::of_importsqlqueryasync`) keeps the event loop running while the table loads, so a
 /// server that stops answering never holds up the user.
 class ZEMEXP_EXPORT sqlmodulewatcher : public QObject {
@@ -33,8 +34,15 @@ public:
     /// Starts listening on `as_channel` of the open connection `db` (its driver must support
     /// notifications). Returns 1, or −1 with the reason in `error`.
     int of_listen(const QSqlDatabase& db, const QString& as_channel, QString* error = nullptr);
-    /// Stops listening.
+    /// Stops listening (the destructor too).
     void of_stop();
+    /// The longest `of_listen`, `of_stop` and the destructor wait for the server to answer on the
+    /// listening connection, in milliseconds (default 5000, 1 at least). A server that has not
+    /// answered by then (frozen, or the network cut) has that connection cut and closed: `of_listen`
+    /// answers −1 saying so, and the host opens the connection again to listen once more.
+    void of_settimeout(int ai_milliseconds);
+    [[nodiscard]] int of_gettimeout() const;
+    static constexpr int defaulttimeout = 5000;
     [[nodiscard]] bool of_islistening() const;
     /// Told how a reload went: an empty text, or what went wrong.
     using reloaddone = std::function<void(const QString& message)>;
@@ -77,6 +85,7 @@ private:
     /// A reconnection's probe ended: whether the server was reached.
     void probed(bool ab_reached);
     bool subscribe(QString* error);
+    [[nodiscard]] QString notanswered() const;
 
     struct Private;
     std::unique_ptr<Private> d;

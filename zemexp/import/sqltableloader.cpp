@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 
 #include <zemexp/import/libpqclient_p.h>
 
@@ -89,10 +90,16 @@ PGconn* sqltableloader::of_pgconnection(const QSqlDatabase& db)
 QString sqltableloader::of_errortext(const QSqlError& error)
 {
     QString driver = trimmedsentence(error.driverText());
-    QString database = trimmedsentence(error.databaseText());
+    // The server's text on one line, without its severities ("ERROR:  ", also after the client's
+    // "connection ... failed: ") or a code in parentheses
+    // some versions of Qt's driver add ("(57014)", or "()" when there is none).
+    static const QRegularExpression severity(QStringLiteral("(^|(?<=: ))(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression code(QStringLiteral("\\s*\\(([0-9A-Z]{5})?\\)$"));
+    QString database = trimmedsentence(error.databaseText().simplified().remove(code).remove(severity));
     if (database.isEmpty())
         return driver.isEmpty() ? QStringLiteral("unknown database error") : driver;
-    if (driver.isEmpty() || database.contains(driver))
+    // The PostgreSQL driver's own text only names its step ("QPSQL: Unable to create query").
+    if (driver.isEmpty() || database.contains(driver) || driver.startsWith(QLatin1String("QPSQL: ")))
         return database;
     return driver + QStringLiteral(": ") + database;
 }
@@ -190,6 +197,15 @@ QString sqltableloader::of_load(rowappender& rows, const QSqlDatabase& db, const
     return fault(readrows(rows, db, query, fields));
 }
 
+QString sqltableloader::of_closedreason(const QSqlDatabase& db)
+{
+    if (db.isOpen())
+        return {};
+    if (db.lastError().isValid())
+        return QStringLiteral("cannot connect: ") + of_errortext(db.lastError());
+    return QStringLiteral("the connection is not open");
+}
+
 QString sqltableloader::of_connectiontext(const QSqlDatabase& db)
 {
     QStringList parts{db.driverName()};
@@ -209,8 +225,8 @@ QString sqltableloader::of_connectiontext(const QSqlDatabase& db)
 QString sqltableloader::of_loadguarded(rowappender& rows, const QSqlDatabase& db, const QString& as_query,
                                        const QVariantList& bindings, int ai_timeout)
 {
-    if (!db.isOpen())
-        return db.lastError().isValid() ? of_errortext(db.lastError()) : QStringLiteral("the connection is not open");
+    if (QString why = of_closedreason(db); !why.isEmpty())
+        return why;
     if (sqlite3* handle = sqlitesource::of_nativehandle(db)) {
         const sqlitesource::readonlyscope readonly(handle);
         QString statement;

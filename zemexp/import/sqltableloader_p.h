@@ -35,6 +35,9 @@ public:
     static pg_conn* of_pgconnection(const QSqlDatabase& db);
     /// Qt's two texts of an error as one readable line.
     static QString of_errortext(const QSqlError& error);
+    /// Why `db` cannot be read from: empty while it is open, else the reason its open failed (or that
+    /// it is not open).
+    static QString of_closedreason(const QSqlDatabase& db);
     /// The connection as a message names it: driver, database, host and user, never the password.
     static QString of_connectiontext(const QSqlDatabase& db);
     /// `of_load` on a connection the host opened, with each driver's safe form around it: on SQLite the

@@ -14,7 +14,7 @@ u_border_explorer::u_border_explorer(QWidget* parent) : u_borderpanel_2(parent)
     of_setheaderimagelist(QStringLiteral("imgcommon16"));
     setAccessibleName(tr("Module title"));
     of_glyph()->setToolTip(tr("Close Module"));
-    of_glyph()->setAccessibleName(tr("Close Module"));
+    of_glyph()->setAccessibleDescription(tr("Close Module"));
 }
 
 u_border_explorer::~u_border_explorer() = default;

@@ -17,6 +17,9 @@ u_sheets_explorer::u_sheets_explorer(QWidget* parent) : u_sheets(parent), d(std:
     setmaxtabs(20);
     setshowborder(false);
     setallowclosetab(true);
+    // The toolbar's Close Module, the title bar's glyph and each tab's own button close modules
+    // already; a fourth cross in the corner only crowded the first screen. Hosts may turn it on.
+    setshowmenubutton(false);
     setAccessibleName(tr("Module tabs"));
     setAccessibleDescription(tr("The open modules"));
 }

@@ -9,6 +9,7 @@ u_tv_explorer::u_tv_explorer(QWidget* parent) : u_svc_tv(parent)
     settrackselect(true);
     setAccessibleName(tr("Navigation tree"));
     setAccessibleDescription(tr("The modules of this application; selecting one opens it"));
+    of_setcolumntitle(tr("Modules"));
 }
 
 u_tv_explorer::~u_tv_explorer() = default;

@@ -8,6 +8,7 @@
 #include <zemexp/panes/u_splitcontainer_explorer.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
+#include <zemexp/shell/sqlfollower_p.h>
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -23,6 +24,14 @@ struct explorerview::Private {
     QPointer<u_splitcontainer_explorer> splitter;
     QPointer<u_border_explorer> title;
     QPointer<u_statusbar_explorer> status;
+    std::unique_ptr<sqlfollower> follower; // the server table followed, once asked to
+
+    sqlfollower& followerof(explorerview& view)
+    {
+        if (!follower)
+            follower = std::make_unique<sqlfollower>(view);
+        return *follower;
+    }
 };
 
 explorerview::explorerview(QWidget* parent) : explorerview(std::make_unique<n_explorer>(), parent) {}
@@ -30,6 +39,7 @@ explorerview::explorerview(QWidget* parent) : explorerview(std::make_unique<n_ex
 explorerview::explorerview(std::unique_ptr<n_explorer> explorer, QWidget* parent)
     : QWidget(parent), d(std::make_unique<Private>())
 {
+    setAccessibleName(tr("Explorer"));
     layoutpanes();
     if (explorer) {
         n_explorer* e = explorer.get();
@@ -40,6 +50,7 @@ explorerview::explorerview(std::unique_ptr<n_explorer> explorer, QWidget* parent
 
 explorerview::~explorerview()
 {
+    d->follower.reset();
     d->owned.reset();
 }
 
@@ -129,6 +140,23 @@ int explorerview::of_loadmodules(const QString& jsonfile, QString* error)
         return -1;
     }
     return of_setmodules(table);
+}
+
+int explorerview::of_followsql(const QSqlDatabase& db, const QString& as_table, const QString& as_channel,
+                               QString* error)
+{
+    return d->followerof(*this).of_follow(db, true, as_table, {}, as_channel, error);
+}
+
+int explorerview::of_followsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
+                                    const QString& as_channel, QString* error)
+{
+    return d->followerof(*this).of_follow(db, false, as_query, bindings, as_channel, error);
+}
+
+sqlmodulewatcher* explorerview::of_getsqlwatcher() const
+{
+    return d->follower ? &d->follower->of_watcher() : nullptr;
 }
 
 } // namespace zemexp

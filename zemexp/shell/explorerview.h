@@ -2,14 +2,18 @@
 
 #include <zemexp/zemexp_export.h>
 
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
+
+class QSqlDatabase;
 
 namespace zemexp {
 
 class n_explorer;
 class n_svc_ds;
+class sqlmodulewatcher;
 class u_border_explorer;
 class u_dwtb_explorer;
 class u_sheets_explorer;
@@ -51,6 +55,23 @@ public:
     /// and shows it. 1; −1 with `error` naming the file and the place when it could not be read,
     /// and the tree left as it was.
     int of_loadmodules(const QString& jsonfile, QString* error = nullptr);
+
+    /// Shows the module table `as_table` of the database connection `db` and keeps the window in
+    /// step with it: whenever the server notifies a change on `as_channel` (a trigger on the table,
+    /// see `sqlmodulewatcher`), the table is read again without waiting (`n_svc_ds::of_importsqlasync`)
+    /// and the tree refreshed, the user keeping their place (`n_explorer::of_refreshmodules`). The
+    /// first read waits, as `n_svc_ds::of_importsql` does. 1; −1 with the reason in `error` when the
+    /// table could not be read (the tree left as it was) or the connection cannot listen (the table
+    /// shown, not followed). A second call follows the new source instead; one that cannot be read
+    /// leaves the source followed until then.
+    int of_followsql(const QSqlDatabase& db, const QString& as_table, const QString& as_channel,
+                     QString* error = nullptr);
+    /// The same for a query with values bound to its placeholders (`n_svc_ds::of_importsqlquery`).
+    int of_followsqlquery(const QSqlDatabase& db, const QString& as_query, const QVariantList& bindings,
+                          const QString& as_channel, QString* error = nullptr);
+    /// The watcher of the table followed, for its signals (a reload that failed, a connection lost
+    /// and regained) and settings; nullptr before the first `of_followsql*`.
+    [[nodiscard]] sqlmodulewatcher* of_getsqlwatcher() const;
 
     /// The panes, created by the view and owned by it.
     [[nodiscard]] u_tv_explorer* treeview() const;
