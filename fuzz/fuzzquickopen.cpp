@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace zemexp::fuzz {
@@ -172,8 +173,35 @@ QString checkquickopen(const QByteArray& bytes)
         }
         const std::u16string canon = canonicalunits(label);
         const char16_t first = canon.empty() ? char16_t(0) : fuzzymatcher::of_fold(canon[0]);
+        if (std::u16string units; fuzzymatcher::of_canonical(label, units)) {
+            const std::vector<std::uint8_t> bytes(units.begin(), units.end());
+            const int bound = mt.of_boundascii(bytes.data(), static_cast<qsizetype>(bytes.size()), from);
+            if (r.score > bound)
+                return q("item %1 scores %2 above its ASCII bound %3").arg(r.item).arg(r.score).arg(bound);
+        }
         if (r.score > mt.of_bound(first, from))
             return q("item %1 scores %2 above its bound %3").arg(r.item).arg(r.score).arg(mt.of_bound(first, from));
+    }
+    // The index's fast scorer for ASCII labels agrees with the general one, within its bound.
+    for (int item = 1; item <= count; ++item) {
+        if (!bylabel[static_cast<size_t>(item)])
+            continue;
+        std::u16string canon;
+        if (!fuzzymatcher::of_canonical(fresh.of_label(item), canon))
+            continue;
+        const std::vector<std::uint8_t> bytes(canon.begin(), canon.end());
+        const auto n = static_cast<qsizetype>(bytes.size());
+        const int fast = mt.of_scoreascii(bytes.data(), n, 0);
+        if (fast != mt.of_score(fresh.of_label(item), 0))
+            return q("item %1: the ASCII scorer says %2, the general one %3")
+                .arg(item)
+                .arg(fast)
+                .arg(mt.of_score(fresh.of_label(item), 0));
+        if (fast > mt.of_boundascii(bytes.data(), n, 0))
+            return q("item %1 scores %2 above its ASCII bound %3")
+                .arg(item)
+                .arg(fast)
+                .arg(mt.of_boundascii(bytes.data(), n, 0));
     }
     // Any label match left out ranks no better than the last one shown.
     if (!once.empty() && once.back().inlabel) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <type_traits>
 
@@ -238,6 +239,17 @@ fuzzymatcher::fuzzymatcher(QStringView query) : m_query(of_normalize(query))
 {
     for (const char16_t c : m_query)
         m_mask |= classbit(c);
+    if (m_query.size() <= 32) {
+        m_at.assign(0x100, 0);
+        for (size_t i = 0; i < m_query.size(); ++i) {
+            const char16_t c = m_query[i];
+            if (c < 0x80) {
+                m_at[c] |= 1u << i;
+                if (c >= u'a' && c <= u'z')
+                    m_at[c - 32] |= 1u << i; // the capital folds to it
+            }
+        }
+    }
 }
 
 char16_t fuzzymatcher::foldslow(char16_t c)
@@ -390,6 +402,38 @@ int fuzzymatcher::of_bound(char16_t first, int from) const
         return 0;
     const int head = charscore + (first == m_query[static_cast<size_t>(from)] ? firstbonus : wordbonus);
     return head + (rest - 1) * (charscore + std::max(consecutivebonus, wordbonus));
+}
+
+int fuzzymatcher::of_boundascii(const std::uint8_t* text, qsizetype n, int from) const
+{
+    from = std::max(from, 0);
+    const int m = of_length();
+    if (m_at.empty() || from >= m || n <= 0)
+        return of_bound(n > 0 ? foldascii(text[0]) : char16_t(0), from);
+    // Which query characters can earn a bonus: where the label has them at a word start (the
+    // kinds as in readlabel) or right after the query character before them.
+    const std::uint32_t* at = m_at.data();
+    std::uint32_t earns = 0;
+    std::uint8_t before = 0;
+    std::uint32_t previous = 0;
+    for (qsizetype j = 0; j < n; ++j) {
+        const std::uint8_t c = text[j];
+        const bool small = c >= 'a' && c <= 'z';
+        const bool capital = c >= 'A' && c <= 'Z';
+        const bool digit = c >= '0' && c <= '9';
+        const std::uint8_t kind = small ? 1 : capital ? 2 : digit ? 3 : 0;
+        const bool starts = kind != 0 && (before == 0 || (before == 1 && kind == 2) || (before != 3 && kind == 3));
+        const std::uint32_t here = at[c];
+        earns |= here & (starts ? ~0u : previous << 1);
+        previous = here;
+        before = kind;
+    }
+    const std::uint32_t rest = (m >= 32 ? ~0u : ((1u << m) - 1)) & ~((1u << from) - 1) & ~(1u << from);
+    const int head = foldascii(text[0]) == m_query[static_cast<size_t>(from)] ? firstbonus
+                     : ((earns >> from) & 1u) != 0                            ? wordbonus
+                                                                              : 0;
+    const int bonuses = std::popcount(earns & rest) * std::max(consecutivebonus, wordbonus);
+    return (m - from) * charscore + head + bonuses;
 }
 
 template <class unit>

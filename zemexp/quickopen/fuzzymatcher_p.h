@@ -59,6 +59,9 @@ public:
     /// The best score of the query from character `from` as a subsequence of `label`; −1 when it is
     /// not one. `positions`, when given, receives the label positions of the best match.
     [[nodiscard]] int of_score(QStringView label, int from = 0, std::vector<int>* positions = nullptr) const;
+    /// A bound on `of_scoreascii` of the same label, closer than `of_bound`: a query character earns
+    /// its bonus only where it starts a word or follows the character before it.
+    [[nodiscard]] int of_boundascii(const std::uint8_t* text, qsizetype n, int from = 0) const;
     /// `of_score` of a label whose canonical form is plain ASCII, given as that form; no positions.
     [[nodiscard]] int of_scoreascii(const std::uint8_t* text, qsizetype n, int from = 0) const;
     /// The highest score the query from `from` can reach on a label whose folded first character is
@@ -110,6 +113,8 @@ private:
 
     std::u16string m_query;
     std::uint32_t m_mask = 0;
+    // Per ASCII character, the query positions (the first 32) that hold it, folded.
+    std::vector<std::uint32_t> m_at;
 };
 
 } // namespace zemexp

@@ -636,7 +636,10 @@ inline bool quickopenindex::searchpass::cannotenter(const std::vector<quickopenm
                                                     bool inlabel, int from) const
 {
     const quickopenmatch& w = heap.front();
-    const int bound = m_matcher.of_bound(e.first, from);
+    const std::uint8_t* at = nullptr;
+    qsizetype len = 0;
+    const int bound = m_index.text(item, at, len) ? m_matcher.of_boundascii(at, len, from)
+                                                  : m_matcher.of_bound(e.first, from);
     if (inlabel != w.inlabel)
         return !inlabel;
     if (bound != w.score)
