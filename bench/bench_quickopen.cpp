@@ -358,9 +358,7 @@ void BM_Lib_QuickOpenSameMatches(benchmark::State& state)
 void BM_Lib_QuickOpenSameLabels(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    current.reset(); // one window of labelled rows at a time
-    dropcaches();
-    std::vector<genrow> rows = maketree(n);
+    std::vector<genrow> rows = maketree(n); // beside the typing cases' window, which their rounds keep
     for (genrow& g : rows)
         g.label = QStringLiteral("Orders");
     zemexp::n_svc_ds table;
