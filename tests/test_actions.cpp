@@ -256,11 +256,15 @@ private Q_SLOTS:
         QVERIFY(s.w.toolbar->of_isbuttonchecked(n_explorer::folder_button));
         QCOMPARE(s.w.splitter->showpart(), 0);
 
-        // Close Module follows the open modules, not the button a module may disable.
+        // Close Module is the button's state: disabled by a module that cannot simply close, unless
+        // the host asks instead of disabling.
         QAction* close = s.action(exploreractions::closemodule);
         s.w.current()->canclose = false;
         s.w.explorer->of_refreshclosestate();
         QVERIFY(!s.w.toolbar->of_isbuttonenabled(n_explorer::close_button));
+        QVERIFY(!close->isEnabled());
+        s.w.explorer->of_setaskinsteadofdisable(true);
+        QVERIFY(s.w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         QVERIFY(close->isEnabled());
         QCOMPARE(s.w.explorer->of_cleanup(), 1);
         QCOMPARE(s.w.sheets->of_gettabcount(), 0);

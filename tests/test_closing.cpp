@@ -1,9 +1,14 @@
 #include "explorerfixture.h"
 
+#include <zemexp/controller/exploreractions.h>
 #include <zemexp/history/n_explorer_navigator.h>
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -34,6 +39,74 @@ struct openexplorer {
     }
     explorerwindow w;
 };
+
+// The controls that close the current module, as a user works them.
+const QStringList closecontrols{QStringLiteral("toolbar"),          QStringLiteral("action"),
+                                QStringLiteral("menu"),             QStringLiteral("ctrl+w"),
+                                QStringLiteral("tab close button"), QStringLiteral("middle click"),
+                                QStringLiteral("tab menu close"),   QStringLiteral("title glyph"),
+                                QStringLiteral("strip command")};
+
+// Whether the user can work `control` on the current module now.
+bool closecontrolusable(const explorerwindow& w, const QString& control)
+{
+    QAction* action = w.explorer->of_getaction(exploreractions::closemodule);
+    if (control == QLatin1String("toolbar"))
+        return w.toolbar->of_isbuttonenabled(n_explorer::close_button);
+    if (control == QLatin1String("title glyph"))
+        return !w.title->of_glyph()->isHidden();
+    if (control == QLatin1String("strip command"))
+        return w.sheets->of_menubutton()->isEnabled();
+    if (control == QLatin1String("action") || control == QLatin1String("menu") || control == QLatin1String("ctrl+w"))
+        return action->isEnabled();
+    return w.sheets->tabBar()->isEnabled(); // the tab's own controls
+}
+
+// Works `control` on the current module; `prepare` runs right before the last step (for the tab
+// menu: while it is open). False when the control could not be reached.
+[[nodiscard]] bool useclosecontrol(explorerwindow& w, const QString& control, const std::function<void()>& prepare = {})
+{
+    const int tab = w.sheets->of_getindex(w.explorer->of_getcurrentmodule());
+    ZX_REQUIRE(tab > 0, "no current module");
+    QTabBar* bar = w.sheets->tabBar();
+    QMenu host; // a host's own menu holding the controller's action
+    if (control == QLatin1String("tab menu close")) {
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, bar->tabRect(tab - 1).center(),
+                             bar->mapToGlobal(bar->tabRect(tab - 1).center()));
+        QApplication::sendEvent(bar, &ev);
+        ZX_REQUIRE(openmenu() && openmenu()->isVisible(), "no tab menu");
+    } else if (control == QLatin1String("menu")) {
+        host.addAction(w.explorer->of_getaction(exploreractions::closemodule));
+        host.popup(w.window->mapToGlobal(QPoint(20, 20)));
+        ZX_REQUIRE(QTest::qWaitForWindowExposed(&host), "the host's menu did not open");
+    }
+    if (prepare)
+        prepare();
+    if (control == QLatin1String("toolbar")) {
+        ZX_REQUIRE(clickbutton(w.toolbar, n_explorer::close_button), "no Close Module button");
+    } else if (control == QLatin1String("action")) {
+        w.explorer->of_getaction(exploreractions::closemodule)->trigger();
+    } else if (control == QLatin1String("menu")) {
+        QTest::mouseClick(&host, Qt::LeftButton, Qt::NoModifier, host.actionGeometry(host.actions().first()).center());
+        host.close(); // a disabled entry leaves it open
+    } else if (control == QLatin1String("ctrl+w")) {
+        QTest::keyClick(w.window.get(), Qt::Key_W, Qt::ControlModifier);
+    } else if (control == QLatin1String("tab close button")) {
+        ZX_REQUIRE(clicktabclosebutton(w.sheets, tab), "no close button");
+    } else if (control == QLatin1String("middle click")) {
+        ZX_REQUIRE(clicktab(w.sheets, tab, Qt::MiddleButton), "no tab");
+    } else if (control == QLatin1String("tab menu close")) {
+        ZX_REQUIRE(choosemenuentry(openmenu(), 0), "no Close entry");
+    } else if (control == QLatin1String("title glyph")) {
+        if (!w.title->of_glyph()->isHidden()) // a hidden glyph cannot be clicked
+            QTest::mouseClick(w.title->of_glyph(), Qt::LeftButton);
+    } else if (control == QLatin1String("strip command")) {
+        QTest::mouseClick(w.sheets->of_menubutton(), Qt::LeftButton);
+    } else {
+        ZX_REQUIRE(false, "unknown close control");
+    }
+    return true;
+}
 
 } // namespace
 
@@ -202,6 +275,110 @@ private Q_SLOTS:
         QVERIFY(e.w.tree->isEnabled());
         QVERIFY(!e.w.sheets->of_islocked());
         QCOMPARE(e.w.sheets->of_gettabcount(), answer == 1 ? 1 : 2);
+    }
+
+    // One path: every control that closes the current module raises ke_closemodule for it, a
+    // descendant handling it decides, locked controls close nothing, and a locked tree is unlocked
+    // once the close is over.
+    void everyCloseControlRaisesCloseModule_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("situation");
+        for (const QString& c : closecontrols) {
+            for (const char* s : {"closes", "descendant keeps it", "controls locked", "tree locked"})
+                QTest::newRow(qPrintable(c + QStringLiteral(", ") + QLatin1String(s))) << c << QString::fromLatin1(s);
+        }
+    }
+    void everyCloseControlRaisesCloseModule()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, situation);
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        QPointer<recordingmodule> reports = e.w.current();
+        e.w.explorer->refuseclose = situation == QLatin1String("descendant keeps it");
+        const bool locked = situation == QLatin1String("controls locked");
+        const bool treelocked = situation == QLatin1String("tree locked");
+        QVERIFY(useclosecontrol(e.w, control, [&] {
+            if (locked)
+                e.w.explorer->of_lockcontrols(true);
+            if (treelocked)
+                e.w.tree->of_locktree(true);
+        }));
+        const bool closes = situation == QLatin1String("closes") || treelocked;
+        if (locked) {
+            QVERIFY(!closecontrolusable(e.w, control));
+            QVERIFY(e.w.explorer->closing.empty());
+        } else {
+            QCOMPARE(e.w.explorer->closing.size(), size_t(1));
+            QCOMPARE(e.w.explorer->closing.front().data(), reports.data());
+        }
+        QCOMPARE(n_explorer::of_islive(reports), !closes);
+        QCOMPARE(reports->closequeries, closes ? 1 : 0);
+        QCOMPARE(e.w.sheets->of_gettabcount(), closes ? 2 : 3);
+        if (treelocked) {
+            QVERIFY(!e.w.tree->isEnabled()); // not yet: the unlock runs after the event
+            QCoreApplication::processEvents();
+            QVERIFY(e.w.tree->isEnabled());
+        }
+        QCOMPARE(inconsistency(e.w), QString());
+    }
+
+    // For a module whose ke_canclose is false: by default the toolbar's Close Module, its action
+    // and the glyph are off, the strip's own controls ask; the host's switch makes every one ask.
+    void closeControlsOfAModuleThatCannotSimplyClose_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("askinstead");
+        QTest::addColumn<bool>("asks");
+        const QStringList off{QStringLiteral("toolbar"), QStringLiteral("action"), QStringLiteral("menu"),
+                              QStringLiteral("ctrl+w"), QStringLiteral("title glyph")};
+        for (const QString& c : closecontrols) {
+            QTest::newRow(qPrintable(c)) << c << false << !off.contains(c);
+            QTest::newRow(qPrintable(c + QStringLiteral(", asking instead"))) << c << true << true;
+        }
+    }
+    void closeControlsOfAModuleThatCannotSimplyClose()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, askinstead);
+        QFETCH(bool, asks);
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        e.w.explorer->of_setaskinsteadofdisable(askinstead);
+        recordingmodule* reports = e.w.current();
+        reports->canclose = false;
+        reports->closequeryanswer = -1;
+        e.w.explorer->of_refreshclosestate();
+        QCOMPARE(closecontrolusable(e.w, control), asks);
+        QVERIFY(useclosecontrol(e.w, control));
+        QCOMPARE(reports->closequeries, asks ? 1 : 0);
+        QVERIFY(n_explorer::of_islive(reports));
+        // The toolbar button, its action and the glyph always agree.
+        QCOMPARE(closecontrolusable(e.w, QStringLiteral("action")), closecontrolusable(e.w, QStringLiteral("toolbar")));
+        QCOMPARE(closecontrolusable(e.w, QStringLiteral("title glyph")),
+                 closecontrolusable(e.w, QStringLiteral("toolbar")));
+        if (asks) { // and it closes once it agrees
+            reports->closequeryanswer = 1;
+            QVERIFY(useclosecontrol(e.w, control));
+            QVERIFY(!n_explorer::of_islive(reports));
+        }
+    }
+
+    // A descendant's ke_closemodule learns which module a tab's close button is for; one behind the
+    // module in front is closed, and the lock of the controls is left alone.
+    void tabCloseButtonNamesItsModule()
+    {
+        openexplorer e({QStringLiteral("Orders"), QStringLiteral("Reports")});
+        QPointer<recordingmodule> orders = e.m(QStringLiteral("Orders"));
+        recordingmodule* reports = e.w.current();
+        e.w.tree->of_locktree(true);
+        QVERIFY(clicktabclosebutton(e.w.sheets, 2));
+        QCOMPARE(e.w.explorer->closing.size(), size_t(1));
+        QCOMPARE(e.w.explorer->closing.front().data(), orders.data());
+        QVERIFY(!n_explorer::of_islive(orders));
+        QCOMPARE(e.w.explorer->of_getclosingmodule(), reports); // the current module again afterwards
+        QCoreApplication::processEvents();
+        QVERIFY(!e.w.tree->isEnabled());
+        QCOMPARE(e.w.current(), reports);
     }
 
     void closeModuleWithoutACurrentModule()

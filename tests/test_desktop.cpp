@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(d.selected(), QStringLiteral("C"));
     }
 
-    void ctrlWClosesLikeTheTabsCloseButton()
+    void ctrlWClosesLikeTheCloseModuleButton()
     {
         desk d;
         recordingmodule* c = d.w.current();
@@ -106,13 +106,18 @@ private Q_SLOTS:
         c->closequeryanswer = 1;
         d.key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(d.w.sheets->of_gettabcount(), 3);
-        // A module that cannot simply close is asked too, although the toolbar button stays disabled.
+        // A module that cannot simply close: disabled like the toolbar button, unless the host
+        // asks instead of disabling.
         recordingmodule* b = d.w.current();
         b->canclose = false;
         b->closequeryanswer = -1;
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("A"))));
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("B"))));
         QVERIFY(!d.w.toolbar->of_isbuttonenabled(n_explorer::close_button));
+        d.key(Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(b->closequeries, 0);
+        d.w.explorer->of_setaskinsteadofdisable(true);
+        QVERIFY(d.w.toolbar->of_isbuttonenabled(n_explorer::close_button));
         d.key(Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(b->closequeries, 1);
         QVERIFY(n_explorer::of_islive(b));
@@ -202,6 +207,10 @@ private Q_SLOTS:
         } else if (path == QLatin1String("middle click")) {
             QVERIFY(clicktab(d.w.sheets, tab, Qt::MiddleButton));
         } else if (path == QLatin1String("ctrl+w")) {
+            // Disabled, like the toolbar button, for a module that cannot simply close.
+            b->canclose = true;
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("A"))));
+            QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("B"))));
             d.key(Qt::Key_W, Qt::ControlModifier);
         } else if (path == QLatin1String("title glyph")) {
             b->canclose = true;
@@ -300,8 +309,12 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k), m);
         };
         w.tree->setFocus();
-        key(Qt::Key_Down); // Sales: the folder lists its children and takes the focus
+        key(Qt::Key_Down); // Sales: the folder lists its children; the focus stays in the tree
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("Sales"));
+        QCOMPARE(QApplication::focusWidget(), w.tree.data());
+        key(Qt::Key_Return); // into the folder
+        QCoreApplication::processEvents();
+        QVERIFY(w.explorer->of_getcurrentmodule()->isAncestorOf(QApplication::focusWidget()));
         key(Qt::Key_End); // the last icon of the list: Invoices
         key(Qt::Key_Return);
         QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("Invoices"));

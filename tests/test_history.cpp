@@ -81,6 +81,58 @@ struct fixture {
     opennavigator nav;
 };
 
+// The whole shell over top-level items named by the letters of `items`, the first one selected.
+struct shell {
+    explicit shell(const char* items)
+    {
+        w.registerall();
+        moduletable t;
+        int node = 1;
+        for (const char* p = items; *p; ++p)
+            t.add(0, node++, QString(QLatin1Char(*p)));
+        w.populate(t);
+    }
+    QString labels(const std::vector<int>& list) const
+    {
+        QString s;
+        for (const int h : list)
+            s += w.label(h);
+        return s;
+    }
+    QString back() const { return labels(w.explorer->of_getnavigator()->of_getbacklist()); }
+    QString forward() const { return labels(w.explorer->of_getnavigator()->of_getforwardlist()); }
+    QString current() const { return w.label(w.tree->of_selecteditem()); }
+    // One user action: a letter clicks that item; "back", "forward", "close" click toolbar buttons,
+    // "closeall" chooses Close All Modules from the Close Module button's menu.
+    [[nodiscard]] bool act(const QString& step)
+    {
+        if (step == QLatin1String("back") || step == QLatin1String("forward"))
+            return clickbutton(w.toolbar, step == QLatin1String("back") ? n_explorer::back_button
+                                                                        : n_explorer::forward_button);
+        if (step == QLatin1String("close"))
+            return clickbutton(w.toolbar, n_explorer::close_button);
+        if (step == QLatin1String("closeall"))
+            return pressarrow(w.toolbar, n_explorer::close_button) && choosemenuentry(openmenu(), 0);
+        return clickitem(w.tree, w.handle(step));
+    }
+    // "" when no list starts with the item the user is on and Back and Forward are enabled
+    // exactly while their lists hold entries.
+    QString deadstep() const
+    {
+        const n_explorer_navigator* nav = w.explorer->of_getnavigator();
+        const int on = w.tree->of_selecteditem();
+        for (const std::vector<int>* list : {&nav->of_getbacklist(), &nav->of_getforwardlist()}) {
+            if (on != 0 && !list->empty() && list->front() == on)
+                return QStringLiteral("a step to %1 would go nowhere").arg(current());
+        }
+        if (w.toolbar->of_isbuttonenabled(n_explorer::back_button) != (nav->of_getbackcount() > 0) ||
+            w.toolbar->of_isbuttonenabled(n_explorer::forward_button) != (nav->of_getforwardcount() > 0))
+            return QStringLiteral("Back or Forward enabled against its list");
+        return {};
+    }
+    explorerwindow w;
+};
+
 } // namespace
 
 class test_history : public QObject {
@@ -312,6 +364,88 @@ private Q_SLOTS:
         f.nav.ke_menutrigger(QStringLiteral("9")); // no such entry
         QCOMPARE(f.current(), QStringLiteral("B"));
         QCOMPARE(f.nav.of_getnav(), QString());
+    }
+
+    // An item listed twice is two entries: each jumps to its own place.
+    void duplicateMenuEntryJumpsToItsOwnPosition_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("forward");
+        QTest::newRow("first A") << 1 << "A" << "BA" << "C";
+        QTest::newRow("B") << 2 << "B" << "A" << "AC";
+        QTest::newRow("second A") << 3 << "A" << "" << "BAC";
+    }
+    void duplicateMenuEntryJumpsToItsOwnPosition()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, current);
+        QFETCH(QString, back);
+        QFETCH(QString, forward);
+        shell s("ABC");
+        for (const char* step : {"B", "A", "C"})
+            QVERIFY(s.act(QString::fromLatin1(step)));
+        QCOMPARE(s.back(), QStringLiteral("ABA"));
+        QVERIFY(pressarrow(s.w.toolbar, n_explorer::back_button));
+        QMenu* menu = openmenu();
+        QCOMPARE(menutexts(menu), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}));
+        QVERIFY(choosemenuentry(menu, entry - 1));
+        QCOMPARE(s.current(), current);
+        QCOMPARE(s.back(), back);
+        QCOMPARE(s.forward(), forward);
+        QCOMPARE(s.deadstep(), QString());
+    }
+
+    // Closing is no tree selection: the lists change only by bookings, and no booking leaves a
+    // step that goes nowhere.
+    void closingKeepsTheHistory_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("forward");
+        QTest::newRow("closing the last module keeps Forward") << "B back closeall close" << "" << "" << "B";
+        QTest::newRow("Forward after closing the last module") << "B back closeall close forward" << "B" << ""
+                                                               << "";
+        QTest::newRow("Back after closing the last module") << "B close close back" << "B" << "A" << "";
+        QTest::newRow("the nearest Back entry clicked after closing") << "B close close B" << "B" << "A" << "";
+        QTest::newRow("an item clicked again after closing it") << "B back closeall close A" << "A" << "" << "";
+    }
+    void closingKeepsTheHistory()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, current);
+        QFETCH(QString, back);
+        QFETCH(QString, forward);
+        shell s("AB");
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            QVERIFY(s.act(step));
+            QVERIFY2(s.deadstep().isEmpty(), qPrintable(step + QStringLiteral(": ") + s.deadstep()));
+        }
+        QCOMPARE(s.current(), current);
+        QCOMPARE(s.back(), back);
+        QCOMPARE(s.forward(), forward);
+        QCOMPARE(inconsistency(s.w), QString());
+    }
+
+    // The activation books the step before it asks the module for its status text.
+    void statusTextSeesTheStepBooked()
+    {
+        shell s("AB");
+        QVERIFY(s.act(QStringLiteral("B")));
+        recordingmodule* a = s.w.module(QStringLiteral("A"));
+        QString seen;
+        a->misbehaveat = QStringLiteral("getstatustext");
+        a->misbehaviour = [&] {
+            seen = s.back() + QLatin1Char('|') + s.forward() +
+                   (s.w.toolbar->of_isbuttonenabled(n_explorer::back_button) ? QStringLiteral(" back") : QString()) +
+                   (s.w.toolbar->of_isbuttonenabled(n_explorer::forward_button) ? QStringLiteral(" forward")
+                                                                                 : QString());
+        };
+        QVERIFY(s.act(QStringLiteral("back")));
+        QCOMPARE(seen, QStringLiteral("|B forward"));
+        QCOMPARE(s.w.status->of_gettext(1), QStringLiteral("Ready"));
     }
 
     void unknownEntryGetsAnEmptyCaption()

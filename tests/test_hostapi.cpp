@@ -5,7 +5,12 @@
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer_invalid.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -89,6 +94,63 @@ bool buildtable(n_svc_ds& ds, const QString& classname)
     return true;
 }
 
+// A module the user edits: typing marks it modified, Save makes it clean; it cannot simply close
+// while modified. The node id it was registered with is kept as its initialize event saw it.
+class u_notes : public u_explorer {
+    Q_OBJECT
+public:
+    explicit u_notes(QWidget* parent = nullptr) : u_explorer(parent), edit(new QLineEdit(this)), save(new QPushButton(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(edit);
+        layout->addWidget(save);
+        connect(edit, &QLineEdit::textEdited, this, [this] { of_setmodified(true); });
+        connect(save, &QPushButton::clicked, this, [this] { of_setmodified(false); });
+    }
+    void ke_explorer_initialize() override { initializednode = of_getnodeid(); }
+    bool ke_canclose() override { return !of_ismodified(); }
+
+    QLineEdit* edit;
+    QPushButton* save;
+    nodeidtype initializednode = -1;
+};
+
+// A node id as text with every digit a double holds: QCOMPARE on doubles is fuzzy, and 2^53 - 1
+// would pass for 2^53.
+QString exact(nodeidtype id)
+{
+    return QString::number(id, 'g', 17);
+}
+
+// Home (node 1, a recording module), then each of `rows` as a top-level node: label, node id, class.
+bool buildnodes(n_svc_ds& ds, const std::vector<std::tuple<QString, nodeidtype, QString>>& rows,
+                nodeidtype childof = 0)
+{
+    ds.of_setdataobject(QStringLiteral("explorer_tree"));
+    tablebuilder b(ds);
+    ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), 1},
+                            {QStringLiteral("displaytext"), QStringLiteral("Home")},
+                            {QStringLiteral("classname"), QStringLiteral("u_rec")},
+                            {QStringLiteral("sortorder"), 0}}) > 0,
+               qPrintable(b.of_lasterror()));
+    int order = 1;
+    for (const auto& [label, node, classname] : rows) {
+        ZX_REQUIRE(b.of_addrow({{QStringLiteral("node"), node},
+                                {QStringLiteral("displaytext"), label},
+                                {QStringLiteral("classname"), classname},
+                                {QStringLiteral("sortorder"), order++}}) > 0,
+                   qPrintable(b.of_lasterror()));
+    }
+    if (childof != 0) {
+        ZX_REQUIRE(b.of_addrow({{QStringLiteral("parentnode"), childof},
+                                {QStringLiteral("node"), 2},
+                                {QStringLiteral("displaytext"), QStringLiteral("Child")},
+                                {QStringLiteral("classname"), QStringLiteral("u_rec")}}) > 0,
+                   qPrintable(b.of_lasterror()));
+    }
+    return true;
+}
+
 } // namespace
 
 class test_hostapi : public shelltestcase {
@@ -131,11 +193,11 @@ private Q_SLOTS:
                                              QStringLiteral("closed:u_rec@2")}));
         QCOMPARE(w.explorer->of_getcurrentmodule(), w.module(QStringLiteral("Home")));
 
-        // The last tab, through Close Module: none is current any more, and Back returns to Home.
+        // The last tab, through Close Module: none is current any more; closing is no step through
+        // the history, which stays as it was.
         eventlog().clear();
         QVERIFY(clickbutton(w.toolbar, n_explorer::close_button));
-        QCOMPARE(signalsonly().join(QLatin1Char(' ')),
-                 QStringLiteral("current:none history:Home,A,Home| closed:u_rec@1"));
+        QCOMPARE(signalsonly().join(QLatin1Char(' ')), QStringLiteral("current:none closed:u_rec@1"));
         QCOMPARE(inconsistency(w), QString());
     }
 
@@ -330,6 +392,124 @@ private Q_SLOTS:
         QVERIFY(!w.sheets->closethroughexplorer);
         QVERIFY(w.explorer->setProperty("shortcutsenabled", false));
         QVERIFY(!w.explorer->of_shortcutsenabled());
+    }
+
+    void modifiedmarksthemodule()
+    {
+        registerModule<u_notes>(QStringLiteral("u_notes"));
+        explorerwindow w;
+        w.registerall();
+        n_svc_ds table;
+        QVERIFY(buildnodes(table, {{QStringLiteral("Notes"), 5, QStringLiteral("u_notes")}}));
+        w.explorer->of_setmodules(table);
+        QCOMPARE(w.explorer->of_populatemodules(), 1);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Notes"))));
+        auto* notes = qobject_cast<u_notes*>(w.explorer->of_getcurrentmodule());
+        QVERIFY(notes);
+        const int item = w.handle(QStringLiteral("Notes"));
+        const int tab = w.sheets->of_getindex(notes);
+        QSignalSpy state(w.explorer.get(), &n_explorer::statechanged);
+        QSignalSpy modes(w.explorer.get(), &n_explorer::modechanged);
+        auto marked = [&] {
+            return std::tuple(w.label(item), w.sheets->of_istabmodified(tab),
+                              w.toolbar->of_isbuttonenabled(n_explorer::close_button), w.title->of_isglyphshown());
+        };
+        QCOMPARE(marked(), std::tuple(QStringLiteral("Notes"), false, true, true));
+
+        // The user types: the first key marks the module, and every key is worth saving.
+        notes->edit->setFocus();
+        QTest::keyClick(notes->edit, Qt::Key_A);
+        QCOMPARE(marked(), std::tuple(QStringLiteral("Notes (*)"), true, false, false));
+        QVERIFY(notes->of_ismodified());
+        const qsizetype afterfirst = state.count();
+        QVERIFY(afterfirst > 0);
+        QTest::keyClick(notes->edit, Qt::Key_B);
+        QVERIFY(state.count() > afterfirst);
+        QCOMPARE(marked(), std::tuple(QStringLiteral("Notes (*)"), true, false, false));
+
+        // Save: clean again, and Close Module and the glyph may close it.
+        const qsizetype beforesave = state.count();
+        QTest::mouseClick(notes->save, Qt::LeftButton);
+        QCOMPARE(marked(), std::tuple(QStringLiteral("Notes"), false, true, true));
+        QVERIFY(!notes->of_ismodified());
+        QVERIFY(state.count() > beforesave);
+        QTRY_COMPARE(modes.count(), 2); // edit, then normal: once per change, not per key
+        QCOMPARE(modes.at(0).at(1).value<cmode>(), cmode::edit);
+        QCOMPARE(modes.at(1).at(1).value<cmode>(), cmode::normal);
+
+        // A module behind another is marked too, but the close controls are the front module's.
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
+        notes->of_setmodified(true);
+        QCOMPARE(w.label(item), QStringLiteral("Notes (*)"));
+        QVERIFY(w.sheets->of_istabmodified(tab));
+        QVERIFY(w.toolbar->of_isbuttonenabled(n_explorer::close_button));
+        QVERIFY(w.title->of_isglyphshown());
+        // Brought forward, it cannot simply close.
+        QVERIFY(clicktab(w.sheets, tab));
+        QVERIFY(!w.toolbar->of_isbuttonenabled(n_explorer::close_button));
+        QCOMPARE(inconsistency(w), QString());
+    }
+
+    void nodeidsroundtrip_data()
+    {
+        QTest::addColumn<nodeidtype>("node");
+        QTest::addColumn<int>("asint"); // what nodeid() gives
+        QTest::newRow("small") << nodeidtype(7) << 7;
+        QTest::newRow("past int") << nodeidtype(2147483648.0) << 0;
+        QTest::newRow("unsigned 32-bit") << nodeidtype(4294967295.0) << 0;
+        QTest::newRow("2^53") << maxexactnodeid << 0;
+        QTest::newRow("fraction") << nodeidtype(1.5) << 1;
+    }
+
+    void nodeidsroundtrip()
+    {
+        QFETCH(nodeidtype, node);
+        QFETCH(int, asint);
+        registerModule<u_notes>(QStringLiteral("u_notes"));
+        explorerwindow w;
+        w.registerall();
+        n_svc_ds table;
+        // Its neighbour one below is a different node wherever doubles are exact.
+        QVERIFY(buildnodes(table,
+                           {{QStringLiteral("Target"), node, QStringLiteral("u_notes")},
+                            {QStringLiteral("Neighbour"), node - 1, QStringLiteral("u_rec")}},
+                           node));
+        w.explorer->of_setmodules(table);
+        QCOMPARE(w.explorer->of_populatemodules(), 1);
+        const int item = w.handle(QStringLiteral("Target"));
+        QVERIFY(item > 0);
+        QCOMPARE(w.explorer->of_getitemofnode(node), item);
+        QCOMPARE(w.explorer->of_getnodeofitem(item), std::optional<nodeidtype>(node));
+        QCOMPARE(w.explorer->of_getclassnamefromnode(node), QStringLiteral("u_notes"));
+        QCOMPARE(w.explorer->of_getchilditems(item), std::vector<int>{w.handle(QStringLiteral("Child"))});
+
+        // Selected by the user: the module is registered with its exact id.
+        QSignalSpy current(w.explorer.get(), &n_explorer::currentmodulechanged);
+        QVERIFY(clickitem(w.tree, item));
+        auto* m = qobject_cast<u_notes*>(w.explorer->of_getcurrentmodule());
+        QVERIFY(m);
+        QCOMPARE(exact(m->initializednode), exact(node));
+        QCOMPARE(exact(m->of_getnodeid()), exact(node));
+        QCOMPARE(m->nodeid(), asint);
+        QCOMPARE(w.explorer->of_getmoduleofnode(node), m);
+        QVERIFY(w.explorer->of_getmoduleofnode(node - 1) != m);
+        QTRY_COMPARE(current.count(), 1);
+        QCOMPARE(current.at(0).at(0).value<u_explorer*>(), m);
+        const str_module* slot = w.explorer->of_getslot(w.explorer->of_getobjectindex(m));
+        QCOMPARE(slot->node, std::optional<nodeidtype>(node));
+
+        // A refresh with the same table keeps the module on its node.
+        w.explorer->of_setmodules(table);
+        QCOMPARE(w.explorer->of_refreshmodules(), 1);
+        QCOMPARE(w.explorer->of_getmoduleofnode(node), m);
+        QCOMPARE(w.explorer->of_getnodeofitem(w.tree->of_selecteditem()), std::optional<nodeidtype>(node));
+
+        // Closed with the tab's close button: the signal names the node exactly.
+        QSignalSpy closed(w.explorer.get(), &n_explorer::moduleclosed);
+        QVERIFY(clicktabclosebutton(w.sheets, w.sheets->of_getindex(m)));
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(closed.at(0).at(0).toString(), QStringLiteral("u_notes"));
+        QCOMPARE(exact(closed.at(0).at(1).value<nodeidtype>()), exact(node));
     }
 
     void destroyedcontroller()

@@ -21,6 +21,13 @@ public:
     void ke_explorer_activate() override { throw runtimeerror("activation failed"); }
 };
 
+// The same without Q_OBJECT, as the README's example module is written.
+class plainfailingmodule : public u_explorer {
+public:
+    using u_explorer::u_explorer;
+    void ke_explorer_activate() override { throw runtimeerror("activation failed"); }
+};
+
 // Home; Sales (folder) with Orders, Invoices, Archive (folder, empty) in sort order; Empty (folder).
 void fillfolders(moduletable& t)
 {
@@ -269,7 +276,7 @@ private Q_SLOTS:
         u_explorer_folders* f = folder(w);
         QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
         QTest::ignoreMessage(
-            QtCriticalMsg, "zemexp: module failingmodule (node 8) threw from ke_explorer_activate: activation failed");
+            QtCriticalMsg, "zemexp: module u_failing (node 8) threw from ke_explorer_activate: activation failed");
         QVERIFY(activateicon(f, 1, false)); // the failing module's activation throws inside the selection
         // The selection completed: tree, current module, title and history agree.
         const int fails = w.handle(QStringLiteral("Fails"));
@@ -292,12 +299,108 @@ private Q_SLOTS:
         recordingmodule* orders = w.current();
         orders->onactivate = [] { throw std::logic_error("not a runtime error"); };
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Sales"))));
-        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module zemexp::test::recordingmodule (node 4) threw from "
+        QTest::ignoreMessage(QtCriticalMsg, "zemexp: module u_rec (node 4) threw from "
                                             "ke_explorer_activate: not a runtime error");
         f->lv_itemactivate(1); // nothing escapes
         QCOMPARE(w.current(), orders);
         QCOMPARE(w.tree->of_selecteditem(), w.handle(QStringLiteral("Orders")));
         QVERIFY(!QWidget::mouseGrabber());
+    }
+
+    // The report names the class the module table asked for, not what the runtime calls it.
+    void exceptionNamesTheClassTheTableAskedFor_data()
+    {
+        QTest::addColumn<QString>("classname");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("a class without Q_OBJECT") << "u_plainfailing" << true;
+        QTest::newRow("a class registered under another name") << "u_failingtoo" << false;
+    }
+    void exceptionNamesTheClassTheTableAskedFor()
+    {
+        QFETCH(QString, classname);
+        QFETCH(bool, plain);
+        if (plain)
+            registerModule<plainfailingmodule>(classname);
+        else
+            registerModule<failingmodule>(classname);
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 2, QStringLiteral("Fails"), classname);
+        w.populate(t);
+        const QString report =
+            QStringLiteral("zemexp: module %1 (node 2) threw from ke_explorer_activate: activation failed").arg(classname);
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(report));
+        QVERIFY(clickitem(w.tree, 2));
+        QCOMPARE(w.explorer->of_getcurrentmodule()->nodeid(), 2);
+    }
+
+    // Walking the tree with the keys keeps the focus in the tree, folders included; Enter, a
+    // click, Shift+F6 or a selection by code (the Back button) hand it to the folder's list.
+    void folderTakesTheFocusUnlessTheUserWalksTheTree_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inlist");
+        QTest::newRow("Down onto the folder") << "down" << false;
+        QTest::newRow("typing the folder's name") << "type" << false;
+        QTest::newRow("Down, then Enter") << "down enter" << true;
+        QTest::newRow("Down, then Shift+F6") << "down shift+f6" << true;
+        QTest::newRow("a click on its item") << "click" << true;
+        QTest::newRow("selected by code") << "code" << true;
+        QTest::newRow("the Back button") << "down orders back" << true;
+    }
+    void folderTakesTheFocusUnlessTheUserWalksTheTree()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, inlist);
+        explorerwindow w;
+        openfolders(w);
+        w.tree->setFocus();
+        const int sales = w.handle(QStringLiteral("Sales"));
+        for (const QString& step : how.split(QLatin1Char(' '))) {
+            QWidget* focus = QApplication::focusWidget();
+            if (step == QLatin1String("down"))
+                QTest::keyClick(focus, Qt::Key_Down);
+            else if (step == QLatin1String("type"))
+                QTest::keyClicks(focus, QStringLiteral("Sa"));
+            else if (step == QLatin1String("enter"))
+                QTest::keyClick(focus, Qt::Key_Return);
+            else if (step == QLatin1String("shift+f6"))
+                QTest::keyClick(focus, Qt::Key_F6, Qt::ShiftModifier);
+            else if (step == QLatin1String("click"))
+                QVERIFY(clickitem(w.tree, sales));
+            else if (step == QLatin1String("code"))
+                QCOMPARE(w.tree->selectitem(sales), 1);
+            else if (step == QLatin1String("orders"))
+                QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Orders"))));
+            else if (step == QLatin1String("back"))
+                QVERIFY(clickbutton(w.toolbar, n_explorer::back_button));
+            QCoreApplication::processEvents(); // as before the user's next key
+        }
+        QCOMPARE(w.tree->of_selecteditem(), sales);
+        u_explorer_folders* f = folder(w);
+        QVERIFY(f);
+        QCOMPARE(iconlabels(f).size(), 3);
+        QCOMPARE(QApplication::focusWidget(), inlist ? static_cast<QWidget*>(f->lv_1) : w.tree.data());
+    }
+
+    // Six presses from the top: every one moves the tree's selection, across folders and out again.
+    void keysWalkTheTreeAcrossFolders()
+    {
+        explorerwindow w;
+        openfolders(w);
+        w.tree->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            walked << w.label(w.tree->of_selecteditem());
+            QCOMPARE(QApplication::focusWidget(), w.tree.data());
+        }
+        QCOMPARE(walked, (QStringList{QStringLiteral("Sales"), QStringLiteral("Orders"), QStringLiteral("Invoices"),
+                                      QStringLiteral("Archive"), QStringLiteral("Empty")}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("Archive"));
     }
 
     void closeAllClosesTheFolderModule()

@@ -487,6 +487,80 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->isVisible());
     }
 
+    // While a module asks, a tab closes and the strip moves on; the shell follows the strip once the
+    // question is answered, as the strip then stands, and what the user asked for meanwhile is not
+    // undone. Each row is a way a stale follow-up showed, with a real message box.
+    void theShellFollowsTheStripWithoutUndoingTheUser_data()
+    {
+        QTest::addColumn<QString>("how");
+        // The module in front asks whether to close (Close Module); meanwhile the user clicks B in
+        // the tree and closes the asking module's tab by its ×: B ends in front.
+        QTest::newRow("own tab closed under the close question, then a tree click") << "stale follow";
+        // B closes; its neighbour A asks as it comes forward, and the user clicks B's tab, which is
+        // still in the strip on its way out: A ends in front, B is gone.
+        QTest::newRow("closing tab clicked while its neighbour asks") << "closing tab";
+        // While A asks whether to close, the user clicks B in the tree and the × of Home, which
+        // must be shown to be asked: that close is refused with the reason, and B ends in front.
+        QTest::newRow("a close that must ask, while another module asks") << "second question";
+    }
+    void theShellFollowsTheStripWithoutUndoingTheUser()
+    {
+        QFETCH(QString, how);
+        openwindow o;
+        test::explorerwindow& w = o.w;
+        const auto tabof = [&w](const char* label) { return w.sheets->of_getindex(w.module(QLatin1String(label))); };
+        const auto ask = [&w](recordingmodule* m, const char* event, std::function<void()> during) {
+            m->misbehaveat = QLatin1String(event);
+            m->misbehaviour = [&w, during = std::move(during)] {
+                askquestion(w.window.get(), 150, QMessageBox::Discard, during);
+            };
+        };
+        QString front;
+        if (how == QLatin1String("stale follow")) {
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("A"))));
+            recordingmodule* a = w.module(QStringLiteral("A"));
+            ask(a, "closequery", [&] {
+                (void)clickitem(w.tree, w.handle(QStringLiteral("B")));
+                (void)clicktabclosebutton(w.sheets, tabof("A"));
+            });
+            (void)clickbutton(w.toolbar, n_explorer::close_button);
+            front = QStringLiteral("B");
+        } else if (how == QLatin1String("second question")) {
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Home"))));
+            QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("A"))));
+            w.module(QStringLiteral("Home"))->canclose = false;
+            ask(w.module(QStringLiteral("A")), "closequery", [&] {
+                (void)clickitem(w.tree, w.handle(QStringLiteral("B")));
+                (void)clicktabclosebutton(w.sheets, tabof("Home"));
+                QCOMPARE(w.status->of_gettext(1),
+                         QStringLiteral("A module has not finished yet; try again when it has"));
+            });
+            w.module(QStringLiteral("A"))->closequeryanswer = -1; // A stays
+            (void)clickbutton(w.toolbar, n_explorer::close_button);
+            QVERIFY(w.module(QStringLiteral("Home")));
+            front = QStringLiteral("B");
+        } else {
+            for (const char* label : {"Home", "A", "B"})
+                QVERIFY(clickitem(w.tree, w.handle(QLatin1String(label))));
+            QPointer<recordingmodule> b = w.module(QStringLiteral("B"));
+            ask(w.module(QStringLiteral("A")), "activate", [&] {
+                const QWidget* shown = w.sheets->currentWidget();
+                if (b)
+                    (void)clicktab(w.sheets, w.sheets->of_getindex(b));
+                QCOMPARE(w.sheets->currentWidget(), shown); // nothing moves while A asks
+            });
+            (void)clickbutton(w.toolbar, n_explorer::close_button);
+            QTRY_VERIFY(!b);
+            front = QStringLiteral("A");
+        }
+        QTest::qWait(50); // what waited has run
+        QCOMPARE(inconsistency(w), QString());
+        QCOMPARE(w.current(), w.module(front));
+        QCOMPARE(w.sheets->currentWidget(), w.module(front));
+        QCOMPARE(w.tree->of_selecteditem(), w.handle(front));
+    }
+
     // A module asks in its selection-changing event with a real message box; meanwhile the user
     // closes its tab. The question returns, and the shell agrees with itself afterwards.
     void tabClosedDuringASelectionQuestionDoesNotHang()

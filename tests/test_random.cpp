@@ -10,7 +10,6 @@
 //                        (Qt's watchdog is set from the seeds and actions asked for; to use every core,
 //                        run several such processes with ZEMEXP_RANDOM_FIRSTSEED=1, 1001, 2001, ...)
 // Each action as it runs: ZEMEXP_RANDOM_TRACE=1 (to stderr)
-// Into the known faults: ZEMEXP_RANDOM_KNOWNFAULTS=1 (see below)
 
 #include "explorerfixture.h"
 
@@ -45,8 +44,11 @@ namespace {
 
 // Seeds that once failed stay here as fixed regression cases.
 // Seeds that once failed: 392 (a restored state naming no item left a single-instance module serving another item;
-// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler).
-const std::vector<quint32> regressionseeds = {392};
+// later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler);
+// 111, 183 (a closing tab brought forward while its neighbour asked); 190, 238 (the strip and the
+// module in charge parted ways after a tab closed under module code); 119, 471, 741 (a tab change
+// queued while module code ran undid the user's later selections).
+const std::vector<quint32> regressionseeds = {392, 111, 183, 190, 238, 119, 471, 741};
 
 void filltable(moduletable& t)
 {
@@ -118,28 +120,6 @@ void walkhandler(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
     if (walkprevious)
         walkprevious(type, context, message);
-}
-
-// Faults of the shell the walk has found; it steers around each unless ZEMEXP_RANDOM_KNOWNFAULTS
-// names it (a comma-separated list, or "all"): then the walk goes into it and fails.
-// - staletab: when the tab in front changes while module code runs (the current module's tab
-//   closed), the shell queues a click on the tab then in front; once the explorer is idle that
-//   click undoes the selections asked for after it (seeds 10, 12, 22);
-// - closingtab: the tab of a module being closed stays in the strip while the tree follows to
-//   its neighbour; when that neighbour's activation asks the user, a click on the closing tab
-//   brings the closed module's page to the front (seeds 111, 183).
-// Found by longer runs and not steered around (the walk fails on them):
-// - the same queued click, when that tab is in front already by the time it runs, does nothing,
-//   and tree and current module stay out of step with the strip; e.g. an orphan's tab is clicked
-//   and the orphan closes itself in its activation (seeds 238, 382, 591, 817, 911);
-// - the current module starts to refuse being left while module code runs, and the tab of the
-//   module being activated closes: the strip shows its neighbour, the old module stays current
-//   (seeds 190, 270, 566, 834, 835, 883, 947).
-bool walkinto(const char* fault)
-{
-    static const QStringList named = qEnvironmentVariable("ZEMEXP_RANDOM_KNOWNFAULTS").split(QLatin1Char(','));
-    return named.contains(QLatin1String(fault)) || named.contains(QLatin1String("all")) ||
-           named.contains(QLatin1String("1"));
 }
 
 // The module events a nested loop is run in.
@@ -366,7 +346,7 @@ private:
                 if (chance(30)) { // tab order and slot order part ways
                     const int to = 1 + pick(w.sheets->of_gettabcount());
                     note(QStringLiteral("drag tab %1 to %2").arg(tab).arg(to));
-                    requesttab(tab);                  // the press asks for the tab
+                    request();                        // the press asks for the tab (a closing tab is refused)
                     (void)dragtab(w.sheets, tab, to); // a failure is recorded; the check reports it
                     return false;
                 }
@@ -466,30 +446,13 @@ private:
     void clickatab(int tab)
     {
         note(QStringLiteral("click tab %1").arg(tab));
-        requesttab(tab);
+        request();
         (void)clicktab(w.sheets, tab);
-    }
-    // (Known fault: the tab of a module being closed, still in the strip while the tree follows to
-    // its neighbour, comes to the front when clicked meanwhile.)
-    void requesttab(int tab)
-    {
-        const u_base_container* page = w.sheets->of_getobject(tab);
-        if (walkinto("closingtab") || !page || !page->of_isclosed())
-            request();
     }
     void closeatab(int tab)
     {
         note(QStringLiteral("close button of tab %1").arg(tab));
         (void)clicktabclosebutton(w.sheets, tab); // closes at once, busy or not
-        closesatonce();
-    }
-    // A close runs at once, busy or not. (Known fault: when it closed the current module while the
-    // explorer is busy, the tab then in front waits as a request of its own, after whatever was
-    // asked for during the close.)
-    void closesatonce()
-    {
-        if (!walkinto("staletab"))
-            waits(0, false);
     }
     void historystep(bool back)
     {
@@ -527,7 +490,6 @@ private:
             return;
         note(QStringLiteral("Close Module"));
         (void)clickbutton(w.toolbar, n_explorer::close_button);
-        closesatonce();
     }
     void closeallmenu()
     {
@@ -545,7 +507,6 @@ private:
             return;
         note(QStringLiteral("title glyph"));
         QTest::mouseClick(w.title->of_glyph(), Qt::LeftButton);
-        closesatonce();
     }
     void folderaction(bool backspace)
     {
@@ -690,7 +651,6 @@ private:
             case 3:
                 m_selfclosed.insert(self->serial); // it asked for its own close question
                 w.explorer->of_closemodule(self);
-                closesatonce();
                 break;
             default:
                 if (target != w.tree->of_selecteditem())

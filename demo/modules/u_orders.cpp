@@ -5,7 +5,6 @@
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/core/messagebox.h>
 #include <zemexp/core/moduleregistry.h>
-#include <zemexp/modules/cmode.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 
 #include <QHBoxLayout>
@@ -54,11 +53,7 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     fill();
-    connect(m_table, &QTableWidget::itemChanged, this, [this] {
-        setdirty(true);
-        if (inv_explorer)
-            inv_explorer->of_statechanged(); // every edit is worth saving, not only the first
-    });
+    connect(m_table, &QTableWidget::itemChanged, this, [this] { setdirty(true); });
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -70,7 +65,8 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
     buttons->addWidget(m_discard);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
-    setdirty(false);
+    m_discard->setEnabled(false); // nothing to save until the first edit
+    m_save->setEnabled(false);
 }
 
 void u_orders::fill()
@@ -90,17 +86,11 @@ void u_orders::fill()
 
 void u_orders::setdirty(bool on)
 {
-    const bool changed = on != m_dirty;
-    m_dirty = on;
     m_save->setEnabled(on);
     m_discard->setEnabled(on);
-    if (!changed || !inv_explorer)
-        return;
-    inv_explorer->of_setmode(this, on ? zemexp::cmode::edit : zemexp::cmode::normal);
-    // The shell asks for the status text and whether the module may simply close only on
-    // activation; both answers change now.
-    if (inv_explorer->of_getcurrentmodule() == this) {
-        inv_explorer->of_refreshclosestate();
+    of_setmodified(on); // every edit, not only the first: each is worth saving
+    // The shell asks for the status text only on activation; it changes now.
+    if (inv_explorer && inv_explorer->of_getcurrentmodule() == this) {
         if (zemexp::u_statusbar_explorer* status = inv_explorer->of_getexplorerstatusbar())
             status->of_settext(1, ke_getstatustext());
     }
@@ -124,12 +114,12 @@ void u_orders::of_discard()
 
 bool u_orders::ke_canclose()
 {
-    return !m_dirty;
+    return !of_ismodified();
 }
 
 int u_orders::ke_explorer_closequery()
 {
-    if (!m_dirty)
+    if (!of_ismodified())
         return 1;
     zemexp::messageboxrequest request;
     request.title = tr("Orders");
@@ -146,7 +136,7 @@ int u_orders::ke_explorer_closequery()
 
 void u_orders::ke_savestate(QVariantMap& state)
 {
-    if (!m_dirty)
+    if (!of_ismodified())
         return;
     QVariantList rows;
     for (int r = 0; r < m_table->rowCount(); ++r) {
@@ -182,7 +172,7 @@ void u_orders::ke_restorestate(const QVariantMap& state)
 QString u_orders::ke_getstatustext()
 {
     const QString count = tr("%1 orders").arg(m_table->rowCount());
-    return m_dirty ? count + tr(", unsaved changes") : count;
+    return of_ismodified() ? count + tr(", unsaved changes") : count;
 }
 
 ZEMEXP_REGISTER_MODULE(u_orders)

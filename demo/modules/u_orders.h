@@ -27,7 +27,7 @@ public:
     void of_save();
     /// Puts the table back to the saved state.
     void of_discard();
-    [[nodiscard]] bool of_isdirty() const { return m_dirty; }
+    [[nodiscard]] bool of_isdirty() const { return of_ismodified(); }
     [[nodiscard]] QTableWidget* of_table() const { return m_table; }
 
 private:
@@ -38,5 +38,4 @@ private:
     QPushButton* m_save;
     QPushButton* m_discard;
     std::vector<QStringList> m_saved; // one entry per row, one text per column
-    bool m_dirty = false;
 };

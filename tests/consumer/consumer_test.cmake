@@ -116,8 +116,10 @@ endif()
 
 # (b2) Every installed header compiles on its own, twice in a row (so a missing include guard
 # shows), with nothing but the installed package: a header that leans on an include its users
-# happen to make first, or on a private header, fails here by name.
-function(check_headers_alone)
+# happen to make first, or on a private header, fails here by name. Then all of them in one unit,
+# in path order and in reverse, so that each header also follows every other one: a name one header
+# declares must not change what another means (the version class `zemexp` hid the namespace).
+function(check_headers)
   set(dir "${WORK_DIR}/headers")
   file(REMOVE_RECURSE "${dir}")
   file(GLOB_RECURSE headers RELATIVE "${prefix}/include" "${prefix}/include/zemexp/*.h")
@@ -130,6 +132,17 @@ function(check_headers_alone)
     string(REPLACE "/" "__" name "${header}")
     file(WRITE "${dir}/src/${name}.cpp" "#include <${header}>\n#include <${header}>\n")
     list(APPEND sources "${name}.cpp")
+  endforeach()
+  set(orders forward reverse)
+  set(forward ${headers})
+  set(reverse ${headers})
+  list(REVERSE reverse)
+  foreach(order IN LISTS orders)
+    list(TRANSFORM ${order} PREPEND "#include <" OUTPUT_VARIABLE lines)
+    list(TRANSFORM lines APPEND ">\n")
+    string(JOIN "" lines ${lines})
+    file(WRITE "${dir}/src/all_${order}.cpp" "${lines}")
+    list(APPEND sources "all_${order}.cpp")
   endforeach()
   file(WRITE "${dir}/src/CMakeLists.txt"
     "cmake_minimum_required(VERSION 3.21)\n"
@@ -157,17 +170,26 @@ function(check_headers_alone)
         list(APPEND failed "${header}")
       endif()
     endforeach()
+    set(failedorders)
+    foreach(order IN LISTS orders)
+      file(GLOB_RECURSE object "${dir}/build/*/all_${order}.cpp.o")
+      if(NOT object)
+        list(APPEND failedorders "${order}")
+      endif()
+    endforeach()
     list(LENGTH failed count)
     string(REPLACE ";" "\n  " failed "${failed}")
+    string(REPLACE ";" " and " failedorders "${failedorders}")
     # An error that lets the steps below run too: a header a host cannot include is its own fault.
-    message(SEND_ERROR "${count} installed headers do not compile on their own:\n  ${failed}\n\n${out}")
+    message(SEND_ERROR "${count} installed headers do not compile on their own:\n  ${failed}\n"
+                       "all of them in one unit fail in this order: ${failedorders}\n\n${out}")
     return()
   endif()
   list(LENGTH headers count)
-  message(STATUS "all ${count} installed headers compile on their own")
+  message(STATUS "all ${count} installed headers compile on their own and all together in either order")
 endfunction()
 
-check_headers_alone()
+check_headers()
 
 # (c) Build.
 run("build" "${CMAKE_COMMAND}" --build "${build}" ${config_args})

@@ -41,6 +41,13 @@ void recordingexplorer::ke_moduleopened(const QString& as_classname, const QStri
     eventlog().push_back(QStringLiteral("moduleopened@") + as_classname);
 }
 
+void recordingexplorer::ke_closemodule()
+{
+    closing.emplace_back(of_getclosingmodule());
+    if (!refuseclose)
+        n_explorer::ke_closemodule();
+}
+
 explorerwindow::explorerwindow()
 {
     rebuild();

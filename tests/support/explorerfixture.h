@@ -52,13 +52,18 @@ struct threemodules : moduletable {
     }
 };
 
-/// A controller that logs its `ke_moduleopened` hook into the event log.
+/// A controller that logs its `ke_moduleopened` hook into the event log, and counts the closes
+/// that reach its `ke_closemodule` (with the module each was for).
 class recordingexplorer : public n_explorer {
     Q_OBJECT
 public:
     using n_explorer::n_explorer;
     void ke_moduleopened(const QString& as_classname, const QString& as_title) override;
+    /// Runs the base unless `refuseclose`.
+    void ke_closemodule() override;
     QStringList opened;
+    std::vector<QPointer<u_explorer>> closing;
+    bool refuseclose = false;
 };
 
 /// The six panes on a real, shown `explorerview`, and a controller of the tests' own.

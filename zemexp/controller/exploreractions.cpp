@@ -23,15 +23,6 @@ void clickbutton(n_explorer& e, const QString& id)
     e.ke_toolbar_buttonclicked(id, {}, {});
 }
 
-// Like the tab's close button: the strip may refuse the tab, the module is asked and may refuse.
-void closecurrent(n_explorer& e)
-{
-    u_explorer* m = e.of_getcurrentmodule();
-    u_sheets_explorer* sheets = e.of_getexplorersheets();
-    if (n_explorer::of_islive(m) && sheets && e.ke_canclosetab(sheets->of_getindex(m)))
-        e.of_closemodule(m);
-}
-
 void togglefolders(n_explorer& e, bool checked)
 {
     u_dwtoolbar* toolbar = e.of_getexplorertoolbar();
@@ -160,9 +151,9 @@ const std::vector<exploreractions::command>& exploreractions::of_commands()
          "WINDOW_REMOVE",
          {QKeySequence(Qt::CTRL | Qt::Key_W)},
          menu::file,
-         enabling::module,
+         enabling::closable,
          false,
-         [](n_explorer& e, bool) { closecurrent(e); }},
+         [](n_explorer& e, bool) { clickbutton(e, n_explorer::close_button); }},
         {closeallmodules,
          QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close &All Modules"),
          QT_TRANSLATE_NOOP("zemexp::exploreractions", "Close All Modules"),
@@ -227,8 +218,11 @@ exploreractions::exploreractions(n_explorer* explorer) : m_explorer(explorer)
         }
         m_separators.push_back(separator);
         applyshortcuts(row);
+        // Made with the controller, which has nothing open yet and cannot be asked before it is
+        // complete; it refreshes the states once it is.
+        if (c.enabled == enabling::module || c.enabled == enabling::closable)
+            a->setEnabled(false);
     }
-    of_refresh();
 }
 
 exploreractions::~exploreractions() = default;
@@ -306,10 +300,13 @@ void exploreractions::of_setshortcutsenabled(bool ab_enabled)
 void exploreractions::of_refresh()
 {
     const bool open = m_explorer && n_explorer::of_islive(m_explorer->of_getcurrentmodule());
+    const bool closable = m_explorer && m_explorer->of_iscloseenabled();
     const std::vector<command>& table = of_commands();
     for (size_t row = 0; row < table.size(); ++row) {
         if (table[row].enabled == enabling::module)
             m_actions[row]->setEnabled(open);
+        else if (table[row].enabled == enabling::closable)
+            m_actions[row]->setEnabled(closable);
     }
 }
 

@@ -32,6 +32,7 @@ public:
     enum class enabling {
         button, ///< as the toolbar button of the same id (enabled, checked), while the toolbar has one
         module, ///< while a module is open
+        closable, ///< as Close Module: while `n_explorer::of_iscloseenabled()`, with or without a toolbar
         always  ///< always; the command itself copes with nothing to do
     };
 

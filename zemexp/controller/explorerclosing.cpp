@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 
 #include <functional>
+#include <utility>
 
 namespace zemexp {
 
@@ -51,21 +52,66 @@ bool explorerclosing::settled() const
     return !m_parts.busy.busy();
 }
 
-void explorerclosing::closecurrent()
+bool explorerclosing::showtoask(u_explorer* m)
 {
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
-    QPointer<u_explorer> m = m_parts.current;
-    if (n_explorer::of_islive(m) && sheets) {
-        const veto answer = closequery(m);
-        // The tab of the module that was asked, found through the strip.
-        if (answer == veto::allow && n_explorer::of_islive(m))
-            sheets->of_closetab(sheets->of_getindex(m));
-        m_selection.followselectedtab(); // the module may have closed or deleted itself while it was asked
+    if (sheets->of_getobject(sheets->of_getselectedindex()) == m)
+        return true;
+    if (m_parts.busy.busy()) {
+        // A tab change asked for now would wait and undo whatever the user asks for meanwhile.
+        m_explorer.of_refusebusy();
+        return false;
     }
-    if (m_parts.tree && m_parts.tree->of_islocked()) {
+    return sheets->of_selecttab(m) == 1;
+}
+
+void explorerclosing::closecurrent()
+{
+    // The controls' way in: locked controls close nothing, whichever control it was.
+    if (!m_front.locked())
+        m_explorer.ke_closemodule();
+}
+
+u_explorer* explorerclosing::target() const
+{
+    return m_requested ? m_target.data() : m_parts.current.data();
+}
+
+void explorerclosing::closetarget()
+{
+    QPointer<u_explorer> m = target();
+    // Close Module proper: the current module (also none, also a refusal) unlocks a locked tree
+    // once the event that asked is over; a close of a module behind it leaves the lock alone.
+    const bool current = !m_requested || (m && m == m_parts.current);
+    m_result = closeone(m, current);
+    if (current && m_parts.tree && m_parts.tree->of_islocked()) {
         QMetaObject::invokeMethod(
             &m_explorer, [e = &m_explorer] { e->of_lockcontrols(false); }, Qt::QueuedConnection);
     }
+}
+
+int explorerclosing::closeone(u_explorer* module, bool follow)
+{
+    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
+    QPointer<u_explorer> m = module;
+    if (!n_explorer::of_islive(m) || !sheets || m_explorer.of_getobjectindex(m) < 1)
+        return -1;
+    const bool simple = m == m_parts.current || cansimplyclose(m_parts.busy, m);
+    if (n_explorer::of_islive(m) && !simple && !showtoask(m))
+        return -1; // it could not be shown, so it is not asked behind the user's back
+    const veto answer = closequery(m);
+    int result = -1;
+    if (answer == veto::allow && n_explorer::of_islive(m)) {
+        // The tab of the module that was asked, found through the strip.
+        sheets->of_closetab(sheets->of_getindex(m));
+        result = 1;
+    }
+    // The module may have closed or deleted itself while it was asked. The current module's close
+    // follows the strip at once; any other close settles as its caller does, unless the module went
+    // away by itself.
+    if (follow || (result == -1 && !n_explorer::of_islive(m)))
+        m_selection.followselectedtab();
+    return result;
 }
 
 int explorerclosing::closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot)
@@ -84,7 +130,7 @@ int explorerclosing::closeallexcept(sheetdrawsuspension& nodraw, const u_explore
             m_selection.followselectedtab();
             if (!n_explorer::of_islive(m))
                 continue;
-            if (sheets->of_selecttab(m) != 1)
+            if (!showtoask(m))
                 return -1;
             nodraw.resume();
             const veto answer = closequery(m);
@@ -130,22 +176,22 @@ int explorerclosing::closeall()
 
 int explorerclosing::close(u_explorer* module)
 {
-    const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
     QPointer<u_explorer> m = module;
-    if (!n_explorer::of_islive(m) || !sheets || m_explorer.of_getobjectindex(m) < 1)
+    if (!n_explorer::of_islive(m) || !m_parts.sheets || m_explorer.of_getobjectindex(m) < 1)
         return -1;
-    const bool simple = m == m_parts.current || cansimplyclose(m_parts.busy, m);
-    if (n_explorer::of_islive(m) && !simple && sheets->of_selecttab(m) != 1)
-        return -1; // it could not be shown, so it is not asked behind the user's back
-    const veto answer = closequery(m);
-    if (!n_explorer::of_islive(m)) {
-        m_selection.followselectedtab(); // it went away by itself while it was asked
-        return -1;
-    }
-    if (answer == veto::refuse)
-        return -1;
-    sheets->of_closetab(sheets->of_getindex(m));
-    return 1;
+    if (m_requested && m_target == m)
+        return closeone(m, false); // a descendant's ke_closemodule closing the module it is for
+    // Raised for this module, so that a descendant's ke_closemodule sees every close of one module.
+    const bool wasrequested = std::exchange(m_requested, true);
+    QPointer<u_explorer> wastarget = std::exchange(m_target, m);
+    const int wasresult = std::exchange(m_result, -1);
+    const auto restore = qScopeGuard([&] {
+        m_requested = wasrequested;
+        m_target = wastarget;
+        m_result = wasresult;
+    });
+    m_explorer.ke_closemodule();
+    return m_result;
 }
 
 int explorerclosing::closeothers(u_explorer* module)
@@ -176,7 +222,10 @@ int explorerclosing::cleanup()
     if (!m_forceclose && n_explorer::of_islive(first)) {
         // The module in slot 1 gets the same question as the others.
         if (!cansimplyclose(m_parts.busy, first) && n_explorer::of_islive(first)) {
-            sheets->of_selecttab(first);
+            if (!showtoask(first)) {
+                m_selection.followselectedtab();
+                return -1;
+            }
             if (n_explorer::of_islive(first) && closequery(first) == veto::refuse && n_explorer::of_islive(first)) {
                 m_selection.followselectedtab();
                 return -1;

@@ -2,6 +2,8 @@
 
 #include <zemexp/controller/explorerparts_p.h>
 
+#include <QPointer>
+
 namespace zemexp {
 
 class explorerbusy;
@@ -31,11 +33,17 @@ public:
     /// True when the module may close unasked (`ke_canclose`), or is gone.
     static bool cansimplyclose(explorerbusy& busy, u_explorer* m);
 
-    /// Close Module: the current module is asked and its tab closed.
+    /// `ke_closemodule`'s own handling: the module it is for (`target()`) is asked and its tab
+    /// closed; after a close of the current module a locked tree is unlocked once the event is over.
+    void closetarget();
+    /// Every close control of the window: nothing while the controls are locked; otherwise
+    /// `ke_closemodule` is raised for the current module.
     void closecurrent();
+    /// The module `ke_closemodule` is for: the one a request names while it runs, else the current one.
+    [[nodiscard]] u_explorer* target() const;
     /// Close All Modules, down to the first tab. 1, or −1 when a module refused.
     int closeall();
-    /// 1 closed, −1 refused (or not open).
+    /// Closes one module through `ke_closemodule`, raised for it. 1 closed, −1 refused (or not open).
     int close(u_explorer* m);
     /// Every module but `keep`. 1, or −1 when a module refused.
     int closeothers(u_explorer* keep);
@@ -47,9 +55,14 @@ public:
     void vanished();
 
 private:
+    /// Asks `m` (brought to the front first unless it may close unasked) and closes its tab.
+    int closeone(u_explorer* m, bool follow);
     int closeallexcept(sheetdrawsuspension& nodraw, const u_explorer* keep, int lowestslot);
     /// False while a selection is processed or module code runs: the shell settles at their end.
     [[nodiscard]] bool settled() const;
+    /// Brings `m` to the front to be asked; false, with the reason in the status bar, while module
+    /// code runs, as the strip cannot move then.
+    bool showtoask(u_explorer* m);
 
     n_explorer& m_explorer;
     const explorerparts m_parts;
@@ -60,6 +73,9 @@ private:
     explorersessions& m_sessions;
     exploreractions& m_actions;
     explorersignals& m_announcer;
+    QPointer<u_explorer> m_target; // while a close of one module raises ke_closemodule
+    bool m_requested = false;      // that far
+    int m_result = -1;             // what the handling of ke_closemodule came to
 };
 
 } // namespace zemexp

@@ -10,6 +10,7 @@
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
+#include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 #include <zemexp/panes/u_tv_explorer.h>
 
@@ -21,7 +22,7 @@ explorerfront::explorerfront(n_explorer& explorer, const explorerparts& parts, e
 {
 }
 
-void explorerfront::show(const QString& label, int picture)
+void explorerfront::show(const QString& label, int picture, const std::function<void()>& book)
 {
     QPointer<u_explorer> m = m_parts.current;
     if (!n_explorer::of_islive(m))
@@ -31,16 +32,20 @@ void explorerfront::show(const QString& label, int picture)
     if (!n_explorer::of_islive(m))
         return;
     showtitle(cutmarker(title.isEmpty() ? label : title), picture);
-    const bool closable = m_explorer.ke_canclosemodule();
+    m_closable = m_explorer.ke_canclosemodule();
     if (!n_explorer::of_islive(m))
         return;
+    // Booked before the buttons and the status text, so that the module's own status text and a
+    // host reading the buttons see the step already made.
+    if (book)
+        book();
     if (m_parts.toolbar)
-        m_parts.toolbar->of_buttonenable(n_explorer::close_button, closable);
+        m_parts.toolbar->of_buttonenable(n_explorer::close_button, closeenabled());
     updatehistorybuttons();
     if (!showstatus(m))
         return;
     if (m_parts.title)
-        m_parts.title->of_showglyph(closable);
+        m_parts.title->of_showglyph(closeenabled());
 }
 
 void explorerfront::showtitle(const QString& title, int picture)
@@ -79,14 +84,12 @@ bool explorerfront::showstatus(u_explorer* module)
 void explorerfront::shownothingopen()
 {
     m_parts.current = nullptr;
+    m_closable = false;
     u_tv_explorer* tree = m_parts.tree;
-    if (tree && tree->of_selecteditem() != 0) {
-        // The user left the item: Back returns to it, and a click on it opens it again.
-        const int left = tree->of_selecteditem();
+    // A click on the item left opens it again. Back and Forward stay as they were: closing is not a
+    // tree selection, so Forward still leads where it did.
+    if (tree && tree->of_selecteditem() != 0)
         tree->of_showselected(0);
-        if (m_parts.nav)
-            m_parts.nav->of_selectionchanged(left, 0);
-    }
     updatehistorybuttons();
     if (m_parts.toolbar)
         m_parts.toolbar->of_buttonenable(n_explorer::close_button, false);
@@ -104,11 +107,34 @@ void explorerfront::shownothingopen()
 
 void explorerfront::refreshclosestate()
 {
-    const bool closable = m_explorer.ke_canclosemodule();
+    m_closable = m_explorer.ke_canclosemodule();
+    applyclosestate();
+}
+
+void explorerfront::applyclosestate()
+{
+    const bool enabled = closeenabled();
     if (m_parts.toolbar)
-        m_parts.toolbar->of_buttonenable(n_explorer::close_button, closable);
+        m_parts.toolbar->of_buttonenable(n_explorer::close_button, enabled);
     if (m_parts.title)
-        m_parts.title->of_showglyph(closable);
+        m_parts.title->of_showglyph(enabled);
+    m_actions.of_refresh();
+}
+
+bool explorerfront::closeenabled() const
+{
+    return n_explorer::of_islive(m_parts.current) && !locked() && (m_closable || m_askinsteadofdisable);
+}
+
+bool explorerfront::locked() const
+{
+    return m_parts.sheets && m_parts.sheets->of_islocked();
+}
+
+void explorerfront::setaskinsteadofdisable(bool ask)
+{
+    m_askinsteadofdisable = ask;
+    applyclosestate();
 }
 
 void explorerfront::updatehistorybuttons()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zemexp {
 
 class exploreractions;
@@ -16,12 +18,25 @@ class explorerfront {
 public:
     explorerfront(n_explorer& explorer, const explorerparts& parts, exploreractions& actions, explorersignals& announcer);
 
-    /// Title bar, Back/Forward, Close Module and status bar for the current module.
-    void show(const QString& label, int picture);
-    /// No module is open: no item selected, and title bar, status bar and Close Module say so.
+    /// Title bar, Back/Forward, Close Module and status bar for the current module. `book` books the
+    /// step in the history where the activation does: after `ke_canclose`, before the buttons and
+    /// the module's status text.
+    void show(const QString& label, int picture, const std::function<void()>& book = {});
+    /// No module is open: no item selected, and title bar, status bar and Close Module say so. The
+    /// history is left as it is: closing is not a step through it.
     void shownothingopen();
     /// Enables Close Module and shows the title bar's glyph as the current module answers now.
     void refreshclosestate();
+    /// Close Module's state again from the last answer, after the controls were locked or unlocked
+    /// or the host's switch changed; the module is not asked.
+    void applyclosestate();
+    /// True while Close Module is enabled: a module is open, the controls are not locked, and it may
+    /// close (its last `ke_canclose`) or the host asks instead of disabling.
+    [[nodiscard]] bool closeenabled() const;
+    /// True while the user's controls are locked (`of_lockcontrols`): no close control acts.
+    [[nodiscard]] bool locked() const;
+    void setaskinsteadofdisable(bool ask);
+    [[nodiscard]] bool askinsteadofdisable() const { return m_askinsteadofdisable; }
     void updatehistorybuttons();
     void updateupbutton();
 
@@ -38,6 +53,8 @@ private:
     exploreractions& m_actions;
     explorersignals& m_announcer;
     bool m_disableupattoplevel = true;
+    bool m_closable = false; // the current module's last ke_canclose
+    bool m_askinsteadofdisable = false;
 };
 
 } // namespace zemexp

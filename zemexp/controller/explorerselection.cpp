@@ -16,6 +16,10 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace zemexp {
 
 explorerselection::explorerselection(n_explorer& explorer, const explorerparts& parts, bool& fromtab, moduleslots& slots,
@@ -105,17 +109,23 @@ void explorerselection::activate(QPointer<u_explorer> module, const QString& lab
     current = module;
     if (const int n = m_explorer.of_getobjectindex(module); n > 0)
         m_slots.showmark(m_slots.at(n).itemhandle, m_slots.at(n).mode != cmode::normal); // the recorded mode, applied again
-    m_front.show(label, picture);
+    // The step is booked inside show(), before the module is asked for its status text; one that
+    // goes away after that leaves no entry all the same.
+    std::optional<std::pair<std::vector<int>, std::vector<int>>> unbooked;
+    m_front.show(label, picture, [&] {
+        if (!m_parts.nav || oldhandle == newhandle)
+            return;
+        unbooked.emplace(m_parts.nav->of_getbacklist(), m_parts.nav->of_getforwardlist());
+        m_parts.nav->of_selectionchanged(oldhandle, newhandle);
+    });
     if (!n_explorer::of_islive(module)) {
         // It went away on the way: the one before is still in charge, if it is still there.
         current = n_explorer::of_islive(previous) ? previous : QPointer<u_explorer>();
+        if (unbooked && m_parts.nav) {
+            m_parts.nav->of_restorelists(std::move(unbooked->first), std::move(unbooked->second));
+            m_front.updatehistorybuttons();
+        }
         return;
-    }
-    // Booked once the module is in front for good: one that went away on the way leaves no entry.
-    // show() has set the buttons; only a booked step changes Back and Forward again.
-    if (m_parts.nav && oldhandle != newhandle) {
-        m_parts.nav->of_selectionchanged(oldhandle, newhandle);
-        m_front.updatehistorybuttons();
     }
     Q_EMIT m_explorer.statechanged();
 }
@@ -125,12 +135,22 @@ int explorerselection::tabchanging(int newindex)
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
     if (!sheets || !m_parts.tree)
         return 1;
-    const int n = m_explorer.of_getobjectindex(sheets->of_getobject(newindex));
+    u_base_container* const page = sheets->of_getobject(newindex);
+    if (page && page->of_isclosed())
+        return stripanswer(veto::refuse); // on its way out: nothing to bring forward
+    const int n = m_explorer.of_getobjectindex(page);
     if (n < 1)
         return 1;
     if (m_parts.busy.busy()) {
-        // Asked for again, through the whole protocol, once the outermost call is over.
-        waitfortab(sheets->of_getobject(newindex));
+        const u_base_container* shown = sheets->of_getobject(sheets->of_getselectedindex());
+        if (shown && shown->of_isclosed()) {
+            // Not a click: the strip moves off a tab that is closing. The shell follows the strip
+            // once idle, as it then stands, so that nothing asked for meanwhile is undone.
+            m_parts.busy.later([this] { followselectedtab(); }, "follow");
+        } else {
+            // Asked for again, through the whole protocol, once the outermost call is over.
+            waitfortab(page);
+        }
         return stripanswer(veto::refuse);
     }
     if (m_slots.at(n).itemhandle == 0)
@@ -207,6 +227,12 @@ void explorerselection::followselectedtab()
     const int shown = sheets->of_getselectedindex();
     QPointer<u_explorer> front = qobject_cast<u_explorer*>(sheets->of_getobject(shown));
     if (front != current.data() || !n_explorer::of_islive(current)) {
+        if (m_parts.busy.busy()) {
+            // Module code is running: the strip is followed once it has returned, as the strip then
+            // stands. A step decided now would undo what the user asked for meanwhile.
+            m_parts.busy.later([this] { followselectedtab(); }, "follow");
+            return;
+        }
         const int n = n_explorer::of_islive(front) ? m_explorer.of_getobjectindex(front) : -1;
         const int h = n > 0 ? m_slots.at(n).itemhandle : 0;
         if (tree && h > 0 && tree->of_selecteditem() == h) {
@@ -217,7 +243,11 @@ void explorerselection::followselectedtab()
         } else {
             m_explorer.ke_tabselectionchanging(shown, shown);
         }
-        return;
+        if (!sheets || !n_explorer::of_islive(current) || sheets->of_getobject(sheets->of_getselectedindex()) == current)
+            return;
+        // The module in charge refused to be left: its own tab comes back to the front.
+        const sheeteventsuspension quiet(sheets);
+        sheets->of_selecttab(current.data());
     }
     // The module in front is the current one: the tree shows its item.
     const int n = m_explorer.of_getobjectindex(current);

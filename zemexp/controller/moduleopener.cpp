@@ -48,8 +48,10 @@ u_explorer* moduleopener::opennew(openrequest& r)
     }
     if (m_explorer.of_getobjectindex(module) < 1)
         return nullptr;
-    const bool initialized = m_parts.busy.run(module, r.node, "ke_explorer_initialize",
-                                              [&] { module->of_register(&m_explorer, r.node); });
+    listen(module); // before its first own code, which may mark it modified already
+    const bool initialized = m_parts.busy.run(module, r.node, "ke_explorer_initialize", [&] {
+        module->of_register(&m_explorer, r.nodevalue.value_or(0));
+    });
     if (!initialized && n_explorer::of_islive(module)) {
         const sheeteventsuspension quiet(m_parts.sheets); // a failed open moves nothing
         m_parts.sheets->of_closetab(m_parts.sheets->of_getindex(module));
@@ -94,6 +96,17 @@ u_explorer* moduleopener::opentab(openrequest& r, bool& known)
     if (!module && statusbar && previousstatus)
         statusbar->of_settext(1, *previousstatus); // nothing is recorded: the previous module stays current
     return module;
+}
+
+void moduleopener::listen(u_explorer* module)
+{
+    QObject::connect(module, &u_explorer::modifiedset, &m_explorer, [e = &m_explorer, module](bool modified) {
+        // The module is alive while it emits; ke_canclose below may close it.
+        e->of_setmode(module, modified ? cmode::edit : cmode::normal);
+        if (e->of_getcurrentmodule() == module)
+            e->of_refreshclosestate();
+        e->of_statechanged();
+    });
 }
 
 void moduleopener::bringtofront(int slot, const openrequest& r, bool reused)

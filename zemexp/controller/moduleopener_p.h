@@ -13,8 +13,8 @@ class u_explorer;
 struct openrequest;
 
 /// Opens an item's module: brings the open one to the front, or opens a new tab through the strip,
-/// records its slot before the module's own code runs, initialises it, hands it any saved state and
-/// announces it.
+/// records its slot before the module's own code runs, listens to it, initialises it, hands it any
+/// saved state and announces it.
 class moduleopener {
 public:
     moduleopener(n_explorer& explorer, const explorerparts& parts, moduleslots& slots, const moduletree& tree,
@@ -28,6 +28,8 @@ private:
     /// The new tab with its module; `known` false when the placeholder stands in for its class.
     u_explorer* opentab(openrequest& r, bool& known);
     void bringtofront(int slot, const openrequest& r, bool reused);
+    /// From now on the module's `of_setmodified` sets its mode, the close controls and the session.
+    void listen(u_explorer* module);
 
     n_explorer& m_explorer;
     const explorerparts m_parts;

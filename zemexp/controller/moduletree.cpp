@@ -55,7 +55,7 @@ const n_svc_ds* moduletree::table() const
     return m_built ? m_built.get() : m_table.get();
 }
 
-QString moduletree::classnamefromnode(int nodeid) const
+QString moduletree::classnamefromnode(double nodeid) const
 {
     if (!m_table)
         return QStringLiteral("");

@@ -53,7 +53,7 @@ public:
     [[nodiscard]] const n_svc_ds* table() const;
 
     /// The class name of the current table's first row of `nodeid`; "" when none.
-    [[nodiscard]] QString classnamefromnode(int nodeid) const;
+    [[nodiscard]] QString classnamefromnode(double nodeid) const;
     /// The item of the first row of `nodeid`; 0 when none.
     [[nodiscard]] int itemofnode(double nodeid) const;
     [[nodiscard]] std::optional<double> nodeofitem(int item) const;

@@ -46,6 +46,7 @@ struct n_explorer::Private {
     std::unique_ptr<exploreractions> actions;
     std::unique_ptr<explorerquickopen> quickopen; // while a tab strip is registered
     bool shortcutsenabled = true;
+    QMetaObject::Connection treeentered; // Enter on the registered tree
     std::unique_ptr<moduletree> tree;
     std::unique_ptr<moduleslots> modules;
     std::unique_ptr<explorersignals> announcer;
@@ -84,6 +85,7 @@ n_explorer::n_explorer(const QString& as_moduledatastore, QObject* parent)
     n_svc_isempty* check = nullptr;
     if (mgr.of_loadsvc(check, QStringLiteral("n_svc_isempty")) == 1 && !check->of_isempty(moduledatastore))
         of_setmodules(moduledatastore);
+    d->actions->of_refresh();
 }
 
 n_explorer::~n_explorer()
@@ -223,10 +225,16 @@ void n_explorer::of_registertreeview(u_tv_explorer* atv)
 {
     itv = atv;
     d->expansion->track();
+    disconnect(d->treeentered);
     if (!itv)
         return;
     itv->of_setexplorer(this);
     itv->of_setmarker(marker);
+    // Walking the tree with the keys keeps the focus there; Enter takes it into the module in front
+    // (a double-click too), waiting like F6 while a module has not finished.
+    d->treeentered = connect(itv, &QAbstractItemView::activated, this, [this] {
+        d->busy.whenidle([this] { of_focuscurrentmodule(); }, nullptr, this);
+    });
     if (const n_imagelist* list = itv->imagelist()) {
         if (iuo_title)
             iuo_title->of_setheaderimagelist(list->name);
@@ -381,12 +389,17 @@ QString n_explorer::of_getclassnamefromnode(int nodeid) const
     return d->tree->classnamefromnode(nodeid);
 }
 
-int n_explorer::of_getitemofnode(double adb_nodeid) const
+QString n_explorer::of_getclassnamefromnode(nodeidtype adb_nodeid) const
+{
+    return d->tree->classnamefromnode(adb_nodeid);
+}
+
+int n_explorer::of_getitemofnode(nodeidtype adb_nodeid) const
 {
     return d->tree->itemofnode(adb_nodeid);
 }
 
-std::optional<double> n_explorer::of_getnodeofitem(int al_handle) const
+std::optional<nodeidtype> n_explorer::of_getnodeofitem(int al_handle) const
 {
     return d->tree->nodeofitem(al_handle);
 }
@@ -401,7 +414,7 @@ std::vector<int> n_explorer::of_getchilditems(int al_handle) const
     return d->tree->childitems(al_handle);
 }
 
-u_explorer* n_explorer::of_getmoduleofnode(double adb_nodeid) const
+u_explorer* n_explorer::of_getmoduleofnode(nodeidtype adb_nodeid) const
 {
     return d->modules->moduleofitem(of_getitemofnode(adb_nodeid));
 }
@@ -460,7 +473,27 @@ void n_explorer::ke_tvselectionchanged(int oldhandle, int newhandle)
 
 void n_explorer::ke_closemodule()
 {
-    d->closing->closecurrent();
+    d->closing->closetarget();
+}
+
+u_explorer* n_explorer::of_getclosingmodule() const
+{
+    return d->closing->target();
+}
+
+void n_explorer::of_setaskinsteadofdisable(bool ab_ask)
+{
+    d->front->setaskinsteadofdisable(ab_ask);
+}
+
+bool n_explorer::of_askinsteadofdisable() const
+{
+    return d->front->askinsteadofdisable();
+}
+
+bool n_explorer::of_iscloseenabled() const
+{
+    return d->front->closeenabled();
 }
 
 int n_explorer::ke_closeallmodules()
@@ -527,6 +560,7 @@ void n_explorer::of_lockcontrols(bool ab_lock)
         itv->of_locktree(ab_lock);
     if (iuo_sheets)
         iuo_sheets->of_locktab(ab_lock);
+    d->front->applyclosestate(); // locked controls close nothing, and show it
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -554,7 +588,7 @@ void n_explorer::ke_toolbar_buttonclicked(const QString& buttonid, const QString
     } else if (buttonid == up_button) {
         of_uponefolder();
     } else if (buttonid == close_button) {
-        ke_closemodule();
+        d->closing->closecurrent();
     }
 }
 

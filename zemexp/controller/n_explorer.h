@@ -3,6 +3,7 @@
 #include <zemexp/controller/explorerstate.h>
 #include <zemexp/controller/str_module.h>
 #include <zemexp/core/n_svc_base.h>
+#include <zemexp/core/nodeidtype.h>
 #include <zemexp/modules/cmode.h>
 #include <zemexp/modules/explorerlink.h>
 #include <zemexp/panes/toolbar_explorer.h>
@@ -48,6 +49,7 @@ class ZEMEXP_EXPORT n_explorer : public n_svc_base, public explorerlink {
     // Settings a host or an inspector reads and writes by name.
     Q_PROPERTY(bool shortcutsenabled READ of_shortcutsenabled WRITE of_setshortcutsenabled)
     Q_PROPERTY(bool disableupattoplevel READ of_disableupattoplevel WRITE of_setdisableupattoplevel)
+    Q_PROPERTY(bool askinsteadofdisable READ of_askinsteadofdisable WRITE of_setaskinsteadofdisable)
     Q_PROPERTY(int maxlist MEMBER maxlist)
 public:
     static inline const QString back_button = toolbar_explorer::back_button;
@@ -116,18 +118,20 @@ public:
     [[nodiscard]] bool of_isorphan(const u_explorer* auo) const;
     /// The class name of the first row whose node is `nodeid`; "" when none (or without a table).
     [[nodiscard]] QString of_getclassnamefromnode(int nodeid) const override;
+    /// The same for any node id.
+    [[nodiscard]] QString of_getclassnamefromnode(nodeidtype adb_nodeid) const;
 
     // Lookups by node id, over the tree as it is built now.
     /// The tree item of the first row whose node is `adb_nodeid`; 0 when there is none.
-    [[nodiscard]] int of_getitemofnode(double adb_nodeid) const;
+    [[nodiscard]] int of_getitemofnode(nodeidtype adb_nodeid) const;
     /// The node id of a tree item's row; empty for an unknown item or a row without a node.
-    [[nodiscard]] std::optional<double> of_getnodeofitem(int al_handle) const;
+    [[nodiscard]] std::optional<nodeidtype> of_getnodeofitem(int al_handle) const;
     /// The class name of a tree item's row; a null string for an unknown item.
     [[nodiscard]] QString of_getclassofitem(int al_handle) const;
     /// The items right below an item (0: the top-level items), in display order.
     [[nodiscard]] std::vector<int> of_getchilditems(int al_handle) const;
     /// The open module shown through the item of `adb_nodeid`; nullptr when none.
-    [[nodiscard]] u_explorer* of_getmoduleofnode(double adb_nodeid) const;
+    [[nodiscard]] u_explorer* of_getmoduleofnode(nodeidtype adb_nodeid) const;
 
     // Opening modules.
     /// Opens the item's module in a new tab or brings the open one to the front; nullptr when the
@@ -146,16 +150,49 @@ public:
     void ke_maxtabsreached() override;
     virtual bool ke_canclosemodule();
 
-    // Closing.
+    // Closing. Every close control of the window comes to `ke_closemodule`: the toolbar's Close
+    // Module, the title bar's glyph, the strip's Close Module command and the `closemodule` action
+    // (File menu, Ctrl+W) for the current module; a tab's close button, a middle click and the tab
+    // menu's "Close" (through `of_closemodule`) for their tab's module, which `of_getclosingmodule`
+    // names meanwhile. A descendant that handles `ke_closemodule` sees every one of them and closes
+    // by running the base. While the controls are locked (`of_lockcontrols(true)`) none of them
+    // acts. For a module whose `ke_canclose` is false:
+    //
+    //   control                                        by default              askinsteadofdisable
+    //   toolbar Close Module, closemodule action       disabled                enabled, asks
+    //     (File menu, Ctrl+W)
+    //   title bar glyph                                hidden                  shown, asks
+    //   tab close button, middle click, tab menu       brought to the front    the same
+    //     "Close", the strip's Close Module command      if need be, asks
+    //   Close All, Close Others, of_cleanup            brought to the front,   the same
+    //                                                    asks
+    //
+    // "asks" is `ke_explorer_closequery`, which may refuse; a module whose `ke_canclose` is true
+    // is asked the same way by every single close, and closed unasked by the last row.
+    /// Closes the module `of_getclosingmodule` names: asks it and closes its tab. For the current
+    /// module a locked tree is unlocked once the event that asked is over (also after a refusal).
     Q_INVOKABLE void ke_closemodule() override;
+    /// The module `ke_closemodule` is to close: while a close of one module is raised for it, that
+    /// module; otherwise the current module.
+    [[nodiscard]] u_explorer* of_getclosingmodule() const;
+    /// False (the default): the toolbar's Close Module and the `closemodule` action are disabled,
+    /// and the title bar's glyph hidden, while the current module's `ke_canclose` is false. True: they
+    /// stay enabled and ask such a module like any other, for hosts whose modules answer false only
+    /// so that they are asked.
+    void of_setaskinsteadofdisable(bool ab_ask);
+    [[nodiscard]] bool of_askinsteadofdisable() const;
+    /// True while Close Module is enabled: a module is open, the controls are not locked, and it may
+    /// close as it last answered `ke_canclose`, or the host set `askinsteadofdisable`.
+    [[nodiscard]] bool of_iscloseenabled() const;
     Q_INVOKABLE virtual int ke_closeallmodules();
     /// Closes every module (asking those that cannot simply close) and then the first tab.
     /// 1, or −1 when a module refused.
     int of_cleanup();
     /// From now on close-all closes every tab without asking anybody.
     void of_forceclose();
-    /// Closes one module through the close protocol: a module that cannot simply close is brought to
-    /// the front first; it is asked and may refuse. 1 closed, −1 refused (or not open).
+    /// Closes one module through the close protocol: `ke_closemodule` is raised for it; a module
+    /// that cannot simply close is brought to the front first; it is asked and may refuse. 1 closed,
+    /// −1 refused (or not open).
     int of_closemodule(u_explorer* auo) override;
     /// The tab strip closed a module's tab: its tree item loses the edit marker; when it was the last
     /// tab, nothing is selected any more and title bar, status bar and Close Module show that.
@@ -233,7 +270,9 @@ public:
     //   tree and tab selections (user or selectitem)    wait, then run through the whole protocol
     //   Back, Forward, Up, the window's actions         wait, then run (history steps booked as such)
     //   Close Module, the tab's close button, closes    run at once; the module is asked as usual
-    //     from module code, of_setmode
+    //     from module code, of_setmode                  (one that must first come to the front to
+    //                                                   be asked is refused, the reason shown)
+    //   the strip moving on (a tab closed meanwhile)    followed once idle, as the strip then stands
     //   the history and Close drop-downs, Ctrl+K        refused, the reason in the status bar
     //   of_refreshmodules                               waits, then runs once however often asked
     //   held-back signals                               wait for the shell to settle
@@ -291,15 +330,18 @@ Q_SIGNALS:
 
     // The shell's moments, each emitted once tree, tabs, title and history agree again (after the
     // virtual event of the same moment, never for a refused change); a listener may call back in.
+    // Their types are named from the global namespace: inside this one, the version class `zemexp`
+    // (when a host included it first) would hide the namespace in `zemexp::u_explorer`.
     /// The module in front changed; nullptr when none is open any more.
-    void currentmodulechanged(zemexp::u_explorer* module);
+    void currentmodulechanged(::zemexp::u_explorer* module);
     /// A module of a registered class was opened (after `ke_moduleopened`); `module` is nullptr
     /// when it went away again before the shell settled.
-    void moduleopened(zemexp::u_explorer* module, const QString& classname, const QString& title);
-    /// A module's tab was closed; `nodeid` is its node, 0 for none.
+    void moduleopened(::zemexp::u_explorer* module, const QString& classname, const QString& title);
+    /// A module's tab was closed; `nodeid` is its node, 0 for none. (A `nodeidtype`, spelled as the
+    /// type it names, so that a connection by name finds "moduleclosed(QString,double)".)
     void moduleclosed(const QString& classname, double nodeid);
     /// `of_setmode` gave a module another mode.
-    void modechanged(zemexp::u_explorer* module, zemexp::cmode mode);
+    void modechanged(::zemexp::u_explorer* module, ::zemexp::cmode mode);
     /// The Back or Forward list changed (tree item handles, most recent first).
     void historychanged(const QList<int>& back, const QList<int>& forward);
     /// The tree was (re)built from the module table.

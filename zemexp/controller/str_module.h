@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zemexp/core/nodeidtype.h>
 #include <zemexp/framework/treeviewitem.h>
 
 #include <QPointer>
@@ -22,7 +23,7 @@ struct str_module {
     int mode = 0;                ///< the module's mode (a `cmode` value) as last set through of_setmode
     /// The node id of the row the module was opened from: the module's place when the table
     /// changes. Empty for a row without one.
-    std::optional<double> node;
+    std::optional<nodeidtype> node;
 };
 
 } // namespace zemexp

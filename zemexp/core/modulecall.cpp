@@ -12,6 +12,7 @@ namespace {
 struct calls {
     QHash<const QObject*, int> depth;
     QSet<const QObject*> deletewaiting;
+    QHash<const QObject*, QByteArray> names; // the class names objects were made under
 };
 calls& running()
 {
@@ -57,9 +58,21 @@ void modulecall::of_deletelater(QObject* module)
         module->deleteLater();
 }
 
-const char* modulecall::classof(const QObject* module)
+void modulecall::of_nameas(QObject* module, const QString& as_classname)
 {
-    return module ? module->metaObject()->className() : "(none)";
+    if (!module)
+        return;
+    running().names.insert(module, as_classname.toUtf8());
+    QObject::connect(module, &QObject::destroyed, [module] { running().names.remove(module); });
+}
+
+QByteArray modulecall::classof(const QObject* module)
+{
+    if (!module)
+        return QByteArrayLiteral("(none)");
+    const calls& c = running();
+    const auto it = c.names.constFind(module);
+    return it != c.names.cend() ? it.value() : QByteArray(module->metaObject()->className());
 }
 
 void modulecall::report(const QByteArray& classname, int node, const char* event, const char* what)

@@ -14,7 +14,8 @@ namespace zemexp {
 
 /// The one boundary where the shell runs module code (the host's): nothing the code throws reaches
 /// the shell or Qt's event loop. An exception is reported once with qCritical, naming the module's
-/// class, its node and the event, and the call gives the caller's fallback answer. Whether module
+/// class (the name it was made under by the module registry, which is the name the module table
+/// asked for), its node and the event, and the call gives the caller's fallback answer. Whether module
 /// code is running is each explorer's own business (its calls go through explorerbusy).
 class ZEMEXP_EXPORT modulecall {
 public:
@@ -23,10 +24,9 @@ public:
     static R of_ask(const QObject* module, int node, const char* event, R fallback, F&& code)
     {
         // Read first: the code may delete the module.
-        const char* classname = classof(module);
+        const QByteArray classname = classof(module);
         const inside running(module);
-        return of_askas(QByteArray::fromRawData(classname, qstrlen(classname)), node, event, std::move(fallback),
-                        std::forward<F>(code));
+        return of_askas(classname, node, event, std::move(fallback), std::forward<F>(code));
     }
 
     /// The same for code that has no module object yet (a factory), named by its class.
@@ -48,6 +48,10 @@ public:
     /// event loop, which would carry out a plain deleteLater while the module's code (and the dialog
     /// it owns on its stack) is still running.
     static void of_deletelater(QObject* module);
+
+    /// Reports name `module` as `as_classname` from now on, for its lifetime (the registry names
+    /// what it makes: a class without Q_OBJECT would otherwise be named by its base).
+    static void of_nameas(QObject* module, const QString& as_classname);
 
     /// Runs `code`; false when it threw.
     template <class F>
@@ -72,7 +76,7 @@ private:
         const QObject* m_module;
         QPointer<QObject> m_alive;
     };
-    static const char* classof(const QObject* module);
+    static QByteArray classof(const QObject* module);
     static void report(const QByteArray& classname, int node, const char* event, const char* what);
 };
 

@@ -1,5 +1,7 @@
 #include "moduleregistry.h"
 
+#include <zemexp/core/modulecall_p.h>
+
 #include <map>
 
 namespace zemexp {
@@ -34,7 +36,9 @@ u_base_container* moduleregistry::of_create(const QString& as_classname, QWidget
     const auto it = f.find(as_classname);
     if (it == f.end() || !it->second)
         return nullptr;
-    return it->second(parent);
+    u_base_container* made = it->second(parent);
+    modulecall::of_nameas(made, as_classname);
+    return made;
 }
 
 QStringList moduleregistry::of_classnames()

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 namespace zemexp {
 
@@ -376,7 +377,13 @@ void u_svc_tv::mouseMoveEvent(QMouseEvent* event)
 void u_svc_tv::keyPressEvent(QKeyEvent* event)
 {
     d->m_refused = noitem;
+    const QScopedValueRollback inkeypress(d->m_inkeypress, true);
     QTreeView::keyPressEvent(event);
+}
+
+bool u_svc_tv::of_inkeypress() const
+{
+    return d->m_inkeypress;
 }
 
 } // namespace zemexp

@@ -92,6 +92,9 @@ public:
     /// Locks the tree against the user (true) or unlocks it.
     void of_locktree(bool ab_lock) { setEnabled(!ab_lock); }
     [[nodiscard]] bool of_islocked() const { return !isEnabled(); }
+    /// True while the tree handles a key press: a selection it makes meanwhile is the user walking
+    /// the tree with the keyboard.
+    [[nodiscard]] bool of_inkeypress() const;
     /// True when the tree can take the keyboard focus now: shown and not locked.
     [[nodiscard]] bool of_canfocus() const { return isVisible() && isEnabled(); }
 

@@ -29,6 +29,7 @@ struct u_svc_tv::Private {
     int m_selected = noitem;
     int m_refused = noitem; // item refused during the current input gesture, not asked again within it
     bool m_trackselect = false;
+    bool m_inkeypress = false;
 };
 
 } // namespace zemexp

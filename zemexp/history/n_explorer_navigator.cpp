@@ -70,7 +70,7 @@ void n_explorer_navigator::ke_forward()
     step(navstep::forward, ii_forward);
 }
 
-void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
+void n_explorer_navigator::of_selectionchanged(int oldhandle, int newhandle)
 {
     if (!itv)
         return;
@@ -106,6 +106,12 @@ void n_explorer_navigator::of_selectionchanged(int oldhandle, int /*newhandle*/)
         ii_forward.clear();
         if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
             ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    }
+    // A step to where the user is would go nowhere. It comes about when a selection starts from no
+    // item (the last module was closed, an orphan was in front) and lands on the nearest entry.
+    for (std::vector<int>* list : {&ii_back, &ii_forward}) {
+        const auto live = std::find_if(list->begin(), list->end(), [&](int h) { return h != newhandle; });
+        list->erase(list->begin(), live);
     }
     nav = navstep::none;
 }
@@ -180,12 +186,19 @@ void n_explorer_navigator::ke_menutrigger(const QString& as_data)
     const int shown = ok && entry >= 1 && entry <= static_cast<int>(d->menuitems.size())
                           ? d->menuitems[static_cast<size_t>(entry - 1)]
                           : 0;
-    const auto at = std::find(items.begin(), items.end(), shown);
-    if (shown == 0 || at == items.end() || !itv) {
+    // The entry's own position while it still holds that item (an item listed twice is two
+    // entries); the first place of the item only when the lists changed under the open menu.
+    int position = 0;
+    if (shown != 0 && entry <= static_cast<int>(items.size()) && items[static_cast<size_t>(entry - 1)] == shown) {
+        position = entry;
+    } else if (const auto at = std::find(items.begin(), items.end(), shown); shown != 0 && at != items.end()) {
+        position = static_cast<int>(at - items.begin()) + 1;
+    }
+    if (position == 0 || !itv) {
         nav = navstep::none;
         return;
     }
-    ii_jumpindex = static_cast<int>(at - items.begin()) + 1;
+    ii_jumpindex = position;
     itv->selectitem(shown);
     if (nav == navstep::jump)
         nav = navstep::none;

@@ -49,7 +49,8 @@ public:
     /// then merges neighbours left equal and drops leading entries equal to `al_current` (a step to
     /// where the user already is would do nothing). Any pending step is forgotten.
     void of_maplists(const std::function<int(int)>& map, int al_current);
-    /// Books a completed change of the tree's selection.
+    /// Books a completed change of the tree's selection. Neither list is left starting with the new
+    /// item: a step there would go nowhere.
     void of_selectionchanged(int oldhandle, int newhandle);
 
     /// Pops up the Back / Forward history menu at the screen position (px, py).
@@ -57,6 +58,9 @@ public:
     void of_popmenuforward(int px, int py);
     void of_popmenu(const std::vector<int>& ai_items, int px, int py);
     /// Raised by the menu service when an entry is chosen; `as_data` is the entry's position ("1", …).
+    /// The jump goes to that position while it still holds the item the entry showed, else to the
+    /// item's first place in the list (the list changed while the menu was open); nowhere when the
+    /// item is no longer listed.
     Q_INVOKABLE virtual void ke_menutrigger(const QString& as_data);
 
 protected:

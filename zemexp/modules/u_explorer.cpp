@@ -1,12 +1,14 @@
 #include "u_explorer.h"
 
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/modules/explorerlink.h>
 
 namespace zemexp {
 
 struct u_explorer::Private {
     explorerlink* link = nullptr; // valid while inv_explorer is not null
-    int nodeid = 0;
+    nodeidtype nodeid = 0;
+    bool modified = false;
 };
 
 u_explorer::u_explorer(QWidget* parent) : u_base_container(parent), d(std::make_unique<Private>())
@@ -19,9 +21,14 @@ u_explorer::~u_explorer() = default;
 
 void u_explorer::of_register(explorerlink* anv_explorer, int al_nodeid)
 {
+    of_register(anv_explorer, static_cast<nodeidtype>(al_nodeid));
+}
+
+void u_explorer::of_register(explorerlink* anv_explorer, nodeidtype adb_nodeid)
+{
     d->link = anv_explorer;
     inv_explorer = anv_explorer ? anv_explorer->of_guard() : QPointer<n_explorer>();
-    d->nodeid = al_nodeid;
+    d->nodeid = adb_nodeid;
     ke_explorer_initialize();
 }
 
@@ -38,7 +45,23 @@ explorerlink* u_explorer::of_getlink() const
 
 int u_explorer::nodeid() const
 {
+    return n_svc_ds::of_towhole<int>(d->nodeid);
+}
+
+nodeidtype u_explorer::of_getnodeid() const
+{
     return d->nodeid;
+}
+
+void u_explorer::of_setmodified(bool ab_modified)
+{
+    d->modified = ab_modified;
+    Q_EMIT modifiedset(ab_modified);
+}
+
+bool u_explorer::of_ismodified() const
+{
+    return d->modified;
 }
 
 bool u_explorer::ke_canclose()

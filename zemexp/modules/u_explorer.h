@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zemexp/core/nodeidtype.h>
 #include <zemexp/core/u_base_container.h>
 
 #include <QPointer>
@@ -33,8 +34,22 @@ public:
 
     /// Binds the module to its controller and node, then raises `ke_explorer_initialize`.
     void of_register(explorerlink* anv_explorer, int al_nodeid);
+    /// The same with any node id; the controller registers modules through this one.
+    void of_register(explorerlink* anv_explorer, nodeidtype adb_nodeid);
+    /// The node id as a whole number: a fractional id cut toward zero, 0 for one an `int` cannot hold.
     [[nodiscard]] int nodeid() const;
+    /// The node id exactly as the module table holds it.
+    [[nodiscard]] nodeidtype of_getnodeid() const;
     [[nodiscard]] n_explorer* of_getexplorer() const;
+
+    /// Marks the module modified (true: it holds unsaved changes) or clean, on every change: the
+    /// tree item and the tab show the edit marker exactly while it is modified (`of_setmode` with
+    /// `cmode::edit` or `cmode::normal`), Close Module and the title bar's glyph ask `ke_canclose`
+    /// again when the module is in front, and the session helper hears that state worth saving
+    /// changed. Before the module is opened it only records the flag.
+    void of_setmodified(bool ab_modified);
+    /// What `of_setmodified` last said; false before that.
+    [[nodiscard]] bool of_ismodified() const;
 
     /// True: the user may close the module and close-all closes it without asking. Base: true.
     virtual bool ke_canclose();
@@ -68,6 +83,11 @@ public:
     /// A reopened or restored module gets back what its `ke_savestate` gave, after
     /// `ke_explorer_initialize`. Base: nothing.
     virtual void ke_restorestate(const QVariantMap& state);
+
+Q_SIGNALS:
+    /// Emitted by every `of_setmodified`, also one that repeats the flag (each edit is worth
+    /// saving); the controller that opened the module listens.
+    void modifiedset(bool modified);
 
 protected:
     /// The controller that opened the module (not owned); null once it is gone.

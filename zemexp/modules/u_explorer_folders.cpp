@@ -104,7 +104,12 @@ void u_explorer_folders::ke_explorer_activate()
 {
     u_explorer::ke_explorer_activate();
     relist();
-    lv_1->setFocus();
+    // The user walking the tree with the keys stays there (Enter, Tab or F6 come in here); a click
+    // or a selection made by code hands the focus to the list.
+    explorerlink* link = of_getlink();
+    const u_svc_tv* ltv = link ? link->of_gettree() : nullptr;
+    if (!ltv || !ltv->of_inkeypress())
+        lv_1->setFocus();
 }
 
 void u_explorer_folders::relist()

@@ -127,14 +127,14 @@ void u_sheets_explorer::of_tabcontextmenu(int ai_index, const QPoint& globalpos)
 void u_sheets_explorer::ke_tabmenuclose(const QString& /*as_index*/)
 {
     explorerlink* link = of_getlink();
-    if (link && d->menumodule && !d->menumodule->of_isclosed())
+    if (link && !of_islocked() && d->menumodule && !d->menumodule->of_isclosed())
         link->of_closemodule(d->menumodule);
 }
 
 void u_sheets_explorer::ke_tabmenucloseothers(const QString& /*as_index*/)
 {
     explorerlink* link = of_getlink();
-    if (link && d->menumodule && !d->menumodule->of_isclosed())
+    if (link && !of_islocked() && d->menumodule && !d->menumodule->of_isclosed())
         link->of_closeothers(d->menumodule);
 }
 
