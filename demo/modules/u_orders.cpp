@@ -129,7 +129,7 @@ int u_orders::ke_explorer_closequery()
     request.defaultbutton = QMessageBox::Save;
     switch (zemexp::messagebox::of_show(this, request)) {
     case QMessageBox::Save: of_save(); return 1;
-    case QMessageBox::Discard: of_discard(); return 1;
+    case QMessageBox::Discard: of_discard(); return discarded; // a session leaves it out
     default: return -1;
     }
 }

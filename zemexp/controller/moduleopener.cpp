@@ -58,7 +58,7 @@ u_explorer* moduleopener::opennew(openrequest& r)
     }
     if (!n_explorer::of_islive(module))
         return nullptr;
-    m_sessions.restorepending(module, r.node);
+    m_sessions.restorepending(module, r.nodevalue.value_or(r.node));
     if (!n_explorer::of_islive(module))
         return nullptr;
     bringtofront(m_explorer.of_getobjectindex(module), r, false);

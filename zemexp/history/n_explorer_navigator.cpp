@@ -55,8 +55,12 @@ void n_explorer_navigator::of_restorelists(std::vector<int> back, std::vector<in
 {
     ii_back = std::move(back);
     ii_forward = std::move(forward);
-    if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0))
-        ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    // Both lists obey the limit: a restored list is never longer than a walk could make it.
+    const auto limit = static_cast<size_t>(std::max(maxlist, 0));
+    for (std::vector<int>* list : {&ii_back, &ii_forward}) {
+        if (list->size() > limit)
+            list->resize(limit);
+    }
     nav = navstep::none;
 }
 
