@@ -389,6 +389,39 @@ private Q_SLOTS:
         QVERIFY(!session.of_ispending()); // nothing changed, nothing to write
     }
 
+    // A session file an editor saved as UTF-16: refused, and the warning says what it must be.
+    void aUtf16FileSaysItMustBeUtf8_data()
+    {
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<bool>("bigendian");
+        QTest::newRow("little endian with a byte-order mark") << true << false;
+        QTest::newRow("big endian without one") << false << true;
+    }
+    void aUtf16FileSaysItMustBeUtf8()
+    {
+        QFETCH(bool, bom);
+        QFETCH(bool, bigendian);
+        explorerstate st;
+        st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}}};
+        const QString text = QString::fromUtf8(st.of_encode());
+        QByteArray bytes = bom ? QByteArray("\xff\xfe", 2) : QByteArray();
+        for (const QChar c : text) {
+            const char lo = static_cast<char>(c.unicode() & 0xff);
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            bytes.append(bigendian ? hi : lo).append(bigendian ? lo : hi);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        writefile(path, bytes);
+        auto w = newwindow();
+        explorersession session(w->explorer.get(), path);
+        QSignalSpy warnings(&session, &explorersession::warning);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a session file must be UTF-8")));
+        QCOMPARE(session.of_restore(), -1);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(tabtexts(*w), QStringList{"Home"});
+    }
+
     void fieldsOfTheWrongTypeAreLeftOut()
     {
         auto w = newwindow();

@@ -326,6 +326,17 @@ std::optional<QVariantMap> explorerstate::of_parse(const QByteArray& bytes, QStr
             *problem = QStringLiteral("it is larger than %1 bytes").arg(maxbytes);
         return std::nullopt;
     }
+    // Saved by an editor in UTF-16 (a byte-order mark, or the zero bytes of ASCII in it), the
+    // file reads to the parser as garbage at byte 0; say what to do instead.
+    const auto zeroat = [&bytes](int i) { return bytes.at(i) == '\0'; };
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+                       (bytes.size() >= 4 && ((zeroat(0) && !zeroat(1) && zeroat(2) && !zeroat(3)) ||
+                                              (!zeroat(0) && zeroat(1) && !zeroat(2) && zeroat(3))));
+    if (utf16) {
+        if (problem)
+            *problem = QStringLiteral("it is UTF-16 text; a session file must be UTF-8");
+        return std::nullopt;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -385,8 +396,7 @@ QString explorerstate::of_checkmodulestate(const QVariantMap& state)
             return QStringLiteral("it is larger than %1 bytes").arg(maxstatebytes);
     }
     // Shallow enough to encode safely: the exact size is that of the JSON it becomes.
-    const qsizetype encoded =
-        QJsonDocument(QJsonObject::fromVariantMap(state)).toJson(QJsonDocument::Compact).size();
+    const qsizetype encoded = QJsonDocument(QJsonObject::fromVariantMap(state)).toJson(QJsonDocument::Compact).size();
     if (encoded > maxstatebytes)
         return QStringLiteral("it is larger than %1 bytes").arg(maxstatebytes);
     return {};
@@ -394,10 +404,13 @@ QString explorerstate::of_checkmodulestate(const QVariantMap& state)
 
 QString explorerstate::of_checklists() const
 {
-    const std::pair<const QString&, size_t> lists[] = {
-        {k_modules, modules.size()},   {k_closed, closed.size()},       {k_back, back.size()},
-        {k_forward, forward.size()},   {k_expanded, expanded.size()},   {k_collapsed, collapsed.size()},
-        {k_splitter, static_cast<size_t>(splitter.size())}};
+    const std::pair<const QString&, size_t> lists[] = {{k_modules, modules.size()},
+                                                       {k_closed, closed.size()},
+                                                       {k_back, back.size()},
+                                                       {k_forward, forward.size()},
+                                                       {k_expanded, expanded.size()},
+                                                       {k_collapsed, collapsed.size()},
+                                                       {k_splitter, static_cast<size_t>(splitter.size())}};
     for (const auto& [key, size] : lists) {
         if (size > static_cast<size_t>(maxentries))
             return QStringLiteral("it is damaged (\"%1\" has more than %2 entries)").arg(key).arg(maxentries);
