@@ -5,7 +5,10 @@
 #include <zemexp/data/n_svc_ds.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
+#include <zemexp/framework/n_svc_tv_p.h>
 #include <zemexp/panes/u_tv_explorer.h>
+
+#include <algorithm>
 
 namespace zemexp {
 
@@ -43,11 +46,27 @@ void moduletree::build()
 {
     n_svc_mgr mgr;
     n_svc_tv* tv = nullptr;
+    std::vector<int> itemofrow;
+    // The service's conversion, with the item of each row kept: the module table's own column names.
     if (mgr.of_loadsvc(tv, QStringLiteral("n_svc_tv")) == 1)
-        tv->of_convertdatastore(m_table.get(), m_tree); // the module table's own column names
+        converttotree(m_table.get(), m_tree, treecolumns{}, itemofrow);
     m_built.reset();
     m_filled = true;
+    keepitems(itemofrow);
+}
+
+void moduletree::keepitems(const std::vector<int>& itemofrow)
+{
+    m_builtitem.clear();
+    m_itemofrowid.clear();
     m_itemofrowidvalid = false;
+    if (itemofrow.empty() || !m_table)
+        return;
+    // Row ids are small positive numbers (below the table's next id), so a plain array holds them.
+    const std::span<const qint64> ids = m_table->of_rowids();
+    m_builtitem.assign(static_cast<size_t>(*std::max_element(ids.begin(), ids.end())) + 1, 0);
+    for (size_t r = 0; r < ids.size(); ++r)
+        m_builtitem[static_cast<size_t>(ids[r])] = itemofrow[r];
 }
 
 const n_svc_ds* moduletree::table() const
@@ -71,6 +90,19 @@ int moduletree::itemofrow(const n_svc_ds* table, int row) const
 {
     if (!m_tree || !table || row < 1 || row > table->rowcount())
         return 0;
+    const qint64 id = table->getrowidfromrow(row);
+    // The builder's answer holds while the item still carries the row's id, which is always unless
+    // somebody gave it other data since; then the tree's items are searched as they are now.
+    if (id >= 0 && id < static_cast<qint64>(m_builtitem.size())) {
+        const int h = m_builtitem[static_cast<size_t>(id)];
+        if (h > 0 && m_tree->of_getdata(h) == id)
+            return h;
+    }
+    return searchitemofrowid(id);
+}
+
+int moduletree::searchitemofrowid(qint64 rowid) const
+{
     if (!m_itemofrowidvalid) {
         m_itemofrowid.clear();
         m_itemofrowid.reserve(static_cast<size_t>(m_tree->of_count()));
@@ -79,7 +111,7 @@ int moduletree::itemofrow(const n_svc_ds* table, int row) const
             m_itemofrowid[m_tree->of_getdata(h)] = h; // backwards, so the first item of a row wins
         m_itemofrowidvalid = true;
     }
-    const auto it = m_itemofrowid.find(table->getrowidfromrow(row));
+    const auto it = m_itemofrowid.find(rowid);
     return it == m_itemofrowid.end() ? 0 : it->second;
 }
 
@@ -172,24 +204,15 @@ std::vector<int> moduletree::childitems(int item) const
 
 QHash<double, int> moduletree::itemsofnodes(QSet<double> nodes) const
 {
-    // Two passes without building an index, which would cost more than a restore opens: the first
-    // row of each node, then the first item of each of those rows.
+    // The first row of each node from the table's index, its item from the builder's table.
     QHash<double, int> out;
     const n_svc_ds* t = table();
     if (!m_tree || !t)
         return out;
     const int column = t->columnindex(QStringLiteral("node"));
-    QHash<qint64, double> wanted; // row id -> node
-    for (int row = 1; row <= t->rowcount() && !nodes.isEmpty(); ++row) {
-        const std::optional<double> value = t->getitemnumber(row, column);
-        if (value && nodes.remove(*value))
-            wanted.insert(t->getrowidfromrow(row), *value);
-    }
-    const int first = m_tree->of_firsthandle();
-    for (int h = first; h < first + m_tree->of_count() && out.size() < wanted.size(); ++h) {
-        const auto it = wanted.constFind(m_tree->of_getdata(h));
-        if (it != wanted.constEnd() && !out.contains(*it))
-            out.insert(*it, h);
+    for (const double node : std::as_const(nodes)) {
+        if (const int h = itemofrow(t, t->of_findfirst(column, node)); h > 0)
+            out.insert(node, h);
     }
     return out;
 }

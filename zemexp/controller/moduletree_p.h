@@ -85,13 +85,17 @@ public:
 
 private:
     [[nodiscard]] int itemofrow(const n_svc_ds* table, int row) const;
+    [[nodiscard]] int searchitemofrowid(qint64 rowid) const;
+    void keepitems(const std::vector<int>& itemofrow);
     void keepbuilt();
 
     std::unique_ptr<n_svc_ds>& m_table;
     const QPointer<u_tv_explorer>& m_tree;
     std::unique_ptr<n_svc_ds> m_built; // the table the items came from, once another replaced it
     bool m_filled = false;
-    mutable std::unordered_map<qint64, int> m_itemofrowid; // row id -> first item; built on first use
+    std::vector<int> m_builtitem; // row id -> the item built from that row (0: none), from the builder
+    // row id -> first item, from the tree's items: built only when the builder's table does not answer
+    mutable std::unordered_map<qint64, int> m_itemofrowid;
     mutable bool m_itemofrowidvalid = false;
 };
 

@@ -1,4 +1,5 @@
 #include "n_svc_tv.h"
+#include "n_svc_tv_p.h"
 
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/data/n_svc_ds_p.h>
@@ -314,8 +315,9 @@ void readcells(const n_svc_ds& ds, const resolvedcolumns& c, const std::vector<i
 
 } // namespace
 
-int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const treecolumns& columns)
+int converttotree(const n_svc_ds* ads, u_svc_tv* atv, const treecolumns& columns, std::vector<int>& itemofrow)
 {
+    itemofrow.clear();
     if (!ads || !atv)
         return -1;
     const auto c = resolvecolumns(*ads, columns);
@@ -324,7 +326,6 @@ int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const tree
     std::vector<int> parent = parentrows(*ads, *c, columns.rootvalue);
     siblinggroups groups = groupsiblings(*ads, *c, parent);
     treenodes nodes;
-    std::vector<int> itemofrow;
     if (!placerows(groups, nodes, itemofrow)) {
         // Rows on a parent cycle never reach the top: they are lifted there and the rows placed
         // again. Tables without cycles, the usual case, skip the search for them.
@@ -335,9 +336,18 @@ int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const tree
     parent = {}; // placed now; large tables should not carry the shape twice
     groups = {};
     readcells(*ads, *c, itemofrow, nodes, atv->imagelist());
-    itemofrow = {};
     atv->of_setitems(std::move(nodes));
+    // Positions in the batch become handles only now that the tree numbered the batch.
+    const int first = atv->of_firsthandle();
+    for (int& item : itemofrow)
+        item += first;
     return ads->rowcount();
+}
+
+int n_svc_tv::of_convertdatastore(const n_svc_ds* ads, u_svc_tv* atv, const treecolumns& columns)
+{
+    std::vector<int> itemofrow;
+    return converttotree(ads, atv, columns, itemofrow);
 }
 
 int n_svc_tv::of_convertdatastore(n_svc_mgr& /*anv_mgr*/, const n_svc_ds* ads, u_svc_tv* atv, int /*ai_level*/,
