@@ -82,7 +82,7 @@ int main(int argc, char** argv)
                 zxbench::registermodulecases(n);
             if (n <= 100000)
                 zxbench::registersessioncases(n);
-            if (n <= 100000)
+            if (n <= 1000000) // the refresh target is set at 1M
                 zxbench::registerrefreshcases(n);
         }
         if (n <= largestmodulecase)
