@@ -10,6 +10,7 @@
 #include <zemexp/framework/n_svc_menu.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_tv.h>
+#include <zemexp/framework/n_svc_tv_p.h>
 #include <zemexp/framework/listviewsource.h>
 #include <zemexp/framework/sheetdrawsuspension_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
@@ -748,6 +749,18 @@ private Q_SLOTS:
             QCOMPARE(never, !item.Children);
             QCOMPARE(tree.model()->hasChildren(tree.of_index(h)), item.Children);
         }
+        // The item the builder names for each row is the one made of that row, on a second fill
+        // too, whose handles continue after the first's.
+        for (int fill = 0; fill < 2; ++fill) {
+            std::vector<int> itemofrow;
+            QCOMPARE(converttotree(&t.ds, &tree, treecolumns{}, itemofrow), t.ds.rowcount());
+            QCOMPARE(static_cast<int>(itemofrow.size()), t.ds.rowcount());
+            for (int r = 1; r <= t.ds.rowcount(); ++r) {
+                const int h = itemofrow[static_cast<size_t>(r - 1)];
+                QCOMPARE(tree.of_getdata(h), t.ds.getrowidfromrow(r));
+                QCOMPARE(tree.of_getlabel(h), t.ds.getitemstring(r, QStringLiteral("displaytext")));
+            }
+        }
     }
 
     // The labels are the table's texts as they were at the build: the table and the tree can each
@@ -915,6 +928,9 @@ private Q_SLOTS:
         names.label = QStringLiteral("nosuchcolumn");
         QCOMPARE(svc.of_convertdatastore(&ds, &bynames, names), -1);
         QCOMPARE(::shape(bynames), QStringLiteral("C(D),A(B)")); // left as it was
+        std::vector<int> itemofrow{1};
+        QCOMPARE(converttotree(&ds, &bynames, names, itemofrow), -1);
+        QVERIFY(itemofrow.empty()); // nothing built, no items named
     }
 
     // A selected item that is already on screen leaves the view where the user put it; one off

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zemexp/framework/treecolumns.h>
+#include <zemexp/zemexp_export.h>
 
 #include <vector>
 
@@ -13,6 +14,6 @@ class u_svc_tv;
 /// `itemofrow[r]` is the handle of row r + 1's item (rows as they were while the tree was built).
 /// Left empty when nothing was built. For an owner that looks items up by row afterwards and
 /// should not search the tree for them.
-int converttotree(const n_svc_ds* ads, u_svc_tv* atv, const treecolumns& columns, std::vector<int>& itemofrow);
+ZEMEXP_EXPORT int converttotree(const n_svc_ds* ads, u_svc_tv* atv, const treecolumns& columns, std::vector<int>& itemofrow);
 
 } // namespace zemexp
