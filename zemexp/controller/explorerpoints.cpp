@@ -47,29 +47,38 @@ void explorerpoints::add(u_explorer* module, const QVariantMap& state, const QSt
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
     const QString tab = sheets ? sheets->of_gettabtext(sheets->of_getindex(module)) : QString();
     auto point = std::make_shared<historypoint>(historypoint{state, tab + QStringLiteral(" \u203a ") + caption});
-    // A plain booking, but not inside a selection that has not been booked yet: it would come
-    // before the entry it follows.
-    m_parts.busy.whenidle(
-        [this, module = QPointer<u_explorer>(module), point = std::move(point)]() mutable {
-            const int h = selecteditemof(module);
-            if (h > 0 && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point))) {
-                m_front.updatehistorybuttons();
-                m_explorer.of_statechanged();
-            }
-        },
-        nullptr, module);
+    auto book = [this, module = QPointer<u_explorer>(module), point = std::move(point)]() mutable {
+        const int h = selecteditemof(module);
+        if (h > 0 && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point))) {
+            m_front.updatehistorybuttons();
+            m_explorer.of_statechanged();
+        }
+    };
+    // A plain booking, at once: the user is where the module says. Not inside a selection or a
+    // module call, though: the selection's own entry may not be booked yet, and the point follows it.
+    if (m_parts.busy.busy())
+        m_parts.busy.later(std::move(book), nullptr, module);
+    else
+        book();
 }
 
 void explorerpoints::hand(int handle, const QVariantMap& state)
 {
+    // A step between places on one item is booked without a tree selection: nothing else shows it.
+    m_front.updatehistorybuttons();
+    m_explorer.of_statechanged();
     // After the step's selection: the module on the item is in front, activated and booked.
-    m_parts.busy.whenidle([this, handle, state] {
+    auto handover = [this, handle, state] {
         const QPointer<u_explorer> module = m_parts.current;
         if (!n_explorer::of_islive(module) || selecteditemof(module) != handle)
             return;
         m_parts.busy.run(module, module->nodeid(), "of_gotohistorypoint",
                          [&] { module->of_gotohistorypoint(state); });
-    });
+    };
+    if (m_parts.busy.busy())
+        m_parts.busy.later(std::move(handover));
+    else
+        handover();
 }
 
 } // namespace zemexp
