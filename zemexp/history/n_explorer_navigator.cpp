@@ -94,7 +94,7 @@ void n_explorer_navigator::stepto(navstep mark, const std::vector<historyentry>&
     // The mark is set before asking: the booking arrives inside selectitem.
     nav = mark;
     if (target.handle != 0 && itv) {
-        if (target.handle == itv->of_selecteditem() && target.handle == from.handle) {
+        if (target.handle == itv->of_selecteditem() && target.handle == from.handle && (target.point || from.point)) {
             // Another place on the item the user is on: the tree has no selection to report.
             of_selectionchanged(target.handle, target.handle);
         } else {
@@ -322,7 +322,7 @@ void n_explorer_navigator::ke_menutrigger(const QString& as_data)
     }
     ii_jumpindex = position;
     const historyentry from = d->current;
-    if (shown.handle == itv->of_selecteditem() && shown.handle == from.handle)
+    if (shown.handle == itv->of_selecteditem() && shown.handle == from.handle && (shown.point || from.point))
         of_selectionchanged(shown.handle, shown.handle); // another place on the item the user is on
     else
         itv->selectitem(shown.handle);
