@@ -2,6 +2,7 @@
 
 #include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/controller/explorerfront_p.h>
+#include <zemexp/controller/explorersignals_p.h>
 #include <zemexp/controller/moduleslots_p.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -14,9 +15,16 @@
 namespace zemexp {
 
 explorerpoints::explorerpoints(n_explorer& explorer, const explorerparts& parts, moduleslots& slots,
-                               explorerfront& front)
-    : m_explorer(explorer), m_parts(parts), m_slots(slots), m_front(front)
+                               explorerfront& front, explorersignals& announcer)
+    : m_explorer(explorer), m_parts(parts), m_slots(slots), m_front(front), m_announcer(announcer)
 {
+}
+
+void explorerpoints::changed()
+{
+    m_front.updatehistorybuttons();
+    m_explorer.of_statechanged();
+    m_announcer.announce();
 }
 
 void explorerpoints::listen(u_explorer* module)
@@ -49,10 +57,8 @@ void explorerpoints::add(u_explorer* module, const QVariantMap& state, const QSt
     auto point = std::make_shared<historypoint>(historypoint{state, tab + QStringLiteral(" \u203a ") + caption});
     auto book = [this, module = QPointer<u_explorer>(module), point = std::move(point)]() mutable {
         const int h = selecteditemof(module);
-        if (h > 0 && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point))) {
-            m_front.updatehistorybuttons();
-            m_explorer.of_statechanged();
-        }
+        if (h > 0 && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point)))
+            changed();
     };
     // A plain booking, at once: the user is where the module says. Not inside a selection or a
     // module call, though: the selection's own entry may not be booked yet, and the point follows it.
@@ -65,8 +71,7 @@ void explorerpoints::add(u_explorer* module, const QVariantMap& state, const QSt
 void explorerpoints::hand(int handle, const QVariantMap& state)
 {
     // A step between places on one item is booked without a tree selection: nothing else shows it.
-    m_front.updatehistorybuttons();
-    m_explorer.of_statechanged();
+    changed();
     // After the step's selection: the module on the item is in front, activated and booked.
     auto handover = [this, handle, state] {
         const QPointer<u_explorer> module = m_parts.current;

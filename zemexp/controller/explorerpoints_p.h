@@ -8,6 +8,7 @@
 namespace zemexp {
 
 class explorerfront;
+class explorersignals;
 class moduleslots;
 class n_explorer;
 class n_explorer_navigator;
@@ -17,7 +18,8 @@ class u_explorer;
 /// state back to the module on its item once a step through the history has reached it.
 class explorerpoints {
 public:
-    explorerpoints(n_explorer& explorer, const explorerparts& parts, moduleslots& slots, explorerfront& front);
+    explorerpoints(n_explorer& explorer, const explorerparts& parts, moduleslots& slots, explorerfront& front,
+                   explorersignals& announcer);
 
     /// From now on the module's `of_addhistorypoint` books points.
     void listen(u_explorer* module);
@@ -34,6 +36,9 @@ private:
     const explorerparts m_parts;
     moduleslots& m_slots;
     explorerfront& m_front;
+    explorersignals& m_announcer;
+    /// The history changed without a tree selection: the buttons, the session and the host hear it.
+    void changed();
 };
 
 } // namespace zemexp

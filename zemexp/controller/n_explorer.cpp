@@ -73,7 +73,7 @@ n_explorer::Private::Private(n_explorer& q)
       expansion(std::make_unique<expansiontracker>(q, q.itv)),
       sessions(std::make_unique<explorersessions>(q, parts, q.ib_fromtabselection, *modules, *tree, *expansion,
                                                   *selection, *front)),
-      points(std::make_unique<explorerpoints>(q, parts, *modules, *front)),
+      points(std::make_unique<explorerpoints>(q, parts, *modules, *front, *announcer)),
       opener(std::make_unique<moduleopener>(q, parts, *modules, *tree, *sessions, *announcer, *points)),
       closing(std::make_unique<explorerclosing>(q, parts, q.force_close, *modules, *selection, *front, *sessions,
                                                 *actions, *announcer)),
