@@ -3,9 +3,14 @@
 
 #include "explorerfixture.h"
 
+#include <zemexp/controller/explorerstate.h>
 #include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/shell/explorersession.h>
 
 #include <QRegularExpression>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 using namespace zemexp;
 using namespace zemexp::test;
@@ -268,6 +273,97 @@ private Q_SLOTS:
         QTRY_COMPARE(s.current(), QStringLiteral("B › Order 9"));
         QCOMPARE(s.back(), QStringLiteral("B,A"));
         QVERIFY(s.buttonsagree());
+    }
+
+    // Points are saved with the session: after a restart the menus list them and a step hands
+    // their state to the module again.
+    void pointsSurviveARestart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        pointshell s("AB");
+        QVERIFY(clickitem(s.w.tree, s.w.handle(QStringLiteral("A"))));
+        QVERIFY(clickitem(s.w.tree, s.w.handle(QStringLiteral("B"))));
+        QVERIFY(s.add(QStringLiteral("1")));
+        QVERIFY(s.add(QStringLiteral("2")));
+        QVERIFY(clickbutton(s.w.toolbar, n_explorer::back_button));
+        const QString back = s.back();
+        const QString forward = s.forward();
+        QCOMPARE(s.current(), QStringLiteral("B › Order 1"));
+        {
+            explorersession session(s.w.explorer.get(), path);
+            QCOMPARE(session.of_save(), 1);
+        }
+        s.w.rebuild(); // gone unasked, as after a crash
+        s.w.registerall();
+        s.w.populate(s.table);
+        explorersession session(s.w.explorer.get(), path);
+        QCOMPARE(session.of_restore(), 1);
+        QCOMPARE(s.back(), back);
+        QCOMPARE(s.forward(), forward);
+        QCOMPARE(s.current(), QStringLiteral("B › Order 1"));
+        QVERIFY(s.buttonsagree());
+        s.handed.clear();
+        QVERIFY(pressarrow(s.w.toolbar, n_explorer::forward_button));
+        QVERIFY(choosemenuentry(openmenu(), 0));
+        QCOMPARE(s.handed, QStringList{QStringLiteral("2:2")});
+        QVERIFY(clickbutton(s.w.toolbar, n_explorer::back_button));
+        QVERIFY(clickbutton(s.w.toolbar, n_explorer::back_button));
+        QCOMPARE(s.handed.last(), QStringLiteral("2:"));
+        QCOMPARE(s.current(), QStringLiteral("B"));
+    }
+
+    // The decoder keeps only points on entries the saved lists hold, of the right types, within the
+    // size a module may add, one an entry; what it leaves out, it names.
+    void savedPointsAreChecked_data()
+    {
+        const QVariantMap good{{QStringLiteral("list"), QStringLiteral("back")},
+                               {QStringLiteral("at"), 1},
+                               {QStringLiteral("text"), QStringLiteral("B › Order 1")},
+                               {QStringLiteral("state"), QVariantMap{{QStringLiteral("order"), QStringLiteral("1")}}}};
+        const auto with = [&](const QString& key, const QVariant& value) {
+            QVariantMap m = good;
+            m.insert(key, value);
+            return QVariant(m);
+        };
+        QTest::addColumn<QVariantList>("points");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a good point") << QVariantList{good} << 1;
+        QTest::newRow("the current entry") << QVariantList{with(QStringLiteral("list"), QStringLiteral("current")),
+                                                           with(QStringLiteral("at"), 0)}
+                                           << 1;
+        QTest::newRow("past the list") << QVariantList{with(QStringLiteral("at"), 2)} << 0;
+        QTest::newRow("negative place") << QVariantList{with(QStringLiteral("at"), -1)} << 0;
+        QTest::newRow("fractional place") << QVariantList{with(QStringLiteral("at"), 0.5)} << 0;
+        QTest::newRow("no such list") << QVariantList{with(QStringLiteral("list"), QStringLiteral("sideways"))} << 0;
+        QTest::newRow("forward list is empty") << QVariantList{with(QStringLiteral("list"), QStringLiteral("forward"))}
+                                               << 0;
+        QTest::newRow("text not a string") << QVariantList{with(QStringLiteral("text"), 5)} << 0;
+        QTest::newRow("state not a map") << QVariantList{with(QStringLiteral("state"), QStringLiteral("x"))} << 0;
+        QTest::newRow("state over the limit")
+            << QVariantList{with(QStringLiteral("state"),
+                                 QVariantMap{{QStringLiteral("s"), QString(u_explorer::historypointlimit, u'x')}})}
+            << 0;
+        QTest::newRow("two on one entry") << QVariantList{good, good} << 1;
+        QTest::newRow("not a map") << QVariantList{QStringLiteral("point")} << 0;
+    }
+    void savedPointsAreChecked()
+    {
+        QFETCH(QVariantList, points);
+        QFETCH(int, kept);
+        explorerstate st;
+        st.selected = 2;
+        st.back = {2, 1};
+        QVariantMap map = st.of_tovariant();
+        map.insert(QStringLiteral("points"), points);
+        QString problem;
+        const std::optional<explorerstate> read = explorerstate::of_decode(
+            QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact), &problem);
+        QVERIFY(read);
+        QCOMPARE(static_cast<int>(read->points.size()), kept);
+        QCOMPARE(problem.contains(QStringLiteral("points")), kept < points.size());
+        // What was kept is written back as it was read.
+        QCOMPARE(explorerstate::of_decode(read->of_encode()), read);
     }
 };
 
