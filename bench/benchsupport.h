@@ -118,9 +118,10 @@ void registerfoldercases(int children);
 void registerclassnamecase(int rows);
 /// Start-up (100 rows) and whole-process peak memory after populating `peakrows` rows.
 void registerprocesscases(int peakrows);
-/// The quick-open palette on `n` labelled rows: a keystroke to the painted top 50, the first opening;
-/// with `twins`, also the raw twins' keystrokes.
-void registerquickopencases(int n, bool twins);
+/// The quick-open palette on `n` labelled rows: a scripted user typing key by key, each key to the
+/// painted list, and the first opening; with `twins`, the twin typing the same; with `check`, an
+/// untimed comparison of both sides' matches.
+void registerquickopencases(int n, bool twins, bool check);
 /// Drops the windows the quick-open cases keep for their size (part of `dropcaches`).
 void dropquickopencache();
 

@@ -101,9 +101,8 @@ int main(int argc, char** argv)
     for (int n : ns) {
         if (n > 1000000)
             continue; // the palette's targets are set at 1M
-        // At 1M the twin's first key takes most of two minutes: it runs in one round only.
         for (int r = 0; r < rounds; ++r)
-            zxbench::registerquickopencases(n, r == 0 || n < 1000000);
+            zxbench::registerquickopencases(n, true, r == 0 && n <= 100000);
     }
 
     benchmark::RunSpecifiedBenchmarks();

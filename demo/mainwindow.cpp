@@ -5,8 +5,6 @@
 #include <zemexp/shell/explorerview.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 
-#include <QCloseEvent>
-
 #include <QAction>
 #include <QScreen>
 
@@ -29,22 +27,12 @@ mainwindow::~mainwindow() = default;
 
 void mainwindow::of_usesession(const QString& path, bool ab_restore)
 {
-    delete m_session.data();
-    m_session = new zemexp::explorersession(explorer(), path, this);
-    connect(m_session, &zemexp::explorersession::warning, this, [this](const QString& text) {
+    zemexp::explorersession* session = of_setsessionfile(path, false);
+    connect(session, &zemexp::explorersession::warning, this, [this](const QString& text) {
         if (zemexp::u_statusbar_explorer* status = explorer()->of_getexplorerstatusbar())
             status->of_settext(1, text);
     });
+    // Restored once the warning has somewhere to go.
     if (ab_restore)
-        m_session->of_restore();
-}
-
-void mainwindow::closeEvent(QCloseEvent* event)
-{
-    // Saved before the modules close on the way out; kept following if one refuses.
-    if (m_session)
-        m_session->of_close();
-    zemexp::explorerwindow::closeEvent(event);
-    if (m_session && !event->isAccepted())
-        m_session->of_resume();
+        session->of_restore();
 }

@@ -2,10 +2,7 @@
 
 #include <zemexp/shell/explorerwindow.h>
 
-#include <QPointer>
-
 namespace zemexp {
-class explorersession;
 class n_svc_ds;
 } // namespace zemexp
 
@@ -18,12 +15,7 @@ public:
     ~mainwindow() override;
 
     /// Keeps the session in `path`: restores it now unless `ab_restore` is false (a problem shows in
-    /// the status bar), then writes it after each change and when the window closes.
+    /// the status bar), then writes it after each change and, as the close questions left it, when
+    /// the window closes.
     void of_usesession(const QString& path, bool ab_restore);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QPointer<zemexp::explorersession> m_session;
 };

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace zemexp::fuzz {
@@ -36,9 +37,29 @@ bool subsequence(const std::u16string& query, const std::u16string& text)
     return k == query.size();
 }
 
-std::u16string units(QStringView s)
+// The canonical form as documented, from the full decomposition: a character whose
+// decomposition is one character and combining marks counts as that character; a combining mark
+// after another character is left out. Case is kept; the label's first maxlabel units are read.
+std::u16string canonicalunits(QStringView s)
 {
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+    std::u16string out;
+    const qsizetype n = std::min<qsizetype>(s.size(), fuzzymatcher::maxlabel);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (i > 0 && !c.isSurrogate() && c.category() == QChar::Mark_NonSpacing)
+            continue;
+        char16_t base = c.unicode();
+        if (!c.isSurrogate()) {
+            const QString d = QString(c).normalized(QString::NormalizationForm_D);
+            bool marks = !d.isEmpty() && !d[0].isSurrogate();
+            for (qsizetype k = 1; k < d.size() && marks; ++k)
+                marks = d[k].category() == QChar::Mark_NonSpacing;
+            if (marks)
+                base = d[0].unicode();
+        }
+        out.push_back(base);
+    }
+    return out;
 }
 
 struct tree {
@@ -90,8 +111,8 @@ QString checkquickopen(const QByteArray& bytes)
         std::u16string all;
         // Every label, an ancestor's too, is matched on its first maxlabel characters.
         for (const QString& part : fresh.of_pathparts(item))
-            all += units(QStringView(part).left(fuzzymatcher::maxlabel));
-        const std::u16string own = units(fresh.of_label(item).left(fuzzymatcher::maxlabel));
+            all += canonicalunits(part);
+        const std::u16string own = canonicalunits(fresh.of_label(item));
         bylabel[static_cast<size_t>(item)] = subsequence(qn, own);
         bypath[static_cast<size_t>(item)] = !bylabel[static_cast<size_t>(item)] && subsequence(qn, all + own);
         labelcount += bylabel[static_cast<size_t>(item)];
@@ -145,12 +166,42 @@ QString checkquickopen(const QByteArray& bytes)
         for (size_t k = 0; k < at.size(); ++k) {
             if (at[k] < 0 || at[k] >= label.size() || (k > 0 && at[k] <= at[k - 1]))
                 return q("item %1: highlight position %2 is out of place").arg(r.item).arg(at[k]);
-            if (fuzzymatcher::of_fold(label[at[k]].unicode()) != qn[static_cast<size_t>(from) + k])
+            if (at[k] > 0 && !label[at[k]].isSurrogate() && label[at[k]].category() == QChar::Mark_NonSpacing)
+                return q("item %1: the highlight at %2 is a mark").arg(r.item).arg(at[k]);
+            if (fuzzymatcher::of_fold(canonicalunits(label.mid(at[k], 1))[0]) != qn[static_cast<size_t>(from) + k])
                 return q("item %1: the highlighted character at %2 is not the query's").arg(r.item).arg(at[k]);
         }
-        const char16_t first = label.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(label[0].unicode());
+        const std::u16string canon = canonicalunits(label);
+        const char16_t first = canon.empty() ? char16_t(0) : fuzzymatcher::of_fold(canon[0]);
+        if (std::u16string units; fuzzymatcher::of_canonical(label, units)) {
+            const std::vector<std::uint8_t> bytes(units.begin(), units.end());
+            const int bound = mt.of_boundascii(bytes.data(), static_cast<qsizetype>(bytes.size()), from);
+            if (r.score > bound)
+                return q("item %1 scores %2 above its ASCII bound %3").arg(r.item).arg(r.score).arg(bound);
+        }
         if (r.score > mt.of_bound(first, from))
             return q("item %1 scores %2 above its bound %3").arg(r.item).arg(r.score).arg(mt.of_bound(first, from));
+    }
+    // The index's fast scorer for ASCII labels agrees with the general one, within its bound.
+    for (int item = 1; item <= count; ++item) {
+        if (!bylabel[static_cast<size_t>(item)])
+            continue;
+        std::u16string canon;
+        if (!fuzzymatcher::of_canonical(fresh.of_label(item), canon))
+            continue;
+        const std::vector<std::uint8_t> bytes(canon.begin(), canon.end());
+        const auto n = static_cast<qsizetype>(bytes.size());
+        const int fast = mt.of_scoreascii(bytes.data(), n, 0);
+        if (fast != mt.of_score(fresh.of_label(item), 0))
+            return q("item %1: the ASCII scorer says %2, the general one %3")
+                .arg(item)
+                .arg(fast)
+                .arg(mt.of_score(fresh.of_label(item), 0));
+        if (fast > mt.of_boundascii(bytes.data(), n, 0))
+            return q("item %1 scores %2 above its ASCII bound %3")
+                .arg(item)
+                .arg(fast)
+                .arg(mt.of_boundascii(bytes.data(), n, 0));
     }
     // Any label match left out ranks no better than the last one shown.
     if (!once.empty() && once.back().inlabel) {

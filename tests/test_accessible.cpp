@@ -83,10 +83,6 @@ private Q_SLOTS:
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Orders"))));
         QApplication::processEvents();
         QStringList names;
-        // Qt lists a tab's own button apart from the tabs: asked for directly.
-        for (int i = 0; i < d.w.sheets->count(); ++i)
-            names << QAccessible::queryAccessibleInterface(d.w.sheets->of_tabbar()->closebutton(i))
-                         ->text(QAccessible::Name);
         for (QAccessibleInterface* a : everything(d.w.window.get())) {
             const QString name = a->text(QAccessible::Name);
             if (interactive(a->role())) {
@@ -105,6 +101,17 @@ private Q_SLOTS:
         QAccessibleInterface* status = QAccessible::queryAccessibleInterface(d.w.status->of_panel(1));
         QVERIFY(!d.w.status->of_gettext(1).isEmpty());
         QCOMPARE(status->text(QAccessible::Name), d.w.status->of_gettext(1));
+        // A reader presses a tab as a user clicks it.
+        QAccessibleInterface* salestab = nullptr;
+        for (QAccessibleInterface* a : everything(d.w.window.get())) {
+            if (a->role() == QAccessible::PageTab && a->text(QAccessible::Name) == QStringLiteral("Sales"))
+                salestab = a;
+        }
+        QVERIFY(salestab && salestab->actionInterface() && !salestab->state().selected);
+        salestab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QApplication::processEvents();
+        QCOMPARE(d.w.sheets->of_tabbar()->tabText(d.w.sheets->of_tabbar()->currentIndex()), QStringLiteral("Sales"));
+        QVERIFY(salestab->state().selected);
         // A renamed tab renames its close button.
         d.w.sheets->of_settabtext(2, QStringLiteral("Bookings"));
         QApplication::processEvents();
@@ -134,15 +141,34 @@ private Q_SLOTS:
     }
 
     // Tab from the toolbar runs through the panes as they lie on the screen: toolbar, tree, title
-    // bar, tabs, tab list, then the module.
+    // bar, tabs, tab list, then the module; Shift+Tab walks back.
+    void tabOrderFollowsTheVisualOrder_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("buttons as first built") << false;
+        QTest::newRow("buttons built again") << true; // a setting changed after the first show
+    }
     void tabOrderFollowsTheVisualOrder()
     {
+        QFETCH(bool, rebuilt);
         desk d;
         QVERIFY(clickitem(d.w.tree, d.w.handle(QStringLiteral("Orders"))));
         // Something to type into in the module, made after the panes as a module's own widgets are.
         auto* edit = new QLineEdit(d.w.current());
         edit->show();
+        if (rebuilt) {
+            d.w.toolbar->setshowclosebutton(false);
+            d.w.toolbar->setshowclosebutton(true);
+            QApplication::processEvents();
+        }
         QToolButton* folders = d.w.toolbar->of_getbutton(n_explorer::folder_button);
+        // The toolbar's last button Tab stops at (a rebuild leaves Close Module disabled).
+        QToolButton* last = nullptr;
+        for (const str_dwtoolbarbutton& b : d.w.toolbar->of_getbuttons()) {
+            if (b.button && b.button->isEnabled())
+                last = b.button;
+        }
+        QVERIFY(last);
         folders->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), folders);
         QList<QWidget*> visited;
@@ -151,6 +177,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         const auto at = [&](QWidget* w) { return visited.indexOf(w); };
+        const qsizetype toolbar = at(last);
         const qsizetype tree = at(d.w.tree);
         const qsizetype glyph = at(d.w.title->of_glyph());
         const qsizetype tabs = at(d.w.sheets->of_tabbar());
@@ -158,9 +185,12 @@ private Q_SLOTS:
         QString order;
         for (QWidget* w : visited)
             order += QString::fromLatin1(w->metaObject()->className()) + u'/' + w->accessibleName() + u' ';
-        QEXPECT_FAIL("", "not mended yet: the toolbar's buttons, built at the first show, still follow the tab strip",
-                     Continue);
-        QVERIFY2(tree > 0 && glyph > tree && tabs > glyph && list > tabs && at(edit) > list, qPrintable(order));
+        QVERIFY2(toolbar >= 0 && tree > toolbar && glyph > tree && tabs > glyph && list > tabs && at(edit) > list,
+                 qPrintable(order));
+        // Back from the tree is the toolbar's last button.
+        d.w.tree->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d.w.tree, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), last);
     }
 
     void menuKeyAndShiftF10OpenTheTabMenu_data()

@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(saved);
         QCOMPARE(saved->modules.size(), size_t(3));
         QCOMPARE(saved->front, 21);
-        QCOMPARE(saved->back, (std::vector<int>{31, 1}));
+        QCOMPARE(saved->back, (std::vector<double>{31, 1}));
         QCOMPARE(saved->modules[1].state.value(QStringLiteral("edits")).toList().value(2).toStringList().value(4),
                  QStringLiteral("typed"));
 

@@ -7,11 +7,13 @@
 #include "tablewatcher.h"
 #include "modules/u_orders.h"
 
+#include <zemexp/controller/explorerstate.h>
 #include <zemexp/data/n_svc_ds.h>
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -226,6 +228,79 @@ private Q_SLOTS:
             QVERIFY(reloaded.count() > count);
         }
         d.window.explorer()->of_forceclose();
+    }
+
+    // The demo keeps a session; Orders has unsaved edits when the window is closed and asks "Save
+    // changes?" through the real message box. What the next start brings back follows the answer:
+    // Discard leaves Orders out, Save brings it back clean, Cancel keeps window and file as they were.
+    void closingTheWindowSavesWhatTheAnswerLeft_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Discard") << int(QMessageBox::Discard);
+        QTest::newRow("Save") << int(QMessageBox::Save);
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel);
+    }
+
+    void closingTheWindowSavesWhatTheAnswerLeft()
+    {
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        QByteArray before;
+        {
+            demo d;
+            d.window.of_usesession(path, true);
+            QVERIFY(d.open(QStringLiteral("Orders")));
+            auto* orders = qobject_cast<u_orders*>(d.window.explorer()->of_getcurrentmodule());
+            QVERIFY(orders);
+            orders->of_table()->item(2, 4)->setText(QStringLiteral("typed"));
+            QVERIFY(orders->of_isdirty());
+            // What a crash would leave: the unsaved edit is in the file.
+            QTRY_VERIFY(QFile::exists(path) && QFile(path).size() > 0 &&
+                        zemexp::explorerstate::of_decode([&] {
+                            QFile f(path);
+                            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                        }())->modules.size() == 2);
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                before = f.readAll();
+            }
+            QVERIFY(before.contains("typed"));
+            user u;
+            u.answers = {static_cast<QMessageBox::StandardButton>(answer)};
+            u.watch();
+            const bool closed = d.window.close();
+            QCOMPARE(u.questions, QStringList{QStringLiteral("Save changes?")});
+            QCOMPARE(closed, answer != QMessageBox::Cancel);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray after = f.readAll();
+            if (answer == QMessageBox::Cancel) {
+                QVERIFY(d.window.isVisible());
+                QVERIFY(orders && orders->of_isdirty());
+                QCOMPARE(after, before);
+                d.window.explorer()->of_forceclose();
+            } else {
+                QVERIFY(!after.contains("typed"));
+            }
+        }
+
+        // The restart.
+        demo again;
+        again.window.of_usesession(path, true);
+        n_explorer* e = again.window.explorer();
+        auto* orders = qobject_cast<u_orders*>(e->of_getmoduleofnode(21));
+        if (answer == QMessageBox::Discard) {
+            QVERIFY(!orders);
+            QCOMPARE(e->of_getexplorersheets()->count(), 1);
+        } else {
+            QVERIFY(orders);
+            QCOMPARE(orders->of_isdirty(), answer == QMessageBox::Cancel); // Cancel: the crash-safe copy
+            const QString label = e->of_getexplorertreeview()->of_getlabel(e->of_getitemofnode(21));
+            QCOMPARE(label.endsWith(n_explorer::marker), answer == QMessageBox::Cancel);
+        }
+        e->of_forceclose();
     }
 
     // Orders opens an order on a double-click of its number and books it in the history: Back and

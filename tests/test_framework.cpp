@@ -448,6 +448,33 @@ private Q_SLOTS:
         QCOMPARE(t.ds.of_findfirst(t.ds.columnindex(QStringLiteral("classname")), 1), 0);
     }
 
+    // Repeated values walked in row order, whichever lookup built the column's index first.
+    void findNextWalksRepeatedValues_data()
+    {
+        QTest::addColumn<bool>("findfirstbefore");
+        QTest::newRow("find first") << false;
+        QTest::newRow("of_findfirst first") << true;
+    }
+    void findNextWalksRepeatedValues()
+    {
+        QFETCH(bool, findfirstbefore);
+        moduletable t;
+        for (const double n : {2.0, 1.0, 2.0, 3.0, 2.0})
+            t.ds.setitem(t.ds.insertrow(), QStringLiteral("node"), n);
+        const int col = t.ds.columnindex(QStringLiteral("node"));
+        if (findfirstbefore)
+            QCOMPARE(t.ds.of_findfirst(col, 2.0), 1);
+        QCOMPARE(t.ds.find(QStringLiteral("node=2"), 2, 5), 3);
+        QCOMPARE(t.ds.of_findnext(col, 2.0, 0), 1);
+        QCOMPARE(t.ds.of_findnext(col, 2.0, 1), 3);
+        QCOMPARE(t.ds.of_findnext(col, 2.0, 3), 5);
+        QCOMPARE(t.ds.of_findnext(col, 2.0, 5), 0);
+        QCOMPARE(t.ds.of_findnext(col, 4.0, 0), 0);
+        t.ds.deleterow(1); // the index follows the table
+        QCOMPARE(t.ds.of_findnext(col, 2.0, 0), 2);
+        QCOMPARE(t.ds.of_findnext(t.ds.columnindex(QStringLiteral("classname")), 2.0, 0), 0);
+    }
+
     void wholeNumbersOnlyWhenTheyFit()
     {
         using ds = n_svc_ds;

@@ -21,6 +21,14 @@ public:
     void ke_explorer_activate() override { throw runtimeerror("activation failed"); }
 };
 
+// Fails as its tab opens, before the shell has told it its node.
+class postopenfailingmodule : public u_explorer {
+    Q_OBJECT
+public:
+    using u_explorer::u_explorer;
+    void ke_postopen() override { throw runtimeerror("cannot open its database"); }
+};
+
 // The same without Q_OBJECT, as the README's example module is written.
 class plainfailingmodule : public u_explorer {
 public:
@@ -275,8 +283,8 @@ private Q_SLOTS:
         QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Empty"))));
         u_explorer_folders* f = folder(w);
         QCOMPARE(iconlabels(f), QStringList{QStringLiteral("Fails")});
-        QTest::ignoreMessage(
-            QtCriticalMsg, "zemexp: module u_failing (node 8) threw from ke_explorer_activate: activation failed");
+        QTest::ignoreMessage(QtCriticalMsg,
+                             "zemexp: module u_failing (node 8) threw from ke_explorer_activate: activation failed");
         QVERIFY(activateicon(f, 1, false)); // the failing module's activation throws inside the selection
         // The selection completed: tree, current module, title and history agree.
         const int fails = w.handle(QStringLiteral("Fails"));
@@ -334,6 +342,23 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtCriticalMsg, qPrintable(report));
         QVERIFY(clickitem(w.tree, 2));
         QCOMPARE(w.explorer->of_getcurrentmodule()->nodeid(), 2);
+    }
+
+    // An exception from the strip's ke_postopen names the node the module was opened for, as every
+    // other event's report does; nothing is opened.
+    void postopenExceptionNamesTheNode()
+    {
+        registerModule<postopenfailingmodule>(QStringLiteral("u_postopenfails"));
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"));
+        t.add(0, 7, QStringLiteral("Fails"), QStringLiteral("u_postopenfails"));
+        w.populate(t);
+        QTest::ignoreMessage(
+            QtCriticalMsg, "zemexp: module u_postopenfails (node 7) threw from ke_postopen: cannot open its database");
+        (void)clickitem(w.tree, w.handle(QStringLiteral("Fails")));
+        QCOMPARE(w.explorer->of_getmoduleofnode(7), nullptr);
     }
 
     // Walking the tree with the keys keeps the focus in the tree, folders included; Enter, a

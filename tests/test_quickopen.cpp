@@ -2,6 +2,7 @@
 
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerquickopen_p.h>
+#include <zemexp/quickopen/fuzzymatcher_p.h>
 #include <zemexp/quickopen/quickopenindex_p.h>
 #include <zemexp/quickopen/quickopenmodel_p.h>
 #include <zemexp/quickopen/quickopenpopup_p.h>
@@ -425,6 +426,196 @@ private Q_SLOTS:
                 QCOMPARE(count, fresh.of_matchcount());
             }
         }
+    }
+
+    // The matcher's header promises the first maxlabel characters of any label, however long.
+    void longLabelsMatchOnTheirFirstCharacters_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("highlight"); // empty: no match
+        const QString x = QStringLiteral("x");
+        QTest::newRow("the match at the start of 5,000 characters")
+            << QStringLiteral("Orders") + x.repeated(4994) << "ord" << QList<int>{0, 1, 2};
+        QTest::newRow("exactly maxlabel, the match at its end")
+            << x.repeated(fuzzymatcher::maxlabel - 3) + QStringLiteral("ord") << "ord"
+            << QList<int>{fuzzymatcher::maxlabel - 3, fuzzymatcher::maxlabel - 2, fuzzymatcher::maxlabel - 1};
+        QTest::newRow("the last letter one past maxlabel")
+            << x.repeated(fuzzymatcher::maxlabel - 2) + QStringLiteral("ord") << "ord" << QList<int>{};
+        QTest::newRow("100,000 characters, the match spread over the first maxlabel")
+            << QStringLiteral("o") + x.repeated(2000) + QStringLiteral("r") + x.repeated(2000) + QStringLiteral("d") +
+                   x.repeated(96000)
+            << "ord" << QList<int>{0, 2001, 4002};
+    }
+
+    void longLabelsMatchOnTheirFirstCharacters()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, query);
+        QFETCH(QList<int>, highlight);
+        bare b({QStringLiteral("Home"), label});
+        for (const bool typed : {false, true}) {
+            quickopenindex index(b.model());
+            if (typed) {
+                for (qsizetype k = 1; k < query.size(); ++k)
+                    (void)index.of_search(query.left(k), 50);
+            }
+            const std::vector<quickopenmatch> found = index.of_search(query, 50);
+            QCOMPARE(found.size(), highlight.isEmpty() ? size_t(0) : size_t(1));
+            if (!found.empty()) {
+                QCOMPARE(found[0].item, 2);
+                const std::vector<int> at = index.of_highlight(found[0]);
+                QCOMPARE(QList<int>(at.begin(), at.end()), highlight);
+            }
+        }
+    }
+
+    // Through the explorer and its palette, key by key, a module whose label is 5,000 characters.
+    void typingFindsModulesWithLongLabels()
+    {
+        explorerwindow w;
+        w.registerall();
+        // The table's text columns hold 256 characters: a host shows longer labels by setting them.
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("Orders"), QStringLiteral("u_rec"), 2.0);
+        t.add(2, 3, QStringLiteral("Open"), QStringLiteral("u_rec"), 1.0);
+        w.populate(t);
+        const QString longlabel = QStringLiteral("Orders ") + QString(4993, QLatin1Char('x'));
+        int handle = 0;
+        for (int item = 1; item <= w.tree->of_count() && handle == 0; ++item) {
+            if (w.tree->of_getlabel(w.tree->of_handleofitem(item)) == QLatin1String("Orders"))
+                handle = w.tree->of_handleofitem(item);
+        }
+        treeviewitem tvi;
+        QCOMPARE(w.tree->getitem(handle, tvi), 1);
+        tvi.Label = longlabel;
+        QCOMPARE(w.tree->setitem(handle, tvi), 1);
+        QCOMPARE(w.explorer->of_getquickopen()->of_open(), 1);
+        quickopenpopup* p = w.explorer->of_getquickopen()->of_popup();
+        QTest::keyClicks(p->of_edit(), QStringLiteral("ordx"));
+        QCOMPARE(p->of_model()->rowCount(), 2); // the label itself, then its child by path
+        QCOMPARE(p->of_model()->index(0, 0).data().toString(), longlabel);
+        QCOMPARE(p->of_model()->index(0, 0).data(quickopenmodel::highlightrole).value<QList<int>>(),
+                 (QList<int>{0, 1, 2, 7}));
+        QTest::keyClicks(p->of_edit(), QStringLiteral("open"));
+        QCOMPARE(p->of_model()->rowCount(), 1);
+        QCOMPARE(p->of_model()->index(0, 0).data().toString(), QStringLiteral("Open"));
+        (void)p->grab();
+    }
+
+    // Labels and queries are read in their canonical form: accents and case do not matter, and
+    // the highlighted positions are the label's own, whether its accents are precomposed or not.
+    void accentsDoNotMatter_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("highlight");
+        const QString precomposed = QStringLiteral("\u00E9cole");
+        const QString decomposed = QStringLiteral("e\u0301cole");
+        QTest::newRow("precomposed label, plain query") << precomposed << "ecole" << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("decomposed label, plain query") << decomposed << "ecole" << QList<int>{0, 2, 3, 4, 5};
+        QTest::newRow("precomposed label, accented query") << precomposed << "\u00E9cole" << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("decomposed label, precomposed query") << decomposed << "\u00E9cole" << QList<int>{0, 2, 3, 4, 5};
+        QTest::newRow("precomposed label, decomposed query") << precomposed << "e\u0301cole" << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("capital with accent") << QStringLiteral("\u00C9COLE") << "ecole" << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("two accents on one letter") << QStringLiteral("\u01D6ber") << "uber" << QList<int>{0, 1, 2, 3};
+        QTest::newRow("inside a word") << QStringLiteral("Caf\u00E9 cr\u00E8me") << "cafecre"
+                                       << QList<int>{0, 1, 2, 3, 5, 6, 7};
+        QTest::newRow("a syllable stays whole") << QStringLiteral("\uD55C\uAD6D") << "\uD55C" << QList<int>{0};
+        QTest::newRow("in a long label") << QString(3000, QLatin1Char('x')) + decomposed << "ecole"
+                                         << QList<int>{3000, 3002, 3003, 3004, 3005};
+    }
+
+    void accentsDoNotMatter()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, query);
+        QFETCH(QList<int>, highlight);
+        bare b({QStringLiteral("Home"), label});
+        quickopenindex index(b.model());
+        const std::vector<quickopenmatch> found = index.of_search(query, 50);
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found[0].item, 2);
+        const std::vector<int> at = index.of_highlight(found[0]);
+        QCOMPARE(QList<int>(at.begin(), at.end()), highlight);
+        // The same label under a parent is found by path and label together.
+        bare nested({QStringLiteral("Home"), QStringLiteral("Home/") + label});
+        quickopenindex byPath(nested.model());
+        const std::vector<quickopenmatch> viaPath = byPath.of_search(QStringLiteral("home") + query, 50);
+        QCOMPARE(viaPath.size(), size_t(1));
+        QCOMPARE(viaPath[0].inlabel, false);
+        const std::vector<int> pathAt = byPath.of_highlight(viaPath[0]);
+        QCOMPARE(QList<int>(pathAt.begin(), pathAt.end()), highlight);
+    }
+
+    // Typed into the palette: the precomposed "école" is listed, its base letters bold.
+    void typingWithoutAccentsFindsAccentedModules()
+    {
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(0, 2, QStringLiteral("\u00C9cole priv\u00E9e"), QStringLiteral("u_rec"), 2.0);
+        t.add(0, 3, QStringLiteral("Ecolab"), QStringLiteral("u_rec"), 3.0);
+        w.populate(t);
+        QCOMPARE(w.explorer->of_getquickopen()->of_open(), 1);
+        quickopenpopup* p = w.explorer->of_getquickopen()->of_popup();
+        QTest::keyClicks(p->of_edit(), QStringLiteral("ecolepriv"));
+        QCOMPARE(p->of_model()->rowCount(), 1);
+        const QModelIndex row = p->of_model()->index(0, 0);
+        QCOMPARE(row.data().toString(), QStringLiteral("\u00C9cole priv\u00E9e"));
+        QCOMPARE(row.data(quickopenmodel::highlightrole).value<QList<int>>(), (QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 9}));
+        (void)p->grab(); // paints the row
+        QTest::keyClick(p->of_edit(), Qt::Key_Return);
+        QCOMPARE(w.label(w.tree->of_selecteditem()), QStringLiteral("\u00C9cole priv\u00E9e"));
+    }
+
+    // Large enough that a search is split over threads: typed key by key (Backspaces too) or at
+    // once, the same answers, and as many matches as a plain subsequence test counts.
+    void aLargeTreeAnswersAsASmallOneWould()
+    {
+        const QStringList a{"Sales", "Stock", "Orders", "Invoices", "Reports", "Returns", "\u00c9coles"};
+        const QStringList b{"open", "closed", "draft", "archive", "by customer", "pr\u00e9vu"};
+        QStringList lines;
+        int k = 0;
+        for (const QString& x : a) {
+            lines << x;
+            for (const QString& y : b) {
+                lines << x + QLatin1Char('/') + x + QLatin1Char(' ') + y;
+                for (int i = 0; i < 1200; ++i)
+                    lines << x + QLatin1Char(' ') + y + QLatin1Char('/') + y + QLatin1Char(' ') + QString::number(k++);
+            }
+        }
+        bare t(lines);
+        QVERIFY(t.model()->of_count() > 50000);
+        quickopenindex typed(t.model());
+        // The plain count: the query's letters in order in the label, or in the path and label.
+        const auto plain = [&](const fuzzymatcher& m) {
+            qsizetype count = 0;
+            for (int item = 1; item <= t.model()->of_count(); ++item) {
+                QString all;
+                for (const QString& part : typed.of_pathparts(item))
+                    all += part;
+                all += typed.of_label(item);
+                count += m.of_consume(all) == m.of_length() ? 1 : 0;
+            }
+            return count;
+        };
+        const QStringList script{"s",       "so",     "soa",   "soa3", "soa", "so",        "e",     "ec",  "eco",
+                                 "ecoprev", "ecopre", "reby7", "reby", "x",   "stoarch11", "ordop", "ordo"};
+        int counted = 0;
+        for (const QString& query : script) {
+            const QString got = t.search(typed, query, 20);
+            quickopenindex fresh(t.model());
+            QCOMPARE(got, t.search(fresh, query, 20));
+            QCOMPARE(typed.of_matchcount(), fresh.of_matchcount());
+            if (fresh.of_pathcounted()) {
+                QCOMPARE(fresh.of_matchcount(), plain(fresh.of_matcher()));
+                ++counted;
+            }
+        }
+        QVERIFY(counted >= 2); // queries that the labels alone do not answer
     }
 
     void badQueries_data()

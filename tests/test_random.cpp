@@ -47,8 +47,14 @@ namespace {
 // later, module code spinning the event loop from a drop-down entry freed the menu under Qt's handler);
 // 111, 183 (a closing tab brought forward while its neighbour asked); 190, 238 (the strip and the
 // module in charge parted ways after a tab closed under module code); 119, 471, 741 (a tab change
-// queued while module code ran undid the user's later selections).
-const std::vector<quint32> regressionseeds = {392, 111, 183, 190, 238, 119, 471, 741};
+// queued while module code ran undid the user's later selections); 10264 over 3,000 actions (a
+// module deleted while the strip closed another tab kept its edit marker).
+struct regressionseed {
+    quint32 seed;
+    int actions = 0; // 0: as many as the other seeds
+};
+const std::vector<regressionseed> regressionseeds = {{392}, {111}, {183}, {190}, {238},
+                                                     {119}, {471}, {741}, {10264, 3000}};
 
 void filltable(moduletable& t)
 {
@@ -244,7 +250,7 @@ private:
     bool chance(int percent) { return pick(100) < percent; }
     void note(const QString& what)
     {
-        m_log.push_back(QString(m_depth * 2, QLatin1Char(' ')) + what);
+        m_log.push_back(QString(qsizetype{2} * m_depth, QLatin1Char(' ')) + what);
         if (tracing())
             std::fprintf(stderr, "%s\n", qPrintable(m_log.back()));
     }
@@ -955,14 +961,24 @@ private:
         }
         return out;
     }
+    // True when every recently closed entry still names its node's class (others are skipped, with
+    // the warning of a partly applied state).
+    bool closedrestorable(const explorerstate& saved) const
+    {
+        return std::all_of(saved.closed.begin(), saved.closed.end(), [&](const explorerstate::module& m) {
+            const int item = w.explorer->of_getitemofnode(m.node);
+            return item > 0 && w.explorer->of_getclassofitem(item) == m.classname;
+        });
+    }
     // How the restored window differs from the saved state; "" when it does not.
     QString restoreddifference(const explorerstate& saved, const std::vector<openentry>& expected, int result)
     {
         const bool whole = expected.size() == saved.modules.size();
+        const bool complete = whole && closedrestorable(saved);
         const explorerstate now = w.explorer->of_getstate();
-        if (partlyappliedreports() != (whole ? 0 : 1))
+        if (partlyappliedreports() != (complete ? 0 : 1))
             return QStringLiteral("restoring warned %1 times that it was partly applied").arg(partlyappliedreports());
-        if (result != (whole ? 1 : 0))
+        if (result != (complete ? 1 : 0))
             return QStringLiteral("restoring answered %1").arg(result);
         if (!expected.empty() && !sameopen(now, expected)) {
             const auto text = [](const std::vector<openentry>& v) {
@@ -1261,25 +1277,27 @@ private Q_SLOTS:
     void walk_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("seedactions"); // 0: ZEMEXP_RANDOM_ACTIONS
         if (const int one = envint("ZEMEXP_RANDOM_SEED", -1); one >= 0) {
-            QTest::newRow("chosen seed") << quint32(one);
+            QTest::newRow("chosen seed") << quint32(one) << 0;
             return;
         }
-        for (const quint32 s : regressionseeds)
-            QTest::newRow(qPrintable(QStringLiteral("regression %1").arg(s))) << s;
+        for (const regressionseed& s : regressionseeds)
+            QTest::newRow(qPrintable(QStringLiteral("regression %1").arg(s.seed))) << s.seed << s.actions;
         const int fixed = envint("ZEMEXP_RANDOM_SEEDS", 100);
         const int first = envint("ZEMEXP_RANDOM_FIRSTSEED", 1); // to split a long run over processes
         for (int i = first; i < first + fixed; ++i)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(i))) << quint32(i);
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(i))) << quint32(i) << 0;
         const quint32 fresh = QRandomGenerator::global()->generate();
         qInfo("fresh seed this run: %u (rerun with ZEMEXP_RANDOM_SEED=%u)", fresh, fresh);
-        QTest::newRow(qPrintable(QStringLiteral("fresh seed %1").arg(fresh))) << fresh;
+        QTest::newRow(qPrintable(QStringLiteral("fresh seed %1").arg(fresh))) << fresh << 0;
     }
     void walk()
     {
         QFETCH(quint32, seed);
+        QFETCH(int, seedactions);
         walker walk(seed);
-        const int actions = envint("ZEMEXP_RANDOM_ACTIONS", 1000);
+        const int actions = seedactions > 0 ? seedactions : envint("ZEMEXP_RANDOM_ACTIONS", 1000);
         const bool passed = walk.run(actions);
         if (!passed) // the whole trail: the test's own message is cut short
             std::fprintf(stderr, "%s\n", qPrintable(walk.failure));

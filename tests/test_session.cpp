@@ -1,6 +1,7 @@
 #include "explorerfixture.h"
 
 #include <zemexp/shell/explorersession.h>
+#include <zemexp/shell/explorerwindow.h>
 #include <zemexp/controller/explorerstate.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/history/n_explorer_navigator.h>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,8 +19,13 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace zemexp;
 using namespace zemexp::test;
+using testwindow = zemexp::test::explorerwindow; // the ready-made window is zemexp::explorerwindow
 
 namespace {
 
@@ -67,6 +75,42 @@ public:
 
 [[maybe_unused]] const bool noteregistered = registerModule<u_note>(QStringLiteral("u_note"));
 
+// A module whose own state nests `depth` levels deep, or holds a text of `bytes` characters.
+class u_deep : public u_explorer {
+    Q_OBJECT
+public:
+    using u_explorer::u_explorer;
+    void ke_savestate(QVariantMap& state) override
+    {
+        if (bytes > 0)
+            state.insert(QStringLiteral("text"), QString(bytes, QLatin1Char('x')));
+        QVariantMap nested;
+        for (int level = 1; level < depth; ++level)
+            nested = QVariantMap{{QStringLiteral("in"), nested}};
+        if (depth > 0)
+            state.insert(QStringLiteral("nested"), nested);
+    }
+    static inline int depth = 0;
+    static inline qsizetype bytes = 0;
+};
+
+[[maybe_unused]] const bool deepregistered = registerModule<u_deep>(QStringLiteral("u_deep"));
+
+// How deep a map nests (1 for a flat one), walked without recursion.
+int depthof(const QVariantMap& map)
+{
+    int depth = 0;
+    QVariantMap at = map;
+    for (;;) {
+        ++depth;
+        const auto it = std::find_if(at.cbegin(), at.cend(),
+                                     [](const QVariant& v) { return v.typeId() == QMetaType::QVariantMap; });
+        if (it == at.cend())
+            return depth;
+        at = it->toMap();
+    }
+}
+
 // Home, two notes, and a folder with two children; all expanded.
 void fillsample(moduletable& t)
 {
@@ -79,22 +123,22 @@ void fillsample(moduletable& t)
     t.add(0, 20, QStringLiteral("Missing"), QStringLiteral("u_missing"), 5);
 }
 
-std::unique_ptr<explorerwindow> newwindow(const moduletable& table)
+std::unique_ptr<testwindow> newwindow(const moduletable& table)
 {
-    auto w = std::make_unique<explorerwindow>();
+    auto w = std::make_unique<testwindow>();
     w->registerall();
     w->populate(table);
     return w;
 }
 
-std::unique_ptr<explorerwindow> newwindow()
+std::unique_ptr<testwindow> newwindow()
 {
     moduletable t;
     fillsample(t);
     return newwindow(t);
 }
 
-QStringList tabtexts(const explorerwindow& w)
+QStringList tabtexts(const testwindow& w)
 {
     QStringList t;
     for (int i = 0; i < w.sheets->count(); ++i)
@@ -103,20 +147,20 @@ QStringList tabtexts(const explorerwindow& w)
 }
 
 // The captions of the Back or Forward drop-down, as the user sees them.
-QStringList historymenu(explorerwindow& w, const QString& button)
+QStringList historymenu(testwindow& w, const QString& button)
 {
     if (!w.toolbar->of_isbuttonenabled(button))
         return {};
     if (!pressarrow(w.toolbar, button))
         return {QStringLiteral("(the arrow could not be pressed)")};
     QMenu* menu = openmenu();
-    const QStringList texts = menutexts(menu);
+    QStringList texts = menutexts(menu);
     if (menu)
         menu->close();
     return texts;
 }
 
-u_note* notemodule(const explorerwindow& w, const QString& label)
+u_note* notemodule(const testwindow& w, const QString& label)
 {
     for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
         const str_module* s = w.explorer->of_getslot(n);
@@ -149,6 +193,25 @@ QByteArray readfile(const QString& path)
 }
 
 const QRegularExpression anywarning(QStringLiteral("^zemexp: "));
+
+int handleof(const zemexp::explorerwindow& window, const QString& label)
+{
+    u_tv_explorer* tree = window.view()->treeview();
+    for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
+        treeviewitem item;
+        if (tree->getitem(h, item) == 1 && item.Label == label)
+            return h;
+    }
+    return 0;
+}
+
+QStringList tabsof(const zemexp::explorerwindow& window)
+{
+    QStringList t;
+    for (int i = 0; i < window.view()->sheets()->count(); ++i)
+        t << window.view()->sheets()->tabText(i);
+    return t;
+}
 
 } // namespace
 
@@ -278,7 +341,7 @@ private Q_SLOTS:
         explorerstate st;
         for (int node = 1; node <= 25; ++node) {
             t.add(0, node, QStringLiteral("M%1").arg(node));
-            st.modules.push_back({node, QStringLiteral("u_rec"), QStringLiteral("M%1").arg(node), {}});
+            st.modules.push_back({double(node), QStringLiteral("u_rec"), QStringLiteral("M%1").arg(node), {}});
         }
         st.front = 25;
         auto w = newwindow(t);
@@ -326,6 +389,39 @@ private Q_SLOTS:
         QVERIFY(!session.of_ispending()); // nothing changed, nothing to write
     }
 
+    // A session file an editor saved as UTF-16: refused, and the warning says what it must be.
+    void aUtf16FileSaysItMustBeUtf8_data()
+    {
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<bool>("bigendian");
+        QTest::newRow("little endian with a byte-order mark") << true << false;
+        QTest::newRow("big endian without one") << false << true;
+    }
+    void aUtf16FileSaysItMustBeUtf8()
+    {
+        QFETCH(bool, bom);
+        QFETCH(bool, bigendian);
+        explorerstate st;
+        st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}}};
+        const QString text = QString::fromUtf8(st.of_encode());
+        QByteArray bytes = bom ? QByteArray("\xff\xfe", 2) : QByteArray();
+        for (const QChar c : text) {
+            const char lo = static_cast<char>(c.unicode() & 0xff);
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            bytes.append(bigendian ? hi : lo).append(bigendian ? lo : hi);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        writefile(path, bytes);
+        auto w = newwindow();
+        explorersession session(w->explorer.get(), path);
+        QSignalSpy warnings(&session, &explorersession::warning);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a session file must be UTF-8")));
+        QCOMPARE(session.of_restore(), -1);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(tabtexts(*w), QStringList{"Home"});
+    }
+
     void fieldsOfTheWrongTypeAreLeftOut()
     {
         auto w = newwindow();
@@ -340,6 +436,42 @@ private Q_SLOTS:
         QCOMPARE(w->explorer->of_getnavigator()->of_getforwardlist(),
                  std::vector<int>{w->handle(QStringLiteral("Home"))});
         QVERIFY(w->tree->isVisible());
+    }
+
+    // A full disk: the save says so in the user's words and the file keeps its last good state.
+    // Needs a small file system of its own (tmpfs, mounted as root); skipped where that is denied.
+    void aFullDiskSaysSoAndKeepsTheLastState()
+    {
+        QTemporaryDir dir;
+        const QByteArray mountpoint = QFile::encodeName(dir.path());
+        if (::geteuid() != 0 || QProcess::execute(QStringLiteral("mount"),
+                                                  {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                   QStringLiteral("size=64k"), QStringLiteral("tmpfs"), dir.path()}) != 0)
+            QSKIP("cannot mount a small file system here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {dir.path()}); });
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        auto w = newwindow();
+        explorersession session(w->explorer.get(), path);
+        QCOMPARE(session.of_save(), 1);
+        const QByteArray good = readfile(path);
+        QVERIFY(!good.isEmpty());
+        {
+            QFile filler(dir.filePath(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        // A state of several pages, as a module with a long text of its own gives.
+        w->module(QStringLiteral("Home"))->savedstate[QStringLiteral("draft")] = QString(20000, QLatin1Char('x'));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        QSignalSpy warnings(&session, &explorersession::warning);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be saved.*the disk is full")));
+        QCOMPARE(session.of_save(), -1);
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY2(warnings.at(0).at(0).toString().contains(QLatin1String("the disk is full")),
+                 qPrintable(warnings.at(0).at(0).toString()));
+        QCOMPARE(readfile(path), good);
     }
 
     void unwritableFileWarnsOnceAndGoesOn()
@@ -508,6 +640,339 @@ private Q_SLOTS:
         w->explorer->of_populatemodules();
         QCOMPARE(w->explorer->of_reopenclosedmodule(), -1);
         QVERIFY(w->explorer->of_getclosed().empty());
+    }
+
+    // --- what a restore keeps -----------------------------------------------------------------
+
+    void closedEntriesOfGoneNodesAreSkippedWithTheWarning()
+    {
+        auto w = newwindow();
+        explorerstate st;
+        st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}}};
+        st.closed = {{99, QStringLiteral("u_rec"), QStringLiteral("Gone"), {}},
+                     {3, QStringLiteral("u_note"), QStringLiteral("Memo"), {}},
+                     {11, QStringLiteral("u_note"), QStringLiteral("A"), {}}}; // the node names u_rec
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("partly applied: 2 closed module")));
+        QCOMPARE(w->explorer->of_restorestate(st.of_tovariant()), 0);
+        QCOMPARE(w->explorer->of_getclosed().size(), size_t(1));
+        QVERIFY(pressarrow(w->toolbar, n_explorer::close_button));
+        QMenu* menu = openmenu();
+        QVERIFY(menu);
+        QCOMPARE(menutexts(menu->actions().last()->menu()), QStringList{"Memo"});
+        menu->close();
+        QTest::keyClick(w->sheets, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier); // the first one reopens
+        QCOMPARE(tabtexts(*w), (QStringList{"Docs", "Memo"}));
+    }
+
+    void anOverLongListMakesTheStateDamaged_data()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char* list : {"back", "forward", "expanded", "closed"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+
+    void anOverLongListMakesTheStateDamaged()
+    {
+        QFETCH(QString, list);
+        auto w = newwindow();
+        explorerstate st;
+        st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}}};
+        st.front = st.selected = 2;
+        const size_t count = explorerstate::maxentries + 1;
+        if (list == QLatin1String("back"))
+            st.back.assign(count, 3);
+        else if (list == QLatin1String("forward"))
+            st.forward.assign(count, 3);
+        else if (list == QLatin1String("expanded"))
+            st.expanded.assign(count, 10);
+        else
+            st.closed.assign(count, {3, QStringLiteral("u_note"), QStringLiteral("Memo"), {}});
+        QString problem;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not applied: it is damaged")));
+        QCOMPARE(w->explorer->of_restorestate(st.of_tovariant(), &problem), -1);
+        QVERIFY2(problem.contains(list), qPrintable(problem));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not applied: it is damaged")));
+        QCOMPARE(w->explorer->of_restorestate(st), -1); // handed over as it is, too
+        QCOMPARE(tabtexts(*w), QStringList{"Home"});
+        QVERIFY(w->explorer->of_getclosed().empty());
+    }
+
+    void fractionalNodeIdsRoundTrip()
+    {
+        moduletable t;
+        fillsample(t);
+        const int row = t.add(0, 4, QStringLiteral("Half"), QStringLiteral("u_note"), 6);
+        QCOMPARE(t.ds.setitem(row, QStringLiteral("node"), 1.5), 1);
+        auto w = newwindow(t);
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Half"))));
+        QTest::keyClicks(notemodule(*w, QStringLiteral("Half"))->edit, QStringLiteral("half"));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Half"))));
+        const explorerstate st = w->explorer->of_getstate();
+        QCOMPARE(st.selected, 1.5);
+        QCOMPARE(st.front, 1.5);
+        QCOMPARE(st.modules.at(1).node, 1.5);
+        QCOMPARE(st.back.front(), 2.0);
+        const std::optional<explorerstate> read = explorerstate::of_decode(st.of_encode());
+        QVERIFY(read);
+        QCOMPARE(*read, st);
+        w.reset();
+
+        auto again = newwindow(t);
+        QCOMPARE(again->explorer->of_restorestate(*read), 1);
+        QCOMPARE(tabtexts(*again), (QStringList{"Home", "Half", "Docs"}));
+        QCOMPARE(again->tree->of_selecteditem(), again->handle(QStringLiteral("Half")));
+        QCOMPARE(notemodule(*again, QStringLiteral("Half"))->edit->text(), QStringLiteral("half"));
+    }
+
+    void theStatusBarFollowsTheFrontModuleWhenTheSavedFrontIsGone()
+    {
+        auto w = newwindow();
+        explorerstate st;
+        st.modules = {{2, QStringLiteral("u_note"), QStringLiteral("Docs"), {}},
+                      {3, QStringLiteral("u_note"), QStringLiteral("Memo"), {}}};
+        st.front = st.selected = 99;
+        QCOMPARE(w->explorer->of_restorestate(st), 1);
+        u_explorer* current = w->explorer->of_getcurrentmodule();
+        QVERIFY(current);
+        QCOMPARE(w->status->of_gettext(1), current->ke_getstatustext());
+    }
+
+    void restoredTabTextsAreCutAndBothHistoryListsCapped()
+    {
+        auto w = newwindow();
+        explorerstate st;
+        st.modules = {{2, QStringLiteral("u_note"), QString(qsizetype{10} * 1024 * 1024, QLatin1Char('D')), {}}};
+        st.closed = {{3, QStringLiteral("u_note"), QString(qsizetype{10} * 1024 * 1024, QLatin1Char('M')), {}}};
+        st.front = st.selected = 2;
+        st.back.assign(explorerstate::maxentries, 1);
+        st.forward.assign(explorerstate::maxentries, 3);
+        const std::optional<explorerstate> read = explorerstate::of_decode(st.of_encode());
+        QVERIFY(read);
+        QCOMPARE(read->modules.front().tabtext.size(), explorerstate::maxtext);
+        QCOMPARE(read->closed.front().tabtext.size(), explorerstate::maxtext);
+        QCOMPARE(w->explorer->of_restorestate(st), 1); // handed over as it is: cut on the way in
+        QCOMPARE(w->explorer->of_getclosed().front().tabtext.size(), explorerstate::maxtext);
+        const n_explorer_navigator* nav = w->explorer->of_getnavigator();
+        QCOMPARE(nav->of_getbackcount(), nav->of_getmaxlist());
+        QCOMPARE(nav->of_getforwardcount(), nav->of_getmaxlist());
+        QVERIFY(w->explorer->of_getstate().of_encode().size() < qsizetype{64} * 1024);
+    }
+
+    // --- module states the reader could not take back --------------------------------------
+
+    void moduleStatesBeyondTheLimitsAreNotSaved_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("100 levels: kept") << explorerstate::maxstatedepth - 1 << qsizetype(0) << true;
+        QTest::newRow("1,100 levels") << 1100 << qsizetype(0) << false;
+        QTest::newRow("30,000 levels") << 30000 << qsizetype(0) << false;
+        QTest::newRow("just under 1 MiB: kept") << 0 << qsizetype(explorerstate::maxstatebytes - 100) << true;
+        QTest::newRow("2 MiB") << 0 << qsizetype(2 * explorerstate::maxstatebytes) << false;
+    }
+
+    void moduleStatesBeyondTheLimitsAreNotSaved()
+    {
+        QFETCH(int, depth);
+        QFETCH(qsizetype, bytes);
+        QFETCH(bool, kept);
+        moduletable t;
+        fillsample(t);
+        t.add(0, 30, QStringLiteral("Deep"), QStringLiteral("u_deep"), 7);
+        auto w = newwindow(t);
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        QTest::keyClicks(notemodule(*w, QStringLiteral("Docs"))->edit, QStringLiteral("kept"));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Deep"))));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        explorersession session(w->explorer.get(), path);
+        u_deep::depth = depth;
+        u_deep::bytes = bytes;
+        if (!kept) // once, naming the module, however often it is saved
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("state of module u_deep \\(node 30\\) is not saved")));
+        QCOMPARE(session.of_save(), 1);
+        QCOMPARE(session.of_save(), 1);
+        u_deep::depth = 0;
+        u_deep::bytes = 0;
+        QString problem;
+        const std::optional<explorerstate> read = explorerstate::of_decode(readfile(path), &problem);
+        QVERIFY2(read, qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(read->modules.size(), size_t(3));
+        QCOMPARE(read->modules[1].state.value(QStringLiteral("text")).toString(), QStringLiteral("kept"));
+        QCOMPARE(read->modules[2].state.isEmpty(), !kept);
+        if (kept && depth > 0)
+            QCOMPARE(depthof(read->modules[2].state.value(QStringLiteral("nested")).toMap()), depth);
+        w.reset();
+        auto again = newwindow(t);
+        explorersession next(again->explorer.get(), path);
+        QCOMPARE(next.of_restore(), 1);
+        QCOMPARE(tabtexts(*again), (QStringList{"Home", "Docs", "Deep"}));
+    }
+
+    // --- the session file -----------------------------------------------------------------
+
+    void sessionFilesThatAreNotRegularFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not a regular file";
+        QTest::newRow("a link to /dev/zero") << "zero"
+                                             << "is not a regular file";
+        QTest::newRow("a link to /dev/null") << "null"
+                                             << "is not a regular file";
+        QTest::newRow("a folder") << "folder"
+                                  << "is a directory";
+        QTest::newRow("a 2 GiB sparse file, replaced by the next save")
+            << "sparse"
+            << "is 2 GiB, 1.9 GiB larger than the read limit of 64 MiB";
+    }
+
+    void sessionFilesThatAreNotRegularFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero") || kind == QLatin1String("null")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/") + kind, path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(2) << 30));
+        }
+        auto w = newwindow();
+        explorersession session(w->explorer.get(), path);
+        QSignalSpy warnings(&session, &explorersession::warning);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(path) + QStringLiteral(" ") + said));
+        QCOMPARE(session.of_restore(), -1); // at once: nothing waits for a writer or reads without end
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(tabtexts(*w), QStringList{"Home"});
+
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Docs"))));
+        if (kind == QLatin1String("sparse")) { // a regular file: the session takes its place
+            QCOMPARE(session.of_save(), 1);
+            QVERIFY(explorerstate::of_decode(readfile(path)));
+            return;
+        }
+        // Saving writes nothing there and says so once; the window goes on.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be saved to ") +
+                                                              QRegularExpression::escape(path)));
+        QCOMPARE(session.of_save(), -1);
+        QCOMPARE(session.of_save(), -1);
+        QCOMPARE(warnings.count(), 2);
+        struct stat st {};
+        QCOMPARE(::lstat(native.constData(), &st), 0);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(st.st_mode));
+        else if (kind == QLatin1String("zero") || kind == QLatin1String("null"))
+            QVERIFY(S_ISLNK(st.st_mode));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System | QDir::Hidden),
+                 QStringList{"session.json"}); // no temporary file left beside it
+        QCOMPARE(::stat("/dev/null", &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+        QCOMPARE(::stat("/dev/zero", &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Memo"))));
+        QCOMPARE(tabtexts(*w), (QStringList{"Home", "Docs", "Memo"}));
+    }
+
+    // --- the one-call window ---------------------------------------------------------------
+
+    void theReadyMadeWindowKeepsItsSessionInOneCall()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        moduletable t;
+        fillsample(t);
+        {
+            zemexp::explorerwindow window;
+            QVERIFY(window.of_setsessionfile(path)); // before the table: restored once it is shown
+            window.view()->of_setmodules(t.ds);
+            window.show();
+            QVERIFY(clickitem(window.view()->treeview(), handleof(window, QStringLiteral("Docs"))));
+            QVERIFY(clickitem(window.view()->treeview(), handleof(window, QStringLiteral("Memo"))));
+            QVERIFY(window.close());
+        }
+        const std::optional<explorerstate> written = explorerstate::of_decode(readfile(path));
+        QVERIFY(written);
+        QCOMPARE(written->modules.size(), size_t(3));
+
+        zemexp::explorerwindow window;
+        QVERIFY(window.of_setsessionfile(path));
+        window.view()->of_setmodules(t.ds);
+        QCOMPARE(tabsof(window), (QStringList{"Home", "Docs", "Memo"}));
+        QCOMPARE(window.explorer()->of_getcurrentmodule()->nodeid(), 3);
+        window.explorer()->of_forceclose();
+    }
+
+    void aPlacedViewRunsTheCloseSequenceInItsWindowsCloseEvent()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.json"));
+        moduletable t;
+        fillsample(t);
+        QWidget host;
+        auto* view = new explorerview(&host);
+        (new QVBoxLayout(&host))->addWidget(view);
+        view->of_setmodules(t.ds);
+        QVERIFY(view->of_setsessionfile(path));
+        host.show();
+        QVERIFY(clickitem(view->treeview(), view->treeview()->of_firsthandle() + 1)); // Docs
+        auto* docs = qobject_cast<u_note*>(view->of_getexplorer()->of_getcurrentmodule());
+        QVERIFY(docs);
+        QTest::keyClicks(docs->edit, QStringLiteral("draft"));
+        docs->closequeryanswer = -1;
+        QVERIFY(!host.close()); // refused: the window stays, the file is the window as it was
+        QCOMPARE(view->sheets()->count(), 2);
+        QCOMPARE(explorerstate::of_decode(readfile(path))->modules.size(), size_t(2));
+        docs->closequeryanswer = 1;
+        QVERIFY(host.close()); // agreed while still edited: the changes were let go
+        QCOMPARE(view->sheets()->count(), 0);
+        const std::optional<explorerstate> written = explorerstate::of_decode(readfile(path));
+        QVERIFY(written);
+        QCOMPARE(written->modules.size(), size_t(1));
+        QCOMPARE(written->front, 1.0);
+    }
+
+    void theWindowTitleMayFollowTheModuleInFront()
+    {
+        moduletable t;
+        fillsample(t);
+        zemexp::explorerwindow window;
+        window.setWindowTitle(QStringLiteral("App"));
+        window.view()->of_setmodules(t.ds);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("App"));
+        window.of_settitlefollowsmodule(true);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Home[*] \u2014 App"));
+        QVERIFY(clickitem(window.view()->treeview(), handleof(window, QStringLiteral("Docs"))));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Docs[*] \u2014 App"));
+        QVERIFY(!window.isWindowModified());
+        auto* docs = qobject_cast<u_note*>(window.explorer()->of_getcurrentmodule());
+        QTest::keyClicks(docs->edit, QStringLiteral("x"));
+        QVERIFY(window.isWindowModified());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Docs[*] \u2014 App")); // the marker is Qt's, not the label's
+        QVERIFY(clickitem(window.view()->treeview(), handleof(window, QStringLiteral("Memo"))));
+        QVERIFY(!window.isWindowModified());
+        window.hide(); // (a shown tree given the focus back would open its first module again)
+        window.explorer()->of_forceclose();
+        QCOMPARE(window.explorer()->of_cleanup(), 1);
+        QTRY_COMPARE(window.windowTitle(), QStringLiteral("App"));
+        window.of_settitlefollowsmodule(false);
+        QCOMPARE(window.windowTitle(), QStringLiteral("App"));
     }
 };
 

@@ -12,16 +12,20 @@
 #include <zemexp/shell/explorerview.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <set>
 #include <tuple>
@@ -289,6 +293,35 @@ private Q_SLOTS:
             delete t;
         }
         QCOMPARE(QCoreApplication::translate("zemexp::u_explorer", "Ready"), QStringLiteral("Ready"));
+    }
+
+    // A sentence glued from translated pieces reads wrong in a language that orders its words
+    // otherwise; its pieces show in the translation sources as texts that begin with a separator or
+    // end open, waiting for what follows.
+    void noSentenceIsGluedFromPieces()
+    {
+        const QDir dir(QStringLiteral(ZEMEXP_TRANSLATIONS_DIR));
+        const QStringList files = dir.entryList({QStringLiteral("*.ts")}, QDir::Files);
+        QVERIFY(files.size() >= 2);
+        static const QRegularExpression piece(QStringLiteral("^[\\s,;:.]|[\\s,;]$"));
+        QStringList pieces;
+        int sources = 0;
+        for (const QString& name : files) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&f);
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("source"))
+                    continue;
+                const QString text = xml.readElementText();
+                ++sources;
+                if (piece.match(text).hasMatch())
+                    pieces << name + QStringLiteral(": \"") + text + u'"';
+            }
+            QVERIFY2(!xml.hasError(), qPrintable(name + QStringLiteral(": ") + xml.errorString()));
+        }
+        QVERIFY(sources > 100);
+        QVERIFY2(pieces.isEmpty(), qPrintable(pieces.join(u'\n')));
     }
 };
 

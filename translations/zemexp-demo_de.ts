@@ -161,8 +161,8 @@
         <translation>%1 Aufträge</translation>
     </message>
     <message>
-        <source>, unsaved changes</source>
-        <translation>, ungespeicherte Änderungen</translation>
+        <source>%1 orders, unsaved changes</source>
+        <translation>%1 Aufträge, ungespeicherte Änderungen</translation>
     </message>
 </context>
 <context>

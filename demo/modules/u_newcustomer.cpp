@@ -114,7 +114,7 @@ int u_newcustomer::ke_explorer_closequery()
     if (zemexp::messagebox::of_show(this, request) != QMessageBox::Yes)
         return -1;
     clear();
-    return 1;
+    return discarded; // a session does not bring the thrown-away form back
 }
 
 QString u_newcustomer::ke_getstatustext()

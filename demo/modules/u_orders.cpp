@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -45,6 +46,7 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
         {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"),
          QStringLiteral("64.90"), tr("Shipped")},
     };
+    m_table->setAccessibleName(tr("Orders"));
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({tr("Order"), tr("Customer"), tr("Date"), tr("Amount"), tr("Status")});
     m_table->verticalHeader()->hide();
@@ -178,7 +180,7 @@ int u_orders::ke_explorer_closequery()
     request.defaultbutton = QMessageBox::Save;
     switch (zemexp::messagebox::of_show(this, request)) {
     case QMessageBox::Save: of_save(); return 1;
-    case QMessageBox::Discard: of_discard(); return 1;
+    case QMessageBox::Discard: of_discard(); return discarded; // a session leaves it out
     default: return -1;
     }
 }
@@ -220,8 +222,9 @@ void u_orders::ke_restorestate(const QVariantMap& state)
 
 QString u_orders::ke_getstatustext()
 {
-    const QString count = tr("%1 orders").arg(m_table->rowCount());
-    return of_ismodified() ? count + tr(", unsaved changes") : count;
+    // One sentence each, so a translation may order its words as its language does.
+    const QString count = QLocale().toString(m_table->rowCount());
+    return of_ismodified() ? tr("%1 orders, unsaved changes").arg(count) : tr("%1 orders").arg(count);
 }
 
 ZEMEXP_REGISTER_MODULE(u_orders)

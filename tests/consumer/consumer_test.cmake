@@ -220,10 +220,21 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "LD_LIBRARY_PATH=${ld_path}"
                         "${readme_example}"
                 WORKING_DIRECTORY "${readme_dir}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "readme example opened zemexp::u_explorer_folders, 3 menus")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "readme example opened zemexp::u_explorer_folders, 3 menus, 1 tabs")
   message(FATAL_ERROR "the README example failed (${rc}):\n${out}\n${err}")
 endif()
 message(STATUS "${out}")
+# Started again it restores its session: both tabs, the second node's placeholder in front.
+if(NOT EXISTS "${readme_dir}/session.json")
+  message(FATAL_ERROR "the README example wrote no session.json:\n${err}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "LD_LIBRARY_PATH=${ld_path}"
+                        ZEMEXP_README_RESTART=1 "${readme_example}"
+                WORKING_DIRECTORY "${readme_dir}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "readme example opened zemexp::u_explorer_invalid, 3 menus, 2 tabs")
+  message(FATAL_ERROR "the README example did not restore its session (${rc}):\n${out}\n${err}")
+endif()
+message(STATUS "restarted: ${out}")
 
 # (e2) The README's module tester example: the module keeps the contract, so the test passes.
 find_program(readme_test test_mymodules PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH)

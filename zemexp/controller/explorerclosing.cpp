@@ -37,7 +37,10 @@ veto explorerclosing::closequery(u_explorer* m)
     QPointer<u_explorer> guard = m;
     const int answer = m_parts.busy.ask(m, m->nodeid(), "ke_explorer_closequery", -1,
                                         [&] { return m->ke_explorer_closequery(); });
-    return n_explorer::of_islive(guard) ? vetofrommodule(answer) : veto::refuse; // gone already: nothing left to close
+    if (!n_explorer::of_islive(guard))
+        return veto::refuse; // gone already: nothing left to close
+    m_sessions.closeanswered(m, answer);
+    return vetofrommodule(answer);
 }
 
 bool explorerclosing::cansimplyclose(explorerbusy& busy, u_explorer* m)

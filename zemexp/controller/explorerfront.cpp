@@ -60,6 +60,12 @@ void explorerfront::showtitle(const QString& title, int picture)
         bar->of_setheaderimage(list->imagename[static_cast<size_t>(picture - 1)]);
 }
 
+void explorerfront::refreshstatus()
+{
+    if (n_explorer::of_islive(m_parts.current))
+        showstatus(m_parts.current);
+}
+
 bool explorerfront::showstatus(u_explorer* module)
 {
     QPointer<u_explorer> m = module;

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] bool locked() const;
     void setaskinsteadofdisable(bool ask);
     [[nodiscard]] bool askinsteadofdisable() const { return m_askinsteadofdisable; }
+    /// The status bar as the current module fills it, as after its activation.
+    void refreshstatus();
     void updatehistorybuttons();
     void updateupbutton();
 

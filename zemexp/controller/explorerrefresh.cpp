@@ -26,7 +26,7 @@ int explorerrefresh::refresh()
     const QPointer<u_tv_explorer>& tree = m_parts.tree;
     if (!m_tree.hastable() || !tree)
         return -1;
-    if (!m_tree.filled() || tree->of_count() == 0) {
+    if (!m_tree.filled()) {
         fill();
         return 1;
     }
@@ -36,9 +36,11 @@ int explorerrefresh::refresh()
         m_parts.busy.later([e = &m_explorer] { e->of_refreshmodules(); }, "refresh");
         return 1;
     }
+    // Also from an empty tree: the modules orphaned by an empty table find their rows again.
     const place p = readplace();
     m_tree.build();
     restoreplace(p);
+    keeporphans(p);
     restoreselection(p);
     m_front.updatehistorybuttons();
     m_selection.followselectedtab();
@@ -60,13 +62,13 @@ void explorerrefresh::announce()
     m_announcer.notify([e = &m_explorer] { Q_EMIT e->modulesrefreshed(); }, true);
 }
 
-explorerrefresh::place explorerrefresh::readplace()
+explorerrefresh::place explorerrefresh::readplace() const
 {
     const QPointer<u_tv_explorer>& tree = m_parts.tree;
     place p;
     const auto note = [&](int h) {
-        if (h > 0 && !p.nodes.count(h))
-            p.nodes[h] = m_tree.nodeofitem(h);
+        if (h > 0 && !p.items.count(h))
+            p.items[h] = m_tree.keyofitem(h);
     };
     note(tree->of_selecteditem());
     if (const n_explorer_navigator* nav = m_parts.nav.get()) {
@@ -78,50 +80,84 @@ explorerrefresh::place explorerrefresh::readplace()
     for (const int h : tree->of_expansionchanges()) {
         treeviewitem item;
         tree->getitem(h, item);
-        p.expansion.emplace_back(m_tree.nodeofitem(h), item.Expanded);
+        p.expansion.emplace_back(m_tree.keyofitem(h), item.Expanded);
     }
-    for (int n = 1; n <= m_slots.count(); ++n) {
-        str_module& s = m_slots.at(n);
-        if (n_explorer::of_islive(s.object) && s.itemhandle > 0)
-            s.node = m_tree.nodeofitem(s.itemhandle); // orphans keep the node they had
-    }
-    if (const auto it = p.nodes.find(tree->of_selecteditem()); it != p.nodes.end())
+    for (int n = 1; n <= m_slots.count(); ++n)
+        p.modules.push_back(moduleplace(n));
+    if (const auto it = p.items.find(tree->of_selecteditem()); it != p.items.end())
         p.selected = it->second;
     return p;
 }
 
-int explorerrefresh::itemof(const nodekey& node) const
+rowkey explorerrefresh::moduleplace(int slot) const
 {
-    return node ? m_tree.itemofnode(*node) : 0;
+    const str_module& s = m_slots.at(slot);
+    if (!n_explorer::of_islive(s.object))
+        return {};
+    if (s.itemhandle > 0)
+        return m_tree.keyofitem(s.itemhandle);
+    for (const auto& [module, key] : m_orphans) {
+        if (module == s.object)
+            return key;
+    }
+    return {s.node, 1}; // the row it was opened from
+}
+
+void explorerrefresh::rebindmodules(const place& p)
+{
+    for (int n = 1; n <= m_slots.count(); ++n)
+        m_slots.rebind(n, m_tree.itemofkey(p.modules[static_cast<size_t>(n - 1)]));
+    // A module last reached through another node's item that is gone (a single-instance module, a
+    // shared label) goes back to the row it was opened from, unless another module is bound there.
+    for (int n = 1; n <= m_slots.count(); ++n) {
+        const str_module& s = m_slots.at(n);
+        if (!n_explorer::of_islive(s.object) || s.itemhandle != 0 || !s.node ||
+            p.modules[static_cast<size_t>(n - 1)].node == s.node)
+            continue;
+        if (const int opening = m_tree.itemofnode(*s.node); opening > 0 && !m_slots.moduleofitem(opening))
+            m_slots.rebind(n, opening);
+    }
 }
 
 void explorerrefresh::restoreplace(const place& p)
 {
-    for (int n = 1; n <= m_slots.count(); ++n)
-        m_slots.rebind(n, itemof(m_slots.at(n).node));
+    rebindmodules(p);
     if (m_parts.nav) {
         m_parts.nav->of_maplists(
             [&](int h) {
-                const auto it = p.nodes.find(h);
-                return it == p.nodes.end() ? 0 : itemof(it->second);
+                const auto it = p.items.find(h);
+                return it == p.items.end() ? 0 : m_tree.itemofkey(it->second);
             },
-            itemof(p.selected));
+            m_tree.itemofkey(p.selected));
     }
-    for (const auto& [node, expanded] : p.expansion) {
-        if (const int h = itemof(node); h > 0)
+    for (const auto& [key, expanded] : p.expansion) {
+        if (const int h = m_tree.itemofkey(key); h > 0)
             m_parts.tree->of_setexpanded(h, expanded);
+    }
+}
+
+void explorerrefresh::keeporphans(const place& p)
+{
+    m_orphans.clear();
+    for (int n = 1; n <= m_slots.count(); ++n) {
+        const str_module& s = m_slots.at(n);
+        if (n_explorer::of_islive(s.object) && s.itemhandle == 0)
+            m_orphans.emplace_back(s.object, p.modules[static_cast<size_t>(n - 1)]);
     }
 }
 
 void explorerrefresh::restoreselection(const place& p)
 {
-    // Kept quietly when the module in front is still the module of the selected node; otherwise
-    // the node (or, when it is gone or none was selected, the first item) is selected the usual
-    // way, and the module in front may refuse it.
+    // Kept quietly when the module in front is still the module of the selected node, or was an
+    // orphan in front and has its item again; otherwise the node (or, when it is gone or none was
+    // selected, the first item) is selected the usual way, and the module in front may refuse it.
     const QPointer<u_tv_explorer>& tree = m_parts.tree;
-    const int target = itemof(p.selected);
     const int front = m_explorer.of_getobjectindex(m_parts.current);
-    if (target > 0 && front > 0 && m_slots.at(front).itemhandle == target) {
+    const int frontitem = front > 0 ? m_slots.at(front).itemhandle : 0;
+    int target = m_tree.itemofkey(p.selected);
+    if (!p.selected.node)
+        target = frontitem; // nothing was selected: the orphan in front may have its item again
+    if (target > 0 && frontitem == target) {
         tree->of_showselected(target);
         treeviewitem item;
         tree->getitem(target, item);

@@ -12,6 +12,7 @@
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
 #include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/modules/cmode.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_sheets_explorer.h>
 #include <zemexp/panes/u_splitcontainer_explorer.h>
@@ -28,7 +29,7 @@ namespace zemexp {
 namespace {
 
 // Module code is the host's: an exception leaves the module without saved state, nothing more.
-QVariantMap savemodulestate(explorerbusy& busy, u_explorer* module)
+QVariantMap askmodulestate(explorerbusy& busy, u_explorer* module)
 {
     QVariantMap state;
     if (!busy.run(module, module->nodeid(), "ke_savestate", [&] { module->ke_savestate(state); }))
@@ -60,13 +61,27 @@ int report(int result, const QStringList& notes, QString* problem)
     return !text.isEmpty() && result > 0 ? 0 : result;
 }
 
+// The nearest kept module of `kept` to position `at` (the one after it, else the one before); -1 when none.
+qsizetype neighbour(const std::vector<bool>& kept, qsizetype at)
+{
+    for (qsizetype i = at + 1; i < static_cast<qsizetype>(kept.size()); ++i) {
+        if (kept[static_cast<size_t>(i)])
+            return i;
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (kept[static_cast<size_t>(i)])
+            return i;
+    }
+    return -1;
+}
+
 bool allpositive(const QList<int>& sizes)
 {
     return std::all_of(sizes.begin(), sizes.end(), [](int s) { return s > 0; });
 }
 
 // A closed module is known by its node and class.
-bool sameentry(const explorerstate::module& m, int node, const QString& classname)
+bool sameentry(const explorerstate::module& m, double node, const QString& classname)
 {
     return m.node == node && m.classname == classname;
 }
@@ -86,20 +101,26 @@ explorersessions::explorersessions(n_explorer& explorer, const explorerparts& pa
 
 explorerstate explorersessions::state()
 {
+    return gather(nullptr);
+}
+
+explorerstate explorersessions::gather(std::vector<QPointer<u_explorer>>* modules)
+{
     explorerstate st;
     st.closed = m_closed;
     if (!m_parts.tree || !m_parts.sheets)
         return st;
-    savemodules(st);
-    st.selected = m_tree.wholenodeofitem(m_parts.tree->of_selecteditem());
+    savemodules(st, modules);
+    st.selected = m_tree.nodeofitem(m_parts.tree->of_selecteditem()).value_or(0);
     savehistory(st);
     saveexpansion(st);
     savesplitter(st);
     return st;
 }
 
-void explorersessions::savemodules(explorerstate& st)
+void explorersessions::savemodules(explorerstate& st, std::vector<QPointer<u_explorer>>* modules)
 {
+    // With `modules`, the modules are only listed: their own state is asked for as they close.
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
     for (int tab = 1; tab <= sheets->of_gettabcount(); ++tab) {
         QPointer<u_explorer> m = qobject_cast<u_explorer*>(sheets->of_getobject(tab));
@@ -107,13 +128,38 @@ void explorersessions::savemodules(explorerstate& st)
         if (n < 1)
             continue;
         const str_module& s = m_slots.at(n);
-        explorerstate::module entry{
-            m_slots.openingnode(n), s.classname, sheets->tabText(tab - 1), {}, !moduleregistry::of_contains(s.classname)};
-        entry.state = savemodulestate(m_parts.busy, m);
+        explorerstate::module entry{m_slots.openingnode(n), s.classname,
+                                    sheets->tabText(tab - 1).left(explorerstate::maxtext), {},
+                                    !moduleregistry::of_contains(s.classname)};
+        if (modules)
+            modules->push_back(m);
+        else
+            entry.state = savemodulestate(m);
         st.modules.push_back(std::move(entry));
     }
     if (const int n = m_explorer.of_getobjectindex(m_parts.current); n > 0)
         st.front = m_slots.openingnode(n);
+}
+
+QVariantMap explorersessions::savemodulestate(u_explorer* module)
+{
+    QPointer<u_explorer> guard = module;
+    QVariantMap state = askmodulestate(m_parts.busy, module);
+    if (state.isEmpty() || !guard)
+        return state;
+    // Written, a state the reader refuses would cost the whole session at the next start.
+    const QString why = explorerstate::of_checkmodulestate(state);
+    if (why.isEmpty())
+        return state;
+    const int n = m_slots.holding(module);
+    const QString name = n > 0 ? m_slots.at(n).classname : QString::fromLatin1(module->metaObject()->className());
+    const QString key = QStringLiteral("%1/%2").arg(name).arg(module->nodeid());
+    if (!m_warnedstate.contains(key)) {
+        m_warnedstate.insert(key);
+        qWarning("zemexp: the state of module %s (node %d) is not saved: %s", qUtf8Printable(name), module->nodeid(),
+                 qUtf8Printable(why));
+    }
+    return {};
 }
 
 void explorersessions::savehistory(explorerstate& st) const
@@ -123,10 +169,10 @@ void explorersessions::savehistory(explorerstate& st) const
         return;
     using where = explorerstate::point::where;
     const auto nodes = [&](const std::vector<historyentry>& entries, where list) {
-        std::vector<int> out;
+        std::vector<double> out;
         for (const historyentry& e : entries) {
-            const int node = m_tree.wholenodeofitem(e.handle);
-            if (!node)
+            const double node = m_tree.nodeofitem(e.handle).value_or(0);
+            if (node == 0)
                 continue;
             if (e.point)
                 st.points.push_back({list, static_cast<int>(out.size()), e.point->menutext, e.point->state});
@@ -148,7 +194,7 @@ void explorersessions::saveexpansion(explorerstate& st) const
     QList<int> changed = changes.keys();
     std::sort(changed.begin(), changed.end()); // tree order of a fill, so equal windows save equal states
     for (const int h : changed) {
-        if (const int node = m_tree.wholenodeofitem(h))
+        if (const double node = m_tree.nodeofitem(h).value_or(0); node != 0)
             (changes.value(h) ? st.expanded : st.collapsed).push_back(node);
     }
 }
@@ -174,8 +220,13 @@ int explorersessions::restore(const explorerstate& state, QStringList notes, QSt
         notes.append(QStringLiteral("the explorer has no tree, tabs or module table yet"));
         return report(-1, notes, problem);
     }
+    // A state handed over as it is gets the reader's checks: a damaged one is not applied at all.
+    if (const QString damaged = state.of_checklists(); !damaged.isEmpty()) {
+        notes.append(damaged);
+        return report(-1, notes, problem);
+    }
     const QScopedValueRollback restoring(m_restoring, true);
-    const QHash<int, int> handles = itemsof(state);
+    const QHash<double, int> handles = itemsof(state);
     const plan p = planmodules(state, handles, notes);
     // Nothing closes when nothing of the state can be opened.
     if (!p.modules.empty())
@@ -186,22 +237,49 @@ int explorersessions::restore(const explorerstate& state, QStringList notes, QSt
     // After the selection, which expands the selected item's parents.
     restoreexpansion(state, handles);
     restoresplitter(state);
-    m_closed = state.closed;
-    trimclosed();
+    restoreclosed(state, handles, notes);
     return report(1, notes, problem);
 }
 
-QHash<int, int> explorersessions::itemsof(const explorerstate& state) const
+QHash<double, int> explorersessions::itemsof(const explorerstate& state) const
 {
-    QSet<int> wanted{state.front, state.selected};
-    for (const explorerstate::module& m : state.modules)
-        wanted.insert(m.node);
-    for (const std::vector<int>* list : {&state.back, &state.forward, &state.expanded, &state.collapsed})
-        wanted.unite(QSet<int>(list->begin(), list->end()));
+    QSet<double> wanted{state.front, state.selected};
+    for (const std::vector<explorerstate::module>* list : {&state.modules, &state.closed}) {
+        for (const explorerstate::module& m : *list)
+            wanted.insert(m.node);
+    }
+    for (const std::vector<double>* list : {&state.back, &state.forward, &state.expanded, &state.collapsed})
+        wanted.unite(QSet<double>(list->begin(), list->end()));
     return m_tree.itemsofnodes(wanted);
 }
 
-explorersessions::plan explorersessions::planmodules(const explorerstate& state, const QHash<int, int>& handles,
+bool explorersessions::opensasbefore(const explorerstate::module& m, const QHash<double, int>& handles) const
+{
+    // (A placeholder comes back as one; a class that was there and is gone does not.)
+    return m_tree.classofitem(handles.value(m.node)) == m.classname &&
+           (m.placeholder || moduleregistry::of_contains(m.classname));
+}
+
+void explorersessions::restoreclosed(const explorerstate& state, const QHash<double, int>& handles,
+                                     QStringList& notes)
+{
+    // Only what Ctrl+Shift+T can reopen; a placeholder is never remembered as closed.
+    m_closed.clear();
+    int gone = 0;
+    for (const explorerstate::module& m : state.closed) {
+        if (handles.contains(m.node) && !m.placeholder && opensasbefore(m, handles) &&
+            explorerstate::of_checkmodulestate(m.state).isEmpty()) {
+            m_closed.push_back(m);
+            m_closed.back().tabtext.truncate(explorerstate::maxtext);
+        } else {
+            ++gone;
+        }
+    }
+    notegone(notes, gone, QStringLiteral("closed module(s) whose node or class is gone skipped"));
+    trimclosed();
+}
+
+explorersessions::plan explorersessions::planmodules(const explorerstate& state, const QHash<double, int>& handles,
                                                      QStringList& notes) const
 {
     // What can be opened: the node is there, still names the same class, and the class exists.
@@ -211,9 +289,7 @@ explorersessions::plan explorersessions::planmodules(const explorerstate& state,
     for (const explorerstate::module& m : state.modules) {
         if (!handles.contains(m.node)) {
             ++gone;
-        } else if (m_tree.classofitem(handles.value(m.node)) != m.classname ||
-                   (!m.placeholder && !moduleregistry::of_contains(m.classname))) {
-            // (A placeholder comes back as one; a class that was there and is gone does not.)
+        } else if (!opensasbefore(m, handles)) {
             ++changed;
         } else if (!p.nodes.contains(m.node)) {
             p.nodes.insert(m.node);
@@ -225,7 +301,7 @@ explorersessions::plan explorersessions::planmodules(const explorerstate& state,
     return p;
 }
 
-void explorersessions::makeway(const QSet<int>& plannednodes)
+void explorersessions::makeway(const QSet<double>& plannednodes)
 {
     // The modules opened before (the first module of a populated window) make way, unless they
     // cannot close unasked.
@@ -241,7 +317,7 @@ void explorersessions::makeway(const QSet<int>& plannednodes)
     }
 }
 
-std::vector<QPointer<u_explorer>> explorersessions::openplanned(const plan& p, const QHash<int, int>& handles,
+std::vector<QPointer<u_explorer>> explorersessions::openplanned(const plan& p, const QHash<double, int>& handles,
                                                                 QStringList& notes)
 {
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
@@ -288,7 +364,7 @@ void explorersessions::ordertabs(const std::vector<QPointer<u_explorer>>& opened
     }
 }
 
-void explorersessions::restoreselection(const explorerstate& state, const QHash<int, int>& handles)
+void explorersessions::restoreselection(const explorerstate& state, const QHash<double, int>& handles)
 {
     // The selected item last, through a selection as a click on a tab makes it (so a full strip
     // does not warn); only when a module is open for it, or a tab is free for one.
@@ -310,6 +386,8 @@ void explorersessions::restoreselection(const explorerstate& state, const QHash<
     } else {
         m_selection.followselectedtab();
     }
+    // Opening the state's modules said so in the status bar; no activation may have followed.
+    m_front.refreshstatus();
 }
 
 bool explorersessions::served(int item) const
@@ -325,7 +403,7 @@ bool explorersessions::served(int item) const
     return found;
 }
 
-void explorersessions::restorehistory(const explorerstate& state, const QHash<int, int>& handles)
+void explorersessions::restorehistory(const explorerstate& state, const QHash<double, int>& handles)
 {
     if (!m_parts.nav)
         return;
@@ -337,7 +415,7 @@ void explorersessions::restorehistory(const explorerstate& state, const QHash<in
         }
         return nullptr;
     };
-    const auto entries = [&](const std::vector<int>& nodes, where list) {
+    const auto entries = [&](const std::vector<double>& nodes, where list) {
         std::vector<historyentry> out;
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (const int h = handles.value(nodes[i]))
@@ -355,11 +433,11 @@ void explorersessions::restorehistory(const explorerstate& state, const QHash<in
     m_front.updatehistorybuttons();
 }
 
-void explorersessions::restoreexpansion(const explorerstate& state, const QHash<int, int>& handles)
+void explorersessions::restoreexpansion(const explorerstate& state, const QHash<double, int>& handles)
 {
     const QPointer<u_tv_explorer>& tree = m_parts.tree;
     for (const auto& [nodes, expand] : {std::pair{&state.expanded, true}, std::pair{&state.collapsed, false}}) {
-        for (const int node : *nodes) {
+        for (const double node : *nodes) {
             const QModelIndex index = tree->of_index(handles.value(node));
             if (index.isValid() && tree->model()->hasChildren(index))
                 tree->setExpanded(index, expand);
@@ -377,7 +455,7 @@ void explorersessions::restoresplitter(const explorerstate& state)
     m_explorer.of_showtreepane(state.treeshown);
 }
 
-void explorersessions::restorepending(u_explorer* module, int node)
+void explorersessions::restorepending(u_explorer* module, double node)
 {
     if (!m_pendingstate || m_pendingstate->node != node)
         return;
@@ -405,11 +483,17 @@ void explorersessions::rememberclosed(u_explorer* module)
     if (m_restoring || !module)
         return;
     const int n = m_slots.holding(module);
-    // The placeholder is not worth reopening: its class is missing.
-    if (n < 1 || !moduleregistry::of_contains(m_slots.at(n).classname))
+    if (n < 1)
         return;
+    // The placeholder is not worth reopening: its class is missing. A closing window keeps it.
+    const bool reopenable = moduleregistry::of_contains(m_slots.at(n).classname);
+    if (!reopenable) {
+        if (m_closing)
+            recordclosing(module, {});
+        return;
+    }
     explorerstate::module entry;
-    entry.node = m_tree.wholenodeofitem(m_slots.at(n).itemhandle);
+    entry.node = m_tree.nodeofitem(m_slots.at(n).itemhandle).value_or(0);
     if (entry.node == 0)
         entry.node = module->nodeid();
     entry.classname = m_slots.at(n).classname;
@@ -417,11 +501,90 @@ void explorersessions::rememberclosed(u_explorer* module)
     entry.tabtext = m_tree.tabtextofnode(entry.node);
     if (entry.tabtext.isEmpty())
         entry.tabtext = m_slots.at(n).displayname;
-    entry.state = savemodulestate(m_parts.busy, module);
+    entry.tabtext.truncate(explorerstate::maxtext);
+    entry.state = savemodulestate(module);
+    if (m_closing)
+        recordclosing(module, entry.state);
     forget(entry);
     m_closed.insert(m_closed.begin(), std::move(entry));
     trimclosed();
     Q_EMIT m_explorer.statechanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window closing
+
+void explorersessions::beginclosing()
+{
+    if (m_closingdepth++ > 0)
+        return;
+    // Listed before anything closes; their own state is asked for as each one closes, after its
+    // question, so a module that saved comes back clean.
+    closingrecord r;
+    r.before = gather(&r.open);
+    r.closedwith.resize(r.open.size());
+    r.discarded.resize(r.open.size());
+    m_closing = std::move(r);
+}
+
+void explorersessions::closeanswered(const u_explorer* module, int answer)
+{
+    if (!m_closing || !module)
+        return;
+    // Agreeing while still not in the normal mode lets the unsaved changes go, as saying so does.
+    const int n = m_slots.holding(module);
+    const bool unsaved = n > 0 && m_slots.at(n).mode != static_cast<int>(cmode::normal);
+    if (answer != u_explorer::discarded && (answer == -1 || !unsaved))
+        return;
+    for (size_t i = 0; i < m_closing->open.size(); ++i) {
+        if (m_closing->open[i] == module)
+            m_closing->discarded[i] = true;
+    }
+}
+
+void explorersessions::recordclosing(const u_explorer* module, const QVariantMap& state)
+{
+    for (size_t i = 0; i < m_closing->open.size(); ++i) {
+        if (m_closing->open[i] == module)
+            m_closing->closedwith[i] = state;
+    }
+}
+
+std::optional<explorerstate> explorersessions::endclosing()
+{
+    if (m_closingdepth == 0 || --m_closingdepth > 0 || !m_closing)
+        return std::nullopt;
+    closingrecord r = std::move(*m_closing);
+    m_closing.reset();
+    explorerstate st = std::move(r.before);
+    std::vector<bool> kept(st.modules.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        kept[i] = r.closedwith[i].has_value() && !r.discarded[i];
+    // The front (and selected) module thrown away: its neighbour comes to the front instead, so
+    // that selecting the saved node does not open the module again.
+    const auto at = [&](double node) {
+        for (size_t i = 0; i < st.modules.size(); ++i) {
+            if (st.modules[i].node == node)
+                return static_cast<qsizetype>(i);
+        }
+        return qsizetype{-1};
+    };
+    if (const qsizetype front = at(st.front); front >= 0 && !kept[static_cast<size_t>(front)]) {
+        const qsizetype next = neighbour(kept, front);
+        st.front = next >= 0 ? st.modules[static_cast<size_t>(next)].node : 0;
+        st.selected = st.front;
+    } else if (const qsizetype selected = at(st.selected); selected >= 0 && !kept[static_cast<size_t>(selected)]) {
+        st.selected = st.front;
+    }
+    std::vector<explorerstate::module> modules;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!kept[i])
+            continue;
+        modules.push_back(std::move(st.modules[i]));
+        modules.back().state = std::move(*r.closedwith[i]);
+    }
+    st.modules = std::move(modules);
+    return st;
 }
 
 int explorersessions::reopen(int index)

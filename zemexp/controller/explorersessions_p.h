@@ -43,30 +43,55 @@ public:
     int reopen(int index);
     void addrecentlyclosedmenu(QMenu* menu);
     /// The module opened for `node` gets the state handed over for that node, once.
-    void restorepending(u_explorer* module, int node);
+    void restorepending(u_explorer* module, double node);
+
+    /// The window is closing (`of_cleanup`): until `endclosing`, each module that closes is kept
+    /// with the state it gives after its close question. Nested calls count as one.
+    void beginclosing();
+    /// A module answered its close question with `answer`.
+    void closeanswered(const u_explorer* module, int answer);
+    /// The state as the close questions left it: the modules that closed, each with the state it
+    /// gave after its question, less those that threw their changes away; the rest as when the
+    /// closing began. nullopt from a nested call.
+    std::optional<explorerstate> endclosing();
 
 private:
     // What a restore opens: the modules in tab order, and their nodes.
     struct plan {
         std::vector<const explorerstate::module*> modules;
-        QSet<int> nodes;
+        QSet<double> nodes;
+    };
+    // What `of_cleanup` found open, and what became of it.
+    struct closingrecord {
+        explorerstate before;                     // the modules listed, without their own state
+        std::vector<QPointer<u_explorer>> open;   // the module of each entry of `before.modules`
+        std::vector<std::optional<QVariantMap>> closedwith; // the state each gave as it closed
+        std::vector<bool> discarded;
     };
 
-    void savemodules(explorerstate& st);
+    [[nodiscard]] explorerstate gather(std::vector<QPointer<u_explorer>>* modules);
+    void savemodules(explorerstate& st, std::vector<QPointer<u_explorer>>* modules);
+    /// The module's own state, or none (one warning per module) when it could not be read back.
+    QVariantMap savemodulestate(u_explorer* module);
+    void recordclosing(const u_explorer* module, const QVariantMap& state);
     void savehistory(explorerstate& st) const;
     void saveexpansion(explorerstate& st) const;
     void savesplitter(explorerstate& st) const;
 
-    [[nodiscard]] QHash<int, int> itemsof(const explorerstate& state) const;
-    [[nodiscard]] plan planmodules(const explorerstate& state, const QHash<int, int>& handles, QStringList& notes) const;
-    void makeway(const QSet<int>& plannednodes);
-    std::vector<QPointer<u_explorer>> openplanned(const plan& p, const QHash<int, int>& handles, QStringList& notes);
+    [[nodiscard]] QHash<double, int> itemsof(const explorerstate& state) const;
+    [[nodiscard]] bool opensasbefore(const explorerstate::module& m, const QHash<double, int>& handles) const;
+    [[nodiscard]] plan planmodules(const explorerstate& state, const QHash<double, int>& handles,
+                                   QStringList& notes) const;
+    void makeway(const QSet<double>& plannednodes);
+    std::vector<QPointer<u_explorer>> openplanned(const plan& p, const QHash<double, int>& handles,
+                                                  QStringList& notes);
     void ordertabs(const std::vector<QPointer<u_explorer>>& opened);
-    void restoreselection(const explorerstate& state, const QHash<int, int>& handles);
+    void restoreselection(const explorerstate& state, const QHash<double, int>& handles);
     [[nodiscard]] bool served(int item) const;
-    void restorehistory(const explorerstate& state, const QHash<int, int>& handles);
-    void restoreexpansion(const explorerstate& state, const QHash<int, int>& handles);
+    void restorehistory(const explorerstate& state, const QHash<double, int>& handles);
+    void restoreexpansion(const explorerstate& state, const QHash<double, int>& handles);
     void restoresplitter(const explorerstate& state);
+    void restoreclosed(const explorerstate& state, const QHash<double, int>& handles, QStringList& notes);
     void trimclosed();
     void forget(const explorerstate::module& entry);
 
@@ -81,6 +106,9 @@ private:
     std::vector<explorerstate::module> m_closed;
     std::optional<explorerstate::module> m_pendingstate; // handed to the module opened for its node
     bool m_restoring = false;
+    std::optional<closingrecord> m_closing;
+    int m_closingdepth = 0;
+    QSet<QString> m_warnedstate; // modules warned about a state that cannot be saved
 };
 
 } // namespace zemexp

@@ -15,10 +15,8 @@ namespace zemexp {
 
 namespace {
 
-// The longest class name the module table holds.
-constexpr qsizetype maxtext = 256;
-// Far more than any saved window needs; a larger input is not read at all.
-constexpr qsizetype maxbytes = qsizetype{64} * 1024 * 1024;
+// Node ids are doubles: whole numbers up to 2^53 and fractions are kept exactly.
+constexpr double maxnode = 9007199254740992.0;
 
 const QString k_format = QStringLiteral("format");
 const QString k_version = QStringLiteral("version");
@@ -78,6 +76,37 @@ std::optional<int> wholenumber(const QVariant& v)
     return static_cast<int>(d);
 }
 
+// A node id: any finite number a double holds exactly as an id (up to 2^53 either way).
+std::optional<double> nodenumber(const QVariant& v)
+{
+    if (!isnumber(v))
+        return std::nullopt;
+    if (v.typeId() == QMetaType::ULongLong) {
+        const qulonglong n = v.toULongLong();
+        if (n > static_cast<qulonglong>(maxnode))
+            return std::nullopt;
+        return static_cast<double>(n);
+    }
+    if (v.typeId() == QMetaType::LongLong) {
+        const qlonglong n = v.toLongLong();
+        if (n > static_cast<qlonglong>(maxnode) || n < -static_cast<qlonglong>(maxnode))
+            return std::nullopt;
+        return static_cast<double>(n);
+    }
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::abs(d) > maxnode)
+        return std::nullopt;
+    return d;
+}
+
+// A node id as JSON keeps it: whole ids as integers, so a saved file reads "3", not "3.0".
+QVariant nodevariant(double node)
+{
+    if (std::trunc(node) == node && std::abs(node) <= maxnode)
+        return QVariant::fromValue(static_cast<qlonglong>(node));
+    return node;
+}
+
 // Collects what was left out, one phrase per field.
 class problems {
 public:
@@ -105,23 +134,23 @@ std::optional<QVariantList> listfield(const QVariantMap& map, const QString& key
     const auto it = map.constFind(key);
     if (it == map.constEnd())
         return std::nullopt;
-    if (it->typeId() != QMetaType::QVariantList || it->toList().size() > explorerstate::maxentries) {
+    if (it->typeId() != QMetaType::QVariantList) {
         p.wrongtype(key);
         return std::nullopt;
     }
     return it->toList();
 }
 
-std::vector<int> nodelist(const QVariantMap& map, const QString& key, problems& p)
+std::vector<double> nodelist(const QVariantMap& map, const QString& key, problems& p)
 {
-    std::vector<int> out;
+    std::vector<double> out;
     const std::optional<QVariantList> list = listfield(map, key, p);
     if (!list)
         return out;
     int bad = 0;
     out.reserve(static_cast<size_t>(list->size()));
     for (const QVariant& v : *list) {
-        if (const std::optional<int> n = wholenumber(v))
+        if (const std::optional<double> n = nodenumber(v))
             out.push_back(*n);
         else
             ++bad;
@@ -130,15 +159,27 @@ std::vector<int> nodelist(const QVariantMap& map, const QString& key, problems& 
     return out;
 }
 
-int nodefield(const QVariantMap& map, const QString& key, problems& p)
+double nodefield(const QVariantMap& map, const QString& key, problems& p)
 {
     const auto it = map.constFind(key);
     if (it == map.constEnd())
         return 0;
-    if (const std::optional<int> n = wholenumber(*it))
+    if (const std::optional<double> n = nodenumber(*it))
         return *n;
     p.wrongtype(key);
     return 0;
+}
+
+// The first list of the map's lists that is longer than a window ever has; empty when none.
+QString overlonglist(const QVariantMap& map)
+{
+    for (const QString& key : {k_modules, k_closed, k_back, k_forward, k_expanded, k_collapsed, k_splitter}) {
+        const auto it = map.constFind(key);
+        if (it != map.constEnd() && it->typeId() == QMetaType::QVariantList &&
+            it->toList().size() > explorerstate::maxentries)
+            return key;
+    }
+    return {};
 }
 
 std::optional<explorerstate::module> modulefrom(const QVariant& v)
@@ -146,16 +187,18 @@ std::optional<explorerstate::module> modulefrom(const QVariant& v)
     if (v.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap m = v.toMap();
-    const std::optional<int> node = wholenumber(m.value(k_node));
+    const std::optional<double> node = nodenumber(m.value(k_node));
     const QVariant cls = m.value(k_class);
     const QVariant tab = m.value(k_tabtext, QString());
     const QVariant state = m.value(k_state, QVariantMap());
     const QVariant placeholder = m.value(k_placeholder, false);
-    if (!node || cls.typeId() != QMetaType::QString || cls.toString().size() > maxtext ||
+    if (!node || cls.typeId() != QMetaType::QString || cls.toString().size() > explorerstate::maxtext ||
         tab.typeId() != QMetaType::QString || state.typeId() != QMetaType::QVariantMap ||
-        placeholder.typeId() != QMetaType::Bool)
+        placeholder.typeId() != QMetaType::Bool || !explorerstate::of_checkmodulestate(state.toMap()).isEmpty())
         return std::nullopt;
-    return explorerstate::module{*node, cls.toString(), tab.toString(), state.toMap(), placeholder.toBool()};
+    // A tab text longer than any tab shows is cut, not a reason to lose the module.
+    return explorerstate::module{*node, cls.toString(), tab.toString().left(explorerstate::maxtext), state.toMap(),
+                                 placeholder.toBool()};
 }
 
 std::vector<explorerstate::module> modulelist(const QVariantMap& map, const QString& key, problems& p)
@@ -211,7 +254,7 @@ std::optional<explorerstate::point> pointfrom(const QVariant& v, const explorers
     if (*at < 0 || static_cast<size_t>(*at) >= size)
         return std::nullopt;
     pt.at = *at;
-    pt.menutext = text.toString().left(2 * maxtext);
+    pt.menutext = text.toString().left(2 * explorerstate::maxtext);
     pt.state = state.toMap();
     if (QJsonDocument(QJsonObject::fromVariantMap(pt.state)).toJson(QJsonDocument::Compact).size() >
         u_explorer::historypointlimit)
@@ -252,12 +295,12 @@ QVariantList tovariant(const std::vector<explorerstate::point>& list)
     return out;
 }
 
-QVariantList tovariant(const std::vector<int>& list)
+QVariantList tovariant(const std::vector<double>& list)
 {
     QVariantList out;
     out.reserve(static_cast<qsizetype>(list.size()));
-    for (const int n : list)
-        out.append(n);
+    for (const double n : list)
+        out.append(nodevariant(n));
     return out;
 }
 
@@ -266,7 +309,7 @@ QVariantList tovariant(const std::vector<explorerstate::module>& list)
     QVariantList out;
     out.reserve(static_cast<qsizetype>(list.size()));
     for (const explorerstate::module& m : list) {
-        QVariantMap entry{{k_node, m.node}, {k_class, m.classname}, {k_tabtext, m.tabtext}};
+        QVariantMap entry{{k_node, nodevariant(m.node)}, {k_class, m.classname}, {k_tabtext, m.tabtext}};
         if (!m.state.isEmpty())
             entry.insert(k_state, m.state);
         if (m.placeholder)
@@ -283,8 +326,8 @@ QVariantMap explorerstate::of_tovariant() const
     QVariantMap map{{k_format, format},
                     {k_version, version},
                     {k_modules, tovariant(modules)},
-                    {k_front, front},
-                    {k_selected, selected},
+                    {k_front, nodevariant(front)},
+                    {k_selected, nodevariant(selected)},
                     {k_back, tovariant(back)},
                     {k_forward, tovariant(forward)},
                     {k_expanded, tovariant(expanded)},
@@ -323,6 +366,10 @@ std::optional<explorerstate> explorerstate::of_fromvariant(const QVariantMap& va
         return fail(
             QStringLiteral("it was written by a newer version (format %1; this one reads %2)").arg(*v).arg(version));
 
+    // A list longer than any window holds is damage, not a field to leave out: nothing is applied.
+    if (const QString list = overlonglist(value); !list.isEmpty())
+        return fail(QStringLiteral("it is damaged (\"%1\" has more than %2 entries)").arg(list).arg(maxentries));
+
     problems p;
     explorerstate s;
     s.modules = modulelist(value, k_modules, p);
@@ -336,12 +383,15 @@ std::optional<explorerstate> explorerstate::of_fromvariant(const QVariantMap& va
     s.points = pointlist(value, s, p);
     if (value.contains(k_splitter)) {
         // Sizes are all or nothing: half a list would squeeze the other pane.
-        const std::vector<int> sizes = nodelist(value, k_splitter, p);
-        const bool sane = sizes.size() == static_cast<size_t>(value.value(k_splitter).toList().size()) &&
-                          sizes.size() <= 16 &&
-                          std::all_of(sizes.begin(), sizes.end(), [](int n) { return n >= 0 && n <= 1000000; });
-        if (sane)
-            s.splitter = QList<int>(sizes.begin(), sizes.end());
+        const QVariantList given = value.value(k_splitter).toList();
+        QList<int> sizes;
+        for (const QVariant& v : given) {
+            if (const std::optional<int> n = wholenumber(v); n && *n >= 0 && *n <= 1000000)
+                sizes.append(*n);
+        }
+        if (value.value(k_splitter).typeId() == QMetaType::QVariantList && sizes.size() == given.size() &&
+            sizes.size() <= 16)
+            s.splitter = sizes;
         else
             p.wrongtype(k_splitter);
     }
@@ -363,6 +413,17 @@ std::optional<QVariantMap> explorerstate::of_parse(const QByteArray& bytes, QStr
             *problem = QStringLiteral("it is larger than %1 bytes").arg(maxbytes);
         return std::nullopt;
     }
+    // Saved by an editor in UTF-16 (a byte-order mark, or the zero bytes of ASCII in it), the
+    // file reads to the parser as garbage at byte 0; say what to do instead.
+    const auto zeroat = [&bytes](int i) { return bytes.at(i) == '\0'; };
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+                       (bytes.size() >= 4 && ((zeroat(0) && !zeroat(1) && zeroat(2) && !zeroat(3)) ||
+                                              (!zeroat(0) && zeroat(1) && !zeroat(2) && zeroat(3))));
+    if (utf16) {
+        if (problem)
+            *problem = QStringLiteral("it is UTF-16 text; a session file must be UTF-8");
+        return std::nullopt;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -373,6 +434,75 @@ std::optional<QVariantMap> explorerstate::of_parse(const QByteArray& bytes, QStr
         return std::nullopt;
     }
     return doc.object().toVariantMap();
+}
+
+QString explorerstate::of_checkmodulestate(const QVariantMap& state)
+{
+    // Depth first with a stack of its own: a state a thousand levels deep must not take the
+    // stack with it, and the size is known as soon as it passes the limit.
+    struct level {
+        QVariantList values;
+        qsizetype next = 0;
+    };
+    std::vector<level> stack;
+    stack.push_back({QVariantList{QVariant(state)}, 0});
+    qsizetype bytes = 0;
+    while (!stack.empty()) {
+        level& top = stack.back();
+        if (top.next == top.values.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const QVariant v = top.values.at(top.next++);
+        switch (v.typeId()) {
+        case QMetaType::QVariantMap: {
+            const QVariantMap map = v.toMap();
+            QVariantList values;
+            values.reserve(map.size());
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                bytes += it.key().size() + 4;
+                values.append(it.value());
+            }
+            if (static_cast<int>(stack.size()) > maxstatedepth)
+                return QStringLiteral("it nests deeper than %1 levels").arg(maxstatedepth);
+            stack.push_back({std::move(values), 0});
+            break;
+        }
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList:
+            if (static_cast<int>(stack.size()) > maxstatedepth)
+                return QStringLiteral("it nests deeper than %1 levels").arg(maxstatedepth);
+            stack.push_back({v.toList(), 0});
+            break;
+        case QMetaType::QString: bytes += v.toString().size() + 2; break;
+        case QMetaType::QByteArray: bytes += v.toByteArray().size() + 2; break;
+        default: bytes += 8; break;
+        }
+        // Each character takes a byte at least: past the limit here, past it as JSON.
+        if (bytes > maxstatebytes)
+            return QStringLiteral("it is larger than %1 bytes").arg(maxstatebytes);
+    }
+    // Shallow enough to encode safely: the exact size is that of the JSON it becomes.
+    const qsizetype encoded = QJsonDocument(QJsonObject::fromVariantMap(state)).toJson(QJsonDocument::Compact).size();
+    if (encoded > maxstatebytes)
+        return QStringLiteral("it is larger than %1 bytes").arg(maxstatebytes);
+    return {};
+}
+
+QString explorerstate::of_checklists() const
+{
+    const std::pair<const QString&, size_t> lists[] = {{k_modules, modules.size()},
+                                                       {k_closed, closed.size()},
+                                                       {k_back, back.size()},
+                                                       {k_forward, forward.size()},
+                                                       {k_expanded, expanded.size()},
+                                                       {k_collapsed, collapsed.size()},
+                                                       {k_splitter, static_cast<size_t>(splitter.size())}};
+    for (const auto& [key, size] : lists) {
+        if (size > static_cast<size_t>(maxentries))
+            return QStringLiteral("it is damaged (\"%1\" has more than %2 entries)").arg(key).arg(maxentries);
+    }
+    return {};
 }
 
 std::optional<explorerstate> explorerstate::of_decode(const QByteArray& bytes, QString* problem)

@@ -7,6 +7,7 @@
 #include <zemexp/controller/moduletree_p.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/controller/explorerbusy_p.h>
+#include <zemexp/core/modulecall_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/core/waitcursor_p.h>
 #include <zemexp/framework/sheeteventsuspension_p.h>
@@ -51,16 +52,15 @@ u_explorer* moduleopener::opennew(openrequest& r)
     if (m_explorer.of_getobjectindex(module) < 1)
         return nullptr;
     listen(module); // before its first own code, which may mark it modified already
-    const bool initialized = m_parts.busy.run(module, r.node, "ke_explorer_initialize", [&] {
-        module->of_register(&m_explorer, r.nodevalue.value_or(0));
-    });
+    const bool initialized = m_parts.busy.run(module, r.node, "ke_explorer_initialize",
+                                              [&] { module->of_register(&m_explorer, r.nodevalue.value_or(0)); });
     if (!initialized && n_explorer::of_islive(module)) {
         const sheeteventsuspension quiet(m_parts.sheets); // a failed open moves nothing
         m_parts.sheets->of_closetab(m_parts.sheets->of_getindex(module));
     }
     if (!n_explorer::of_islive(module))
         return nullptr;
-    m_sessions.restorepending(module, r.node);
+    m_sessions.restorepending(module, r.nodevalue.value_or(r.node));
     if (!n_explorer::of_islive(module))
         return nullptr;
     bringtofront(m_explorer.of_getobjectindex(module), r, false);
@@ -87,6 +87,8 @@ u_explorer* moduleopener::opentab(openrequest& r, bool& known)
     // The slot is recorded before the module's own code runs, so that code already finds it.
     u_base_container* opened = sheets->of_opentab(r.tabtext, known ? r.classname : QStringLiteral("u_explorer_invalid"),
                                                   r.item.SelectedPictureIndex, [&](u_base_container* c) {
+                                                      if (r.nodevalue)
+                                                          modulecall::of_nodeas(c, *r.nodevalue);
                                                       if (auto* m = qobject_cast<u_explorer*>(c))
                                                           m_slots.record(r, m);
                                                   });

@@ -96,13 +96,13 @@ u_explorer* moduleslots::moduleofitem(int item) const
     return nullptr;
 }
 
-int moduleslots::openingnode(int n) const
+double moduleslots::openingnode(int n) const
 {
     // The row the module was opened from names it; the item it was last reached through may be
     // another node's (a single-instance module).
-    if (const int node = n_svc_ds::of_towhole<int>(at(n).node))
+    if (const double node = at(n).node.value_or(0); node != 0)
         return node;
-    if (const int node = m_table.wholenodeofitem(at(n).itemhandle))
+    if (const double node = m_table.nodeofitem(at(n).itemhandle).value_or(0); node != 0)
         return node;
     return at(n).object ? at(n).object->nodeid() : 0;
 }
@@ -113,27 +113,43 @@ void moduleslots::rebind(int n, int item)
     if (!n_explorer::of_islive(s.object))
         return;
     const int tab = m_sheets ? m_sheets->of_getindex(s.object) : 0;
+    static const QString orphannote = QStringLiteral("orphan");
     if (item <= 0 || !sametext(m_table.classofitem(item), s.classname)) {
         // Its node is gone or names another class now: it stays open, reached only through its tab.
         s.itemhandle = 0;
         if (tab > 0)
-            m_sheets->of_settabtooltip(tab, n_explorer::tr("This module's item is no longer in the module table. "
-                                                           "Close it when you are done with it."));
+            m_sheets->of_settabnote(tab, orphannote,
+                                    n_explorer::tr("This module's item is no longer in the module table. "
+                                                   "Close it when you are done with it."));
         return;
     }
     s.itemhandle = item;
-    treeviewitem record; // fresh from the table: no marker yet
-    m_tree->getitem(item, record);
-    if (record.Label != s.displayname) {
-        s.displayname = record.Label;
-        const QString tabtext = m_table.tabtextofrowid(record.Data);
-        if (tab > 0)
-            m_sheets->of_settabtext(tab, tabtext.isEmpty() ? record.Label : tabtext);
-    }
     if (tab > 0)
-        m_sheets->of_settabtooltip(tab, QString());
+        m_sheets->of_settabnote(tab, orphannote, QString());
+    rename(n, s.object->staticclass ? namingitem(n) : item);
     if (s.mode != cmode::normal)
         showmark(item, true);
+}
+
+int moduleslots::namingitem(int n) const
+{
+    // A single-instance module is named after the row it was opened from, whichever item reached it last.
+    const str_module& s = at(n);
+    if (m_table.nodeofitem(s.itemhandle) == s.node)
+        return s.itemhandle;
+    return s.node ? m_table.itemofnode(*s.node) : 0;
+}
+
+void moduleslots::rename(int n, int item)
+{
+    str_module& s = at(n);
+    treeviewitem record; // fresh from the table: no marker yet
+    if (item <= 0 || !m_tree || m_tree->getitem(item, record) != 1 || record.Label == s.displayname)
+        return;
+    s.displayname = record.Label;
+    const QString tabtext = m_table.tabtextofrowid(record.Data);
+    if (const int tab = m_sheets ? m_sheets->of_getindex(s.object) : 0; tab > 0)
+        m_sheets->of_settabtext(tab, tabtext.isEmpty() ? record.Label : tabtext);
 }
 
 bool moduleslots::setmode(int n, cmode mode)

@@ -45,11 +45,12 @@ public:
     /// The live module last reached through `item`; nullptr when none.
     [[nodiscard]] u_explorer* moduleofitem(int item) const;
     /// The node slot `n`'s module is saved under: the node of the row it was opened from.
-    [[nodiscard]] int openingnode(int n) const;
+    [[nodiscard]] double openingnode(int n) const;
 
-    /// Binds slot `n`'s module to `item` of a rebuilt tree: tab text and marker follow the item. A
-    /// module whose item is gone or names another class now becomes an orphan, reached only
-    /// through its tab.
+    /// Binds slot `n`'s module to `item` of a rebuilt tree: the marker follows the item, the tab
+    /// text a new label of the row the module is named after (its item's; a single-instance
+    /// module's is the row it was opened from). A module whose item is gone or names another class
+    /// now becomes an orphan, reached only through its tab.
     void rebind(int n, int item);
 
     /// Records slot `n`'s mode and shows it on its item; true when the mode changed.
@@ -64,6 +65,11 @@ public:
     void unmarkclosed(const u_explorer* m);
 
 private:
+    /// The item whose row names slot `n`'s single-instance module; 0 when that row is gone.
+    [[nodiscard]] int namingitem(int n) const;
+    /// Slot `n`'s module takes a new label of `item` as its name and tab text.
+    void rename(int n, int item);
+
     std::vector<str_module>& m_list;
     const QPointer<u_tv_explorer>& m_tree;
     const QPointer<u_sheets_explorer>& m_sheets;

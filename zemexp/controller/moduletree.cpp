@@ -85,10 +85,36 @@ int moduletree::itemofrow(const n_svc_ds* table, int row) const
 
 int moduletree::itemofnode(double nodeid) const
 {
+    return itemofkey(rowkey{nodeid, 1});
+}
+
+rowkey moduletree::keyofitem(int item) const
+{
     const n_svc_ds* t = table();
-    if (!m_filled || !t)
+    treeviewitem record;
+    if (!m_filled || !t || !m_tree || m_tree->getitem(item, record) != 1)
+        return {};
+    const int row = t->getrowfromrowid(record.Data);
+    const std::optional<double> node = row > 0 ? t->getitemnumber(row, QStringLiteral("node")) : std::nullopt;
+    if (!node)
+        return {};
+    rowkey key{node, 1};
+    const int column = t->columnindex(QStringLiteral("node"));
+    for (int r = t->of_findfirst(column, *node); r > 0 && r < row; r = t->of_findnext(column, *node, r))
+        ++key.occurrence;
+    return key;
+}
+
+int moduletree::itemofkey(const rowkey& key) const
+{
+    const n_svc_ds* t = table();
+    if (!m_filled || !t || !key.node)
         return 0;
-    return itemofrow(t, t->of_findfirst(t->columnindex(QStringLiteral("node")), nodeid));
+    const int column = t->columnindex(QStringLiteral("node"));
+    int row = t->of_findfirst(column, *key.node);
+    for (int k = 1; k < key.occurrence && row > 0; ++k)
+        row = t->of_findnext(column, *key.node, row);
+    return itemofrow(t, row);
 }
 
 std::optional<double> moduletree::nodeofitem(int item) const
@@ -123,7 +149,7 @@ QString moduletree::tabtextofrowid(qint64 rowid) const
     return row > 0 ? t->getitemstring(row, QStringLiteral("tabtext")) : QString();
 }
 
-QString moduletree::tabtextofnode(int nodeid) const
+QString moduletree::tabtextofnode(double nodeid) const
 {
     const n_svc_ds* t = table();
     if (!t)
@@ -144,20 +170,20 @@ std::vector<int> moduletree::childitems(int item) const
     return items;
 }
 
-QHash<int, int> moduletree::itemsofnodes(QSet<int> nodes) const
+QHash<double, int> moduletree::itemsofnodes(QSet<double> nodes) const
 {
     // Two passes without building an index, which would cost more than a restore opens: the first
     // row of each node, then the first item of each of those rows.
-    QHash<int, int> out;
+    QHash<double, int> out;
     const n_svc_ds* t = table();
     if (!m_tree || !t)
         return out;
     const int column = t->columnindex(QStringLiteral("node"));
-    QHash<qint64, int> wanted; // row id -> node
+    QHash<qint64, double> wanted; // row id -> node
     for (int row = 1; row <= t->rowcount() && !nodes.isEmpty(); ++row) {
         const std::optional<double> value = t->getitemnumber(row, column);
-        if (value && *value == n_svc_ds::of_towhole<int>(value) && nodes.remove(static_cast<int>(*value)))
-            wanted.insert(t->getrowidfromrow(row), static_cast<int>(*value));
+        if (value && nodes.remove(*value))
+            wanted.insert(t->getrowidfromrow(row), *value);
     }
     const int first = m_tree->of_firsthandle();
     for (int h = first; h < first + m_tree->of_count() && out.size() < wanted.size(); ++h) {

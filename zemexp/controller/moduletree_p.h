@@ -28,6 +28,13 @@ struct openrequest {
     std::optional<double> nodevalue;
 };
 
+/// A row's place in the module table as it outlives a rebuild: its node id and, where ids repeat,
+/// which of the rows with that id it is (1 for the first, in table order).
+struct rowkey {
+    std::optional<double> node; ///< none for a row without a node id: such a row is not kept
+    int occurrence = 1;
+};
+
 /// The module table and the tree built from it: which row, node and class each item shows.
 /// Items resolve against the table they were built from, kept when a new table replaced it, so an
 /// old item never resolves against a row of the new table.
@@ -57,6 +64,10 @@ public:
     /// The item of the first row of `nodeid`; 0 when none.
     [[nodiscard]] int itemofnode(double nodeid) const;
     [[nodiscard]] std::optional<double> nodeofitem(int item) const;
+    /// The key of the item's row in the table the items were built from; no node for an unknown item.
+    [[nodiscard]] rowkey keyofitem(int item) const;
+    /// The item of the row with that key; 0 when none.
+    [[nodiscard]] int itemofkey(const rowkey& key) const;
     /// `nodeofitem` as a whole number; 0 for none.
     [[nodiscard]] int wholenodeofitem(int item) const;
     /// A null string for an unknown item.
@@ -64,11 +75,11 @@ public:
     /// The tab text of the row with id `rowid`; a null string when none.
     [[nodiscard]] QString tabtextofrowid(qint64 rowid) const;
     /// The tab text of the first row of `nodeid`; a null string when none.
-    [[nodiscard]] QString tabtextofnode(int nodeid) const;
+    [[nodiscard]] QString tabtextofnode(double nodeid) const;
     /// The items right below `item` (0: the top-level items), in display order.
     [[nodiscard]] std::vector<int> childitems(int item) const;
     /// The first item of each of `nodes` that has one.
-    [[nodiscard]] QHash<int, int> itemsofnodes(QSet<int> nodes) const;
+    [[nodiscard]] QHash<double, int> itemsofnodes(QSet<double> nodes) const;
     /// What the item asks to open.
     [[nodiscard]] openrequest request(int item) const;
 

@@ -517,7 +517,12 @@ int n_explorer::of_closeothers(u_explorer* auo)
 
 int n_explorer::of_cleanup()
 {
-    return d->closing->cleanup();
+    d->sessions->beginclosing();
+    const int result = d->closing->cleanup();
+    const std::optional<explorerstate> left = d->sessions->endclosing();
+    if (result == 1 && left)
+        Q_EMIT cleanedup(*left);
+    return result;
 }
 
 void n_explorer::of_forceclose()

@@ -112,7 +112,9 @@ public:
     /// is gone are dropped and neighbours left equal merged; expansion the user changed is kept.
     /// A module whose node is gone or names another class now is an orphan: never closed behind the
     /// user's back, it stays in its tab (whose tooltip says so), is reached only through that tab
-    /// (with no item selected) and is closed the usual ways. 1, or −1 without a table or tree.
+    /// (with no item selected) and is closed the usual ways; a later refresh whose table has its row
+    /// binds it again. Where node ids repeat, a row is known by its node id and its place among the
+    /// rows with that id, in table order. 1, or −1 without a table or tree.
     int of_refreshmodules();
     /// True when `auo` is an open module whose item left the module table at a refresh.
     [[nodiscard]] bool of_isorphan(const u_explorer* auo) const;
@@ -186,7 +188,7 @@ public:
     [[nodiscard]] bool of_iscloseenabled() const;
     Q_INVOKABLE virtual int ke_closeallmodules();
     /// Closes every module (asking those that cannot simply close) and then the first tab.
-    /// 1, or −1 when a module refused.
+    /// 1 (and `cleanedup` is emitted), or −1 when a module refused.
     int of_cleanup();
     /// From now on close-all closes every tab without asking anybody.
     void of_forceclose();
@@ -346,6 +348,11 @@ Q_SIGNALS:
     void historychanged(const QList<int>& back, const QList<int>& forward);
     /// The tree was (re)built from the module table.
     void modulesrefreshed();
+    /// `of_cleanup` closed every module. `state` is the window as the close questions left it, for
+    /// a session to write last: each module with the state it gave after its question (one that
+    /// saved is clean), less those that threw their changes away (`u_explorer::discarded`, or
+    /// agreed while not in the normal mode).
+    void cleanedup(const zemexp::explorerstate& state);
 
 protected:
     const QString moduledatastore;

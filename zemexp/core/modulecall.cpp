@@ -13,6 +13,7 @@ struct calls {
     QHash<const QObject*, int> depth;
     QSet<const QObject*> deletewaiting;
     QHash<const QObject*, QByteArray> names; // the class names objects were made under
+    QHash<const QObject*, double> nodes;     // the nodes modules serve
 };
 calls& running()
 {
@@ -66,6 +67,23 @@ void modulecall::of_nameas(QObject* module, const QString& as_classname)
     QObject::connect(module, &QObject::destroyed, [module] { running().names.remove(module); });
 }
 
+void modulecall::of_nodeas(QObject* module, double node)
+{
+    if (!module)
+        return;
+    calls& c = running();
+    if (!c.nodes.contains(module))
+        QObject::connect(module, &QObject::destroyed, [module] { running().nodes.remove(module); });
+    c.nodes.insert(module, node);
+}
+
+double modulecall::nodeof(const QObject* module, int node)
+{
+    const calls& c = running();
+    const auto it = module ? c.nodes.constFind(module) : c.nodes.cend();
+    return it != c.nodes.cend() ? it.value() : node;
+}
+
 QByteArray modulecall::classof(const QObject* module)
 {
     if (!module)
@@ -75,9 +93,9 @@ QByteArray modulecall::classof(const QObject* module)
     return it != c.names.cend() ? it.value() : QByteArray(module->metaObject()->className());
 }
 
-void modulecall::report(const QByteArray& classname, int node, const char* event, const char* what)
+void modulecall::report(const QByteArray& classname, double node, const char* event, const char* what)
 {
-    const QByteArray where = node < 0 ? QByteArray() : " (node " + QByteArray::number(node) + ')';
+    const QByteArray where = node < 0 ? QByteArray() : " (node " + QByteArray::number(node, 'g', 17) + ')';
     qCritical("zemexp: module %s%s threw from %s: %s", classname.constData(), where.constData(), event, what);
 }
 

@@ -25,13 +25,14 @@ public:
     {
         // Read first: the code may delete the module.
         const QByteArray classname = classof(module);
+        const double known = nodeof(module, node);
         const inside running(module);
-        return of_askas(classname, node, event, std::move(fallback), std::forward<F>(code));
+        return of_askas(classname, known, event, std::move(fallback), std::forward<F>(code));
     }
 
     /// The same for code that has no module object yet (a factory), named by its class.
     template <class R, class F>
-    static R of_askas(const QByteArray& classname, int node, const char* event, R fallback, F&& code)
+    static R of_askas(const QByteArray& classname, double node, const char* event, R fallback, F&& code)
     {
         try {
             return std::forward<F>(code)();
@@ -52,6 +53,11 @@ public:
     /// Reports name `module` as `as_classname` from now on, for its lifetime (the registry names
     /// what it makes: a class without Q_OBJECT would otherwise be named by its base).
     static void of_nameas(QObject* module, const QString& as_classname);
+
+    /// Reports name `module`'s node as `node` from now on, for its lifetime: events raised where the
+    /// node is not at hand (the strip's ke_postopen) still say which node the module serves, and an
+    /// id beyond `int` is told exactly.
+    static void of_nodeas(QObject* module, double node);
 
     /// Runs `code`; false when it threw.
     template <class F>
@@ -77,7 +83,8 @@ private:
         QPointer<QObject> m_alive;
     };
     static QByteArray classof(const QObject* module);
-    static void report(const QByteArray& classname, int node, const char* event, const char* what);
+    static double nodeof(const QObject* module, int node);
+    static void report(const QByteArray& classname, double node, const char* event, const char* what);
 };
 
 } // namespace zemexp

@@ -21,6 +21,7 @@ constexpr double nullnumber = std::numeric_limits<double>::quiet_NaN();
 struct n_svc_ds::Private::equalityindex {
     std::vector<std::pair<double, int>> numbers;
     std::vector<std::pair<QString, int>> texts;
+    bool sortedbuilt = false; // numbers or texts; built on first use
     // First row per value of a number column: dense by value when the values are whole numbers in a
     // compact range (module tables' node ids), hashed otherwise. Built on first use.
     bool firstbuilt = false;
@@ -370,8 +371,11 @@ int n_svc_ds::getrowfromrowid(qint64 al_rowid) const
 const n_svc_ds::Private::equalityindex& n_svc_ds::Private::indexfor(int column) const
 {
     auto& slot = m_indexes[static_cast<size_t>(column)];
-    if (!slot) {
+    if (!slot)
         slot = std::make_unique<equalityindex>();
+    if (!slot->sortedbuilt) {
+        // Its own flag: the first-row part (of_findfirst) may have made the index already.
+        slot->sortedbuilt = true;
         const columndata& cells = data()[static_cast<size_t>(column)];
         if (m_columns[static_cast<size_t>(column)].type == columntype::number) {
             slot->numbers.reserve(cells.number.size());
@@ -489,6 +493,17 @@ std::vector<int> n_svc_ds::of_findfirst(int ai_column, std::span<const double> v
         return rows;
     d->firstrowindex(ai_column - 1).firstrows(values, rows);
     return rows;
+}
+
+int n_svc_ds::of_findnext(int ai_column, double value, int al_after) const
+{
+    const columndef* def = d->column(ai_column);
+    if (!def || def->type != columntype::number || std::isnan(value))
+        return 0;
+    const auto& numbers = d->indexfor(ai_column - 1).numbers;
+    // Pairs hold 0-based rows, so the rows after the 1-based al_after start at al_after.
+    const auto it = std::lower_bound(numbers.begin(), numbers.end(), std::make_pair(value, std::max(al_after, 0)));
+    return (it != numbers.end() && it->first == value) ? it->second + 1 : 0;
 }
 
 int n_svc_ds::find(const QString& as_expression, int al_start, int al_end) const

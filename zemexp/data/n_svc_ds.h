@@ -185,6 +185,9 @@ public:
     /// `of_findfirst` for many values at once, from the same index: element i answers `values[i]`
     /// (0 for a null, NaN, value).
     [[nodiscard]] std::vector<int> of_findfirst(int ai_column, std::span<const double> values) const;
+    /// The first row after `al_after` whose number column `ai_column` equals `value`; 0 when none.
+    /// Walks the rows that share a value (repeated node ids) in table order.
+    [[nodiscard]] int of_findnext(int ai_column, double value, int al_after) const;
 
 Q_SIGNALS:
     /// An `of_importsql*async` load ended: 1 and an empty message when the rows were replaced, else −1

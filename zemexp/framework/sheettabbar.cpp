@@ -2,6 +2,7 @@
 
 #include <zemexp/framework/drawniconengine_p.h>
 #include <zemexp/framework/sheetclosebutton_p.h>
+#include <zemexp/framework/sheettabbaraccessible_p.h>
 #include <zemexp/framework/u_sheets.h>
 
 #include <QContextMenuEvent>
@@ -11,17 +12,22 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace zemexp {
 
 namespace {
 // Per-tab data: the modified flag travels with its tab when tabs move.
 constexpr const char* modifiedkey = "zemexp-modified";
+// The tooltip's lines as [key, text] pairs, in the order they were first set.
+constexpr const char* noteskey = "zemexp-notes";
 // Set on a page whose accessible name the bar gave it.
 constexpr const char* pagenamekey = "zemexp-namedbytab";
 } // namespace
 
 sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
 {
+    of_installsheettabbaraccessibility();
     setMovable(true);
 }
 
@@ -108,8 +114,41 @@ void sheettabbar::setmodified(int index0, bool on)
     QVariantMap data = tabData(index0).toMap();
     data.insert(QString::fromLatin1(modifiedkey), on);
     setTabData(index0, data);
-    setTabToolTip(index0, on ? tr("Modified") : QString());
+    setnote(index0, QString::fromLatin1(modifiedkey), on ? tr("Modified") : QString());
     update();
+}
+
+void sheettabbar::setnote(int index0, const QString& key, const QString& text)
+{
+    if (index0 < 0 || index0 >= count())
+        return;
+    QVariantMap data = tabData(index0).toMap();
+    QVariantList notes = data.value(QString::fromLatin1(noteskey)).toList();
+    const auto same = [&key](const QVariant& n) { return n.toStringList().value(0) == key; };
+    const auto it = std::find_if(notes.begin(), notes.end(), same);
+    if (text.isEmpty()) {
+        if (it != notes.end())
+            notes.erase(it);
+    } else if (it != notes.end()) {
+        *it = QStringList{key, text};
+    } else {
+        notes.append(QStringList{key, text});
+    }
+    QStringList lines;
+    for (const QVariant& n : std::as_const(notes))
+        lines << n.toStringList().value(1);
+    data.insert(QString::fromLatin1(noteskey), notes);
+    setTabData(index0, data);
+    setTabToolTip(index0, lines.join(QLatin1Char('\n')));
+}
+
+QString sheettabbar::note(int index0, const QString& key) const
+{
+    for (const QVariant& n : tabData(index0).toMap().value(QString::fromLatin1(noteskey)).toList()) {
+        if (n.toStringList().value(0) == key)
+            return n.toStringList().value(1);
+    }
+    return QString();
 }
 
 bool sheettabbar::ismodified(int index0) const

@@ -26,6 +26,11 @@ public:
     [[nodiscard]] bool ismodified(int index0) const;
     /// Where the modified mark of tab `index0` is drawn.
     [[nodiscard]] QRect modifiedmarkrect(int index0) const;
+    /// Sets the line `key` of tab `index0`'s tooltip ("" takes it away). The tooltip shows every
+    /// line the tab has, in the order they were first set, so each state of a tab (modified, a note
+    /// of its owner's) keeps its line whatever happens to the others.
+    void setnote(int index0, const QString& key, const QString& text);
+    [[nodiscard]] QString note(int index0, const QString& key) const;
 
 Q_SIGNALS:
     /// The close button of tab `index0` was clicked.

@@ -72,7 +72,11 @@ struct u_dwtoolbar::Private {
     [[nodiscard]] QToolButton* makebutton(const str_dwtoolbarbutton& b, int index, bool enabled);
     /// The button's tooltip, with the shortcut hint its id has.
     void applyhint(str_dwtoolbarbutton& b);
+    /// The toolbar's own button for what does not fit; nullptr while it has none.
+    [[nodiscard]] QToolButton* morebutton() const;
     void namemorebutton();
+    /// Puts the buttons in the focus chain at the toolbar's own place, in display order.
+    void chainbuttons();
     /// A check button's pressed face in a tint of the highlight: styles draw it in the button
     /// colour, which in dark palettes is the window's own, so pressed looked like released.
     void tintchecked(QToolButton* b) const;
@@ -211,17 +215,40 @@ void u_dwtoolbar::of_settoolbarbuttons(n_svc_ds& ads)
         istr_buttons.push_back(std::move(b));
     }
     d->namemorebutton();
+    d->chainbuttons();
     for (const str_dwtoolbarbutton& b : istr_buttons) {
         if (!b.divider)
             Q_EMIT buttonstatechanged(b.id);
     }
 }
 
+QToolButton* u_dwtoolbar::Private::morebutton() const
+{
+    return q->dw_1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+}
+
 void u_dwtoolbar::Private::namemorebutton()
 {
-    // The toolbar's own button for what does not fit.
-    if (auto* more = q->dw_1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    if (QToolButton* more = morebutton())
         more->setAccessibleName(tr("More buttons"));
+}
+
+void u_dwtoolbar::Private::chainbuttons()
+{
+    // The buttons are made when the toolbar is first shown, after the panes beside it, and a new
+    // widget joins the end of the window's focus chain: Tab would reach them last.
+    QWidget* previous = q->dw_1;
+    const Qt::FocusPolicy own = previous->focusPolicy();
+    previous->setFocusPolicy(Qt::TabFocus); // setTabOrder ignores a widget that takes no focus
+    for (const str_dwtoolbarbutton& b : q->istr_buttons) {
+        if (!b.button)
+            continue;
+        QWidget::setTabOrder(previous, b.button);
+        previous = b.button;
+    }
+    if (QToolButton* more = morebutton())
+        QWidget::setTabOrder(previous, more);
+    q->dw_1->setFocusPolicy(own);
 }
 
 void u_dwtoolbar::Private::clearbuttons()

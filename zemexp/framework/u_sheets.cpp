@@ -43,7 +43,10 @@ struct u_sheets::Private {
     bool m_drawsuspended = false;
     bool m_eventssuspended = false;
     bool m_locked = false;
-    bool m_removing = false; // the strip removes a tab itself
+    // The page whose tab the strip removes itself, until that tab is gone. Module code may run while
+    // it goes (hiding the page moves the focus, which may select a tree item) and delete another
+    // page: that tab vanished all the same.
+    QPointer<QWidget> m_removing;
     bool m_showmodified = true;
     bool m_showmenubutton = true;
 };
@@ -243,10 +246,14 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
         return 1;
     {
         sheeteventsuspension quiet(this);
-        const QScopedValueRollback removing(d->m_removing, true);
+        const QScopedValueRollback removing(d->m_removing, QPointer<QWidget>(w.data()));
         const int now = indexOf(w);
         if (now >= 0)
             removeTab(now);
+    }
+    if (!w) {
+        ke_tabvanished(); // deleted by module code that ran while its tab went
+        return 1;
     }
     w->hide();
     modulecall::of_deletelater(w); // its own code may still be on the stack, asking the user
@@ -258,9 +265,10 @@ int u_sheets::of_closealltabs()
 {
     sheeteventsuspension quiet(this);
     while (count() > 0) {
-        auto* w = qobject_cast<u_base_container*>(widget(count() - 1));
+        QPointer<u_base_container> w = qobject_cast<u_base_container*>(widget(count() - 1));
+        const bool container = w;
         {
-            const QScopedValueRollback removing(d->m_removing, true);
+            const QScopedValueRollback removing(d->m_removing, QPointer<QWidget>(widget(count() - 1)));
             removeTab(count() - 1);
         }
         if (w) {
@@ -268,6 +276,8 @@ int u_sheets::of_closealltabs()
             w->hide();
             modulecall::of_deletelater(w);
             ke_tabclosed(w);
+        } else if (container) {
+            ke_tabvanished(); // deleted by module code that ran while its tab went
         }
     }
     return 1;
@@ -381,9 +391,14 @@ QString u_sheets::of_gettabtext(int ai_index) const
 
 int u_sheets::of_settabtooltip(int ai_index, const QString& as_text)
 {
+    return of_settabnote(ai_index, QStringLiteral("zemexp-host"), as_text);
+}
+
+int u_sheets::of_settabnote(int ai_index, const QString& as_key, const QString& as_text)
+{
     if (ai_index < 1 || ai_index > count())
         return -1;
-    setTabToolTip(ai_index - 1, as_text);
+    d->m_bar->setnote(ai_index - 1, as_key, as_text);
     return 1;
 }
 
@@ -448,8 +463,11 @@ void u_sheets::ke_tabvanished() {}
 void u_sheets::tabRemoved(int index)
 {
     QTabWidget::tabRemoved(index);
-    if (!d->m_removing)
-        ke_tabvanished();
+    if (d->m_removing && indexOf(d->m_removing) < 0) {
+        d->m_removing = nullptr; // the strip's own: any other tab going meanwhile vanished
+        return;
+    }
+    ke_tabvanished();
 }
 
 bool u_sheets::ke_canclosetab(int /*ai_index*/)

@@ -91,8 +91,14 @@ public:
     /// Changes the text of tab `ai_index`. 1, or −1 for no such tab.
     int of_settabtext(int ai_index, const QString& as_text);
     [[nodiscard]] QString of_gettabtext(int ai_index) const;
-    /// Changes the tooltip of tab `ai_index` ("" removes it). 1, or −1 for no such tab.
+    /// Changes the host's own line of tab `ai_index`'s tooltip ("" removes it). 1, or −1 for no such
+    /// tab. The tooltip also shows a line for each state the tab has (Modified, a note of the
+    /// shell's), each kept whatever happens to the others.
     int of_settabtooltip(int ai_index, const QString& as_text);
+    /// Sets the tooltip line named `as_key` of tab `ai_index` ("" removes it): one per state its
+    /// owner shows on the tab. 1, or −1 for no such tab.
+    int of_settabnote(int ai_index, const QString& as_key, const QString& as_text);
+    /// The tooltip as the tab shows it: all its lines, in the order they were first set.
     [[nodiscard]] QString of_gettabtooltip(int ai_index) const;
     /// The widget that takes the keyboard focus for the strip (its bar); nullptr while there is no
     /// tab or the strip is locked.

@@ -126,9 +126,13 @@ void n_explorer_navigator::of_restorelists(std::vector<int> back, std::vector<in
     d->backpoints.assign(ii_back.size(), nullptr);
     d->forwardpoints.assign(ii_forward.size(), nullptr);
     d->current.point.reset();
-    if (static_cast<int>(ii_back.size()) > std::max(maxlist, 0)) {
-        ii_back.resize(static_cast<size_t>(std::max(maxlist, 0)));
-        d->backpoints.resize(ii_back.size());
+    // Both lists obey the limit: a restored list is never longer than a walk could make it.
+    const auto limit = static_cast<size_t>(std::max(maxlist, 0));
+    for (auto [list, points] : {std::pair{&ii_back, &d->backpoints}, std::pair{&ii_forward, &d->forwardpoints}}) {
+        if (list->size() > limit) {
+            list->resize(limit);
+            points->resize(limit);
+        }
     }
     nav = navstep::none;
 }
@@ -136,8 +140,11 @@ void n_explorer_navigator::of_restorelists(std::vector<int> back, std::vector<in
 void n_explorer_navigator::of_restoreentries(std::vector<historyentry> back, std::vector<historyentry> forward,
                                              historyentry current)
 {
-    if (static_cast<int>(back.size()) > std::max(maxlist, 0))
-        back.resize(static_cast<size_t>(std::max(maxlist, 0)));
+    const auto limit = static_cast<size_t>(std::max(maxlist, 0));
+    for (std::vector<historyentry>* list : {&back, &forward}) {
+        if (list->size() > limit)
+            list->resize(limit);
+    }
     Private::unzip(back, ii_back, d->backpoints);
     Private::unzip(forward, ii_forward, d->forwardpoints);
     d->current = std::move(current);

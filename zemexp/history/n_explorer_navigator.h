@@ -45,7 +45,7 @@ public:
     virtual void ke_back();
     virtual void ke_forward();
     /// Replaces both lists (item handles, nearest first), as a restored session had them; the Back
-    /// list is cut to the limit. Any pending step is forgotten.
+    /// and Forward lists are each cut to the limit. Any pending step is forgotten.
     void of_restorelists(std::vector<int> back, std::vector<int> forward);
     /// After the tree was rebuilt: replaces every entry by `map(entry)`, drops entries mapped to 0,
     /// then merges neighbours left equal and drops leading entries equal to `al_current` (a step to

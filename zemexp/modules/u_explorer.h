@@ -58,8 +58,12 @@ public:
     virtual void ke_explorer_activate();
     /// Not raised by the library; for hosts and modules. Base: nothing.
     virtual void ke_explorer_broadcast(const QString& as_messageid, const QString& as_message);
-    /// −1 refuses to close; anything else agrees. Base: 1.
+    /// −1 refuses to close; anything else agrees. Base: 1. A module that asked the user and threw
+    /// its unsaved changes away answers `discarded`: the session written as the window closes
+    /// leaves it out (one that saved comes back clean).
     virtual int ke_explorer_closequery();
+    /// The close question's answer "agreed, and the unsaved changes were thrown away".
+    static constexpr int discarded = 2;
     /// Raised by `of_register`, once per registration. Base: nothing.
     virtual void ke_explorer_initialize();
     /// −1 keeps the tree selection (and this module) where it is. Base: 1.

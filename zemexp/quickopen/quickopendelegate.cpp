@@ -15,18 +15,24 @@ namespace {
 
 constexpr int margin = 6;
 
-// The highlighted characters as runs of consecutive positions.
-QList<QTextLayout::FormatRange> highlightruns(const QList<int>& positions, int length, const QTextCharFormat& format)
+// The highlighted characters as runs of consecutive positions; a matched letter's combining marks
+// (its accents, when they are not precomposed) go with it, so the letter is drawn whole.
+QList<QTextLayout::FormatRange> highlightruns(const QList<int>& positions, const QString& text,
+                                              const QTextCharFormat& format)
 {
     QList<QTextLayout::FormatRange> runs;
+    const auto length = static_cast<int>(text.size());
     for (const int p : positions) {
         if (p < 0 || p >= length)
             continue;
-        if (!runs.isEmpty() && runs.back().start + runs.back().length == p) {
-            ++runs.back().length;
+        int end = p + 1;
+        while (end < length && text[end].category() == QChar::Mark_NonSpacing)
+            ++end;
+        if (!runs.isEmpty() && runs.back().start + runs.back().length >= p) {
+            runs.back().length = std::max(runs.back().length, end - runs.back().start);
             continue;
         }
-        runs.append({p, 1, format});
+        runs.append({p, end - p, format});
     }
     return runs;
 }
@@ -94,7 +100,7 @@ int drawlabel(QPainter* painter, const QStyleOptionViewItem& opt, const QList<in
     textoption.setWrapMode(QTextOption::NoWrap);
     textoption.setAlignment(QStyle::visualAlignment(opt.direction, Qt::AlignLeft));
     layout.setTextOption(textoption);
-    layout.setFormats(highlightruns(highlight, static_cast<int>(opt.text.size()), matched));
+    layout.setFormats(highlightruns(highlight, opt.text, matched));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid())

@@ -18,7 +18,10 @@ namespace {
 // `fullnow` when it took all of the query being searched.
 constexpr std::uint16_t full = 0x7FFF;
 constexpr std::uint16_t fullnow = 0xFFFF;
-constexpr size_t prefetchahead = 32;
+// A part of a parallel scan: enough items that a helper's start costs little beside them. A search
+// of fewer runs on the calling thread alone.
+constexpr size_t partitems = 8192;
+constexpr int maxparts = 64;
 
 std::uint16_t saturate(qsizetype n)
 {
@@ -97,17 +100,35 @@ void quickopenindex::drop()
     // Released, not only cleared: a large table's index should not outlive the table.
     std::vector<entry>().swap(m_entries);
     std::vector<int>().swap(m_rank);
+    std::vector<block>().swap(m_blocks);
+    std::vector<int>().swap(m_bydepth);
+    std::vector<int>().swap(m_depthstart);
     std::vector<std::uint16_t>().swap(m_consumed);
-    std::vector<int>().swap(m_labelmatches);
+    forgetmatches();
+    m_matcher = fuzzymatcher();
+    m_lastnarrowed = false;
+}
+
+void quickopenindex::forgetmatches()
+{
+    std::vector<level>().swap(m_levels);
     std::vector<int>().swap(m_pathmatches);
-    std::u16string().swap(m_text);
-    std::vector<std::uint32_t>().swap(m_textends);
-    m_textvalid = false;
+    m_pathquery.clear();
     m_pathknown = false;
     m_pathexact = true;
     m_consumedvalid = false;
-    m_matcher = fuzzymatcher();
-    m_lastnarrowed = false;
+    m_count = 0;
+}
+
+void quickopenindex::runparts(int count, const std::function<void(int)>& part)
+{
+    if (count <= 1) {
+        part(0); // no threads for a small tree
+        return;
+    }
+    if (!m_parts)
+        m_parts = std::make_unique<parallelparts>();
+    m_parts->run(count, part);
 }
 
 int quickopenindex::of_count() const
@@ -144,6 +165,58 @@ int quickopenindex::throughlen(int item) const
     return saturate(m_entries[static_cast<size_t>(item)].pathlen + separator.size() + own);
 }
 
+bool quickopenindex::text(int item, const std::uint8_t*& at, qsizetype& length) const
+{
+    const block& b = m_blocks[static_cast<size_t>(item - 1) >> blockbits];
+    const size_t i = static_cast<size_t>(item - 1) & (blocksize - 1);
+    const std::uint32_t from = b.start[i];
+    if ((from & wide) != 0)
+        return false;
+    at = b.text.data() + from;
+    length = static_cast<qsizetype>((b.start[i + 1] & ~wide) - from);
+    return true;
+}
+
+// One block's texts and entries, and its labels' lengths for the paths. Runs on any thread: it
+// reads the model and writes only its own block and items.
+void quickopenindex::buildblock(int b, std::vector<std::uint16_t>& lengths)
+{
+    const treemodel& model = *m_model;
+    const int first = b * blocksize + 1;
+    const int last = std::min(of_count(), first + blocksize - 1);
+    block& out = m_blocks[static_cast<size_t>(b)];
+    out.text.clear();
+    out.start.clear();
+    out.start.reserve(static_cast<size_t>(last - first) + 2);
+    std::u16string units;
+    for (int item = first; item <= last; ++item) {
+        const QStringView s = unmarked(model.of_label(item));
+        lengths[static_cast<size_t>(item)] = saturate(s.size());
+        entry& e = m_entries[static_cast<size_t>(item)];
+        e.mask = fuzzymatcher::of_labelmask(s);
+        const qsizetype n = std::min<qsizetype>(s.size(), fuzzymatcher::maxlabel);
+        const char16_t* p = s.utf16();
+        const bool ascii = std::all_of(p, p + n, [](char16_t c) { return c < 0x80; });
+        if (ascii) {
+            out.start.push_back(static_cast<std::uint32_t>(out.text.size()));
+            out.text.insert(out.text.end(), p, p + n);
+            e.first = n > 0 ? fuzzymatcher::of_fold(p[0]) : char16_t(0);
+            continue;
+        }
+        // Accents come off in the canonical form; what is still not ASCII is read from the model.
+        const bool plain = fuzzymatcher::of_canonical(s, units);
+        e.first = units.empty() ? char16_t(0) : fuzzymatcher::of_fold(units[0]);
+        if (plain) {
+            out.start.push_back(static_cast<std::uint32_t>(out.text.size()));
+            out.text.insert(out.text.end(), units.begin(), units.end());
+        } else {
+            out.start.push_back(static_cast<std::uint32_t>(out.text.size()) | wide);
+        }
+    }
+    out.start.push_back(static_cast<std::uint32_t>(out.text.size()));
+    out.text.shrink_to_fit();
+}
+
 void quickopenindex::of_build()
 {
     drop();
@@ -154,28 +227,50 @@ void quickopenindex::of_build()
     const auto total = static_cast<size_t>(n) + 1;
     const treemodel& model = *m_model; // read once: a guarded pointer costs a check per use
     m_entries.assign(total, entry{});
-    std::vector<std::uint16_t> through(total, 0); // path length down to and including the item
-    // A parent is always an earlier item, so one pass in item order sees every parent first.
+    std::vector<std::uint16_t> lengths(total, 0);
+    const int blocks = (n + blocksize - 1) / blocksize;
+    m_blocks.resize(static_cast<size_t>(blocks));
+    runparts(blocks, [this, &lengths](int b) { buildblock(b, lengths); });
+    // A parent is always an earlier item, so one pass in item order sees every parent first. The
+    // depths go where the ranks will: the first build of a large table pays for every new page.
+    m_rank.assign(total, 0);
+    std::vector<int>& depth = m_rank;
+    int deepest = 0;
     for (int item = 1; item <= n; ++item) {
-        if (item + static_cast<int>(prefetchahead) <= n)
-            __builtin_prefetch(model.of_label(item + static_cast<int>(prefetchahead)).constData());
-        const QStringView s = unmarked(model.of_label(item));
-        entry& e = m_entries[static_cast<size_t>(item)];
-        e.setlabel(s);
         const int p = model.of_parent(item);
         if (p > 0) {
-            e.pathlen = through[static_cast<size_t>(p)];
-            through[static_cast<size_t>(item)] = saturate(e.pathlen + separator.size() + s.size());
-        } else {
-            through[static_cast<size_t>(item)] = saturate(s.size());
+            const entry& pe = m_entries[static_cast<size_t>(p)];
+            const qsizetype above = model.of_parent(p) > 0 ? pe.pathlen + separator.size() : 0;
+            m_entries[static_cast<size_t>(item)].pathlen = saturate(above + lengths[static_cast<size_t>(p)]);
+            depth[static_cast<size_t>(item)] = depth[static_cast<size_t>(p)] + 1;
+            deepest = std::max(deepest, depth[static_cast<size_t>(item)]);
         }
     }
-    m_rank.assign(total, 0);
+    // Items by depth, for path scans that go one depth at a time (a parent's depth before its own).
+    m_depthstart.assign(static_cast<size_t>(deepest) + 2, 0);
+    for (int item = 1; item <= n; ++item)
+        ++m_depthstart[static_cast<size_t>(depth[static_cast<size_t>(item)]) + 1];
+    for (size_t d = 1; d < m_depthstart.size(); ++d)
+        m_depthstart[d] += m_depthstart[d - 1];
+    m_bydepth.assign(static_cast<size_t>(n), 0);
+    std::vector<int> fill(m_depthstart.begin(), m_depthstart.end() - 1);
+    for (int item = 1; item <= n; ++item)
+        m_bydepth[static_cast<size_t>(fill[static_cast<size_t>(depth[static_cast<size_t>(item)])]++)] = item;
     int rank = 0;
+    bool ordered = true;
     walktree(model, [&](int item) {
+        ordered = ordered && item == rank + 1;
         m_rank[static_cast<size_t>(item)] = rank++;
         return true;
     });
+    // The explorer numbers its items in tree order: then an item's rank is its number, kept nowhere.
+    if (ordered)
+        std::vector<int>().swap(m_rank);
+}
+
+int quickopenindex::rankof(int item) const
+{
+    return m_rank.empty() ? item - 1 : m_rank[static_cast<size_t>(item)];
 }
 
 void quickopenindex::labelchanged(int item)
@@ -184,10 +279,9 @@ void quickopenindex::labelchanged(int item)
         return;
     // A different label may match other queries: the next keystroke searches everything again.
     m_matcher = fuzzymatcher();
-    m_textvalid = false;
-    const QStringView s = label(item);
-    entry& e = m_entries[static_cast<size_t>(item)];
-    e.setlabel(s);
+    forgetmatches();
+    std::vector<std::uint16_t> lengths(m_entries.size(), 0);
+    buildblock((item - 1) >> blockbits, lengths);
     // The descendants' path lengths follow a change of this label's length.
     if (m_model->of_childcount(item) == 0 ||
         m_entries[static_cast<size_t>(m_model->of_child(item, 0))].pathlen == throughlen(item))
@@ -203,19 +297,6 @@ void quickopenindex::labelchanged(int item)
             stack.push_back(child);
         }
     }
-}
-
-void quickopenindex::prefetchlabel(const std::vector<int>& items, size_t i) const
-{
-    // Two steps: the label's record in the model (far ahead), then its text (nearer), so that
-    // neither load waits for the other.
-    if (i + 2 * prefetchahead < items.size()) {
-        const int item = std::abs(items[i + 2 * prefetchahead]);
-        __builtin_prefetch(m_model->of_labelrecord(item));
-        __builtin_prefetch(&m_entries[static_cast<size_t>(item)]);
-    }
-    if (i + prefetchahead < items.size())
-        __builtin_prefetch(m_model->of_label(std::abs(items[i + prefetchahead])).constData());
 }
 
 int quickopenindex::consumedthrough(int item)
@@ -236,25 +317,55 @@ int quickopenindex::consumedthrough(int item)
     int c = known(x);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const entry& e = m_entries[static_cast<size_t>(*it)];
-        if (c < m && (e.mask & m_matcher.of_bit(c)) != 0)
-            c = m_matcher.of_consume(label(*it), c);
+        if (c < m && (e.mask & m_matcher.of_bit(c)) != 0) {
+            const std::uint8_t* at = nullptr;
+            qsizetype len = 0;
+            c = text(*it, at, len) ? m_matcher.of_consumeascii(at, len, c) : m_matcher.of_consume(label(*it), c);
+        }
         m_consumed[static_cast<size_t>(*it)] = c >= m ? fullnow : static_cast<std::uint16_t>(c);
     }
     return c;
 }
 
+const quickopenindex::level* quickopenindex::baselevel(const std::u16string& query) const
+{
+    for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+        if (it->query.size() <= query.size() && query.compare(0, it->query.size(), it->query) == 0)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void quickopenindex::keeplevel(level&& next)
+{
+    // What follows the base is not a beginning of the new query.
+    while (!m_levels.empty() && !(m_levels.back().query.size() < next.query.size() &&
+                                  next.query.compare(0, m_levels.back().query.size(), m_levels.back().query) == 0))
+        m_levels.pop_back();
+    m_levels.push_back(std::move(next));
+    // Bounded: about four matches per node over all the kept queries; the newest stays.
+    size_t held = 0;
+    for (const level& l : m_levels)
+        held += l.labels.size();
+    const size_t most = 4 * m_entries.size();
+    while (held > most && m_levels.size() > 1) {
+        held -= m_levels.front().labels.size();
+        m_levels.erase(m_levels.begin());
+    }
+}
+
 // One search: the best `limit` matches, the worst of them in front of a heap. The label matches
-// are found first (typing on keeps only the previous ones that still match; those that do not may
-// still match by their path); then, while they leave room in the list, the matches by path.
+// are found first, in parts on a few threads (typing on reads only the base query's matches; the
+// ones that lost may still match by their path); then, while they leave room in the list, the
+// matches by path, on this thread.
 // Hidden, and its per-item steps inline: the loops below compile as if they were one function.
 class Q_DECL_HIDDEN quickopenindex::searchpass {
 public:
-    searchpass(quickopenindex& index, int limit, bool narrow)
+    searchpass(quickopenindex& index, int limit, const level* base)
         : m_index(index), m_matcher(index.m_matcher), m_limit(limit), m_count(index.of_count()),
           m_length(m_matcher.of_length()), m_qmask(m_matcher.of_mask()),
-          m_oneletter(m_length == 1 && m_matcher.of_exact(0)), m_total(static_cast<size_t>(m_count) + 1),
-          m_narrow(narrow), m_keeping(!m_oneletter),
-          m_inplace(narrow && index.m_textvalid && index.m_textends.size() == index.m_labelmatches.size())
+          m_oneletter(m_length == 1 && m_matcher.of_exact(0)), m_total(static_cast<size_t>(m_count) + 1), m_base(base),
+          m_model(*index.m_model)
     {
         m_heap.reserve(static_cast<size_t>(limit) + 1);
     }
@@ -263,15 +374,19 @@ public:
     void findpathmatches();
     // The kept matches, best first.
     std::vector<quickopenmatch> ranked();
+    std::vector<int>& labels() { return m_labels; }
 
 private:
-    void narrowinplace();
-    void narrowlabels();
-    void scanlabels();
-    bool inlabel(int item);
-    void labelmatched(int item);
-    void keeptext(QStringView label);
-    void storetext();
+    // What one part of the label scan found.
+    struct part {
+        std::vector<int> labels;
+        std::vector<int> demoted;
+        std::vector<quickopenmatch> heap;
+    };
+    void scanpart(part& out, int from, int to) const;
+    void narrowpart(part& out, size_t from, size_t to) const;
+    [[nodiscard]] bool inlabel(int item, part& out) const;
+    void mergeheap(const std::vector<quickopenmatch>& heap);
 
     void keepearlierpaths();
     void narrowpaths();
@@ -279,8 +394,11 @@ private:
     [[nodiscard]] int consumeonpath(int item, int c) const;
     [[nodiscard]] std::vector<int> pathcandidates() const;
 
-    void rank(int item, bool inlabel, int from, QStringView text);
-    [[nodiscard]] bool cannotenter(const entry& e, int item, bool inlabel, int from) const;
+    // Ranks a match into `heap` unless its best possible score cannot beat the worst kept one.
+    void rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from) const;
+    [[nodiscard]] bool cannotenter(const std::vector<quickopenmatch>& heap, const entry& e, int item, bool inlabel,
+                                   int from) const;
+    [[nodiscard]] int score(int item, int from) const;
 
     quickopenindex& m_index;
     const fuzzymatcher& m_matcher;
@@ -290,174 +408,141 @@ private:
     const std::uint32_t m_qmask;
     const bool m_oneletter; // a single letter, which the label masks answer exactly
     const size_t m_total;   // items and the root
-    const bool m_narrow;    // the query extends the last one
+    const level* m_base;    // the query this one extends, whose label matches are read
+    const treemodel& m_model;
     std::vector<quickopenmatch> m_heap;
-    std::vector<int> m_demoted; // earlier label matches that lost it, ascending: path candidates
-    // While `m_keeping`: the folded labels of the new label matches, one after the other, and where
-    // each ends, so the next key reads them in order instead of all over memory.
-    bool m_keeping;
-    std::u16string m_text;
-    std::vector<std::uint32_t> m_ends;
-    const bool m_inplace; // narrowing the folded labels the last search kept
+    std::vector<int> m_labels;  // the label matches, ascending
+    std::vector<int> m_demoted; // the base's label matches that lost it, ascending: path candidates
 };
 
-void quickopenindex::searchpass::findlabelmatches()
+inline int quickopenindex::searchpass::score(int item, int from) const
 {
-    if (m_inplace)
-        narrowinplace();
-    else if (m_narrow)
-        narrowlabels();
-    else
-        scanlabels();
-    storetext();
+    const std::uint8_t* at = nullptr;
+    qsizetype len = 0;
+    if (m_index.text(item, at, len))
+        return m_matcher.of_scoreascii(at, len, from);
+    return m_matcher.of_score(m_index.unmarked(m_model.of_label(item)), from);
 }
 
-void quickopenindex::searchpass::narrowinplace()
-{
-    std::vector<int>& matches = m_index.m_labelmatches;
-    std::u16string& text = m_index.m_text;
-    std::vector<std::uint32_t>& ends = m_index.m_textends;
-    size_t kept = 0;
-    std::uint32_t start = 0;
-    for (size_t i = 0; i < matches.size(); ++i) {
-        const int item = matches[i];
-        const std::uint32_t end = ends[i];
-        const std::u16string_view folded(text.data() + start, end - start);
-        start = end;
-        if ((m_index.m_entries[static_cast<size_t>(item)].mask & m_qmask) == m_qmask &&
-            m_matcher.of_consumefolded(folded) == m_length) {
-            rank(item, true, 0, {});
-            // In place: what is kept never lies after what is read.
-            matches[kept] = item;
-            const std::uint32_t from = kept == 0 ? 0 : ends[kept - 1];
-            std::copy(folded.begin(), folded.end(), text.begin() + from);
-            ends[kept] = from + static_cast<std::uint32_t>(folded.size());
-            ++kept;
-        } else if (m_index.m_pathknown) {
-            m_demoted.push_back(item);
-        }
-    }
-    matches.resize(kept);
-    ends.resize(kept);
-    text.resize(kept == 0 ? 0 : ends[kept - 1]);
-    m_keeping = false; // kept in place above
-}
-
-void quickopenindex::searchpass::narrowlabels()
-{
-    std::vector<int>& matches = m_index.m_labelmatches;
-    size_t kept = 0;
-    const size_t count = matches.size();
-    for (size_t i = 0; i < count; ++i) {
-        // The labels lie anywhere in memory: ask for the ones a few matches ahead early.
-        m_index.prefetchlabel(matches, i);
-        const int item = matches[i];
-        if (inlabel(item)) {
-            labelmatched(item);
-            matches[kept++] = item;
-        } else if (m_index.m_pathknown) {
-            m_demoted.push_back(item);
-        }
-    }
-    matches.resize(kept);
-}
-
-void quickopenindex::searchpass::scanlabels()
-{
-    std::vector<int>& matches = m_index.m_labelmatches;
-    matches.clear();
-    for (int item = 1; item <= m_count; ++item) {
-        if (!m_oneletter && item + static_cast<int>(prefetchahead) <= m_count) // one letter needs no text
-            __builtin_prefetch(m_index.m_model->of_label(item + static_cast<int>(prefetchahead)).constData());
-        if (inlabel(item)) {
-            labelmatched(item);
-            matches.push_back(item);
-        }
-    }
-    m_index.m_consumedvalid = false; // the path counts belonged to another query
-}
-
-// Whether the whole query is in the item's label; ranks it when that took reading the label.
-inline bool quickopenindex::searchpass::inlabel(int item)
+// Whether the whole query is in the item's label; ranks it when it is.
+inline bool quickopenindex::searchpass::inlabel(int item, part& out) const
 {
     if ((m_index.m_entries[static_cast<size_t>(item)].mask & m_qmask) != m_qmask)
         return false;
-    if (m_oneletter)
-        return true; // the mask is exact for letters
-    const QStringView text = m_index.label(item);
-    if (m_matcher.of_consume(text, 0) < m_length)
-        return false;
-    rank(item, true, 0, text);
+    if (!m_oneletter) {
+        const std::uint8_t* at = nullptr;
+        qsizetype len = 0;
+        const int taken = m_index.text(item, at, len)
+                              ? m_matcher.of_consumeascii(at, len, 0)
+                              : m_matcher.of_consume(m_index.unmarked(m_model.of_label(item)), 0);
+        if (taken < m_length)
+            return false;
+    }
+    rank(out.heap, item, true, 0);
     return true;
 }
 
-// After inlabel() said yes: a single letter is ranked now, a longer query's label kept for typing on.
-inline void quickopenindex::searchpass::labelmatched(int item)
+void quickopenindex::searchpass::scanpart(part& out, int from, int to) const
 {
-    if (m_oneletter)
-        rank(item, true, 0, {});
-    else
-        keeptext(m_index.label(item));
-}
-
-void quickopenindex::searchpass::keeptext(QStringView label)
-{
-    if (!m_keeping)
-        return;
-    const qsizetype len = std::min<qsizetype>(label.size(), fuzzymatcher::maxlabel);
-    // Bounded: at most two characters per node and one match in four nodes.
-    if (m_text.size() + static_cast<size_t>(len) > 2 * m_total || m_ends.size() + 1 > m_total / 4) {
-        m_keeping = false;
-        return;
+    for (int item = from; item < to; ++item) {
+        if (inlabel(item, out))
+            out.labels.push_back(item);
     }
-    for (qsizetype k = 0; k < len; ++k)
-        m_text.push_back(fuzzymatcher::of_fold(label[k].unicode()));
-    m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
 }
 
-void quickopenindex::searchpass::storetext()
+void quickopenindex::searchpass::narrowpart(part& out, size_t from, size_t to) const
 {
-    if (m_keeping) {
-        m_index.m_text.swap(m_text);
-        m_index.m_textends.swap(m_ends);
-        m_index.m_textvalid = true;
-    } else if (!m_inplace) {
-        std::u16string().swap(m_index.m_text);
-        std::vector<std::uint32_t>().swap(m_index.m_textends);
-        m_index.m_textvalid = false;
+    const std::vector<int>& before = m_base->labels;
+    const bool demote = m_index.m_pathknown && m_index.m_pathquery == m_base->query;
+    for (size_t i = from; i < to; ++i) {
+        const int item = before[i];
+        if (inlabel(item, out))
+            out.labels.push_back(item);
+        else if (demote)
+            out.demoted.push_back(item);
+    }
+}
+
+void quickopenindex::searchpass::findlabelmatches()
+{
+    const size_t work = m_base ? m_base->labels.size() : static_cast<size_t>(m_count);
+    const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
+    std::vector<part> found(static_cast<size_t>(count));
+    const auto bound = [&](int k) { return work * static_cast<size_t>(k) / static_cast<size_t>(count); };
+    m_index.runparts(count, [&](int k) {
+        part& out = found[static_cast<size_t>(k)];
+        out.heap.reserve(static_cast<size_t>(m_limit) + 1);
+        if (m_base)
+            narrowpart(out, bound(k), bound(k + 1));
+        else
+            scanpart(out, static_cast<int>(bound(k)) + 1, static_cast<int>(bound(k + 1)) + 1);
+    });
+    // The parts cover ascending ranges: joined in order, the lists stay ascending.
+    size_t labels = 0, demoted = 0;
+    for (const part& p : found) {
+        labels += p.labels.size();
+        demoted += p.demoted.size();
+    }
+    m_labels.reserve(labels);
+    m_demoted.reserve(demoted);
+    for (part& p : found) {
+        m_labels.insert(m_labels.end(), p.labels.begin(), p.labels.end());
+        m_demoted.insert(m_demoted.end(), p.demoted.begin(), p.demoted.end());
+        mergeheap(p.heap);
+    }
+}
+
+void quickopenindex::searchpass::mergeheap(const std::vector<quickopenmatch>& heap)
+{
+    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
+    for (const quickopenmatch& x : heap) {
+        if (static_cast<int>(m_heap.size()) < m_limit) {
+            m_heap.push_back(x);
+            std::push_heap(m_heap.begin(), m_heap.end(), worse);
+        } else if (better(x, m_heap.front())) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), worse);
+            m_heap.back() = x;
+            std::push_heap(m_heap.begin(), m_heap.end(), worse);
+        }
     }
 }
 
 void quickopenindex::searchpass::findpathmatches()
 {
+    const bool narrow = m_base && m_index.m_pathquery == m_base->query;
     // Path matches rank after every label match: while the label matches fill the list, they are
     // not looked for.
-    if (static_cast<int>(m_index.m_labelmatches.size()) >= m_limit) {
+    if (static_cast<int>(m_labels.size()) >= m_limit) {
         keepearlierpaths();
         return;
     }
-    if (m_narrow && m_index.m_consumedvalid && m_index.m_pathknown)
+    if (narrow && m_index.m_consumedvalid && m_index.m_pathknown)
         narrowpaths();
     else
         scanpaths();
     m_index.m_pathknown = true;
     m_index.m_pathexact = true;
+    m_index.m_pathquery = m_matcher.of_query();
 }
 
-// The paths were not searched: what is kept for typing on is the earlier, larger set.
+// The paths were not searched: what is kept for typing on is the base's, larger set.
 void quickopenindex::searchpass::keepearlierpaths()
 {
-    if (m_narrow && m_index.m_pathknown && !m_demoted.empty()) {
-        std::vector<int> merged = pathcandidates();
-        m_index.m_pathmatches.swap(merged);
-    } else if (!m_narrow) {
+    if (m_base && m_index.m_pathknown && m_index.m_pathquery == m_base->query) {
+        if (!m_demoted.empty()) {
+            std::vector<int> merged = pathcandidates();
+            m_index.m_pathmatches.swap(merged);
+        }
+        m_index.m_pathquery = m_matcher.of_query();
+    } else {
         m_index.m_pathknown = false;
+        m_index.m_pathquery.clear();
         std::vector<int>().swap(m_index.m_pathmatches);
     }
     m_index.m_pathexact = false;
 }
 
-// The earlier query's path matches and the label matches it lost, ascending.
+// The base query's path matches and the label matches it lost, ascending.
 std::vector<int> quickopenindex::searchpass::pathcandidates() const
 {
     const std::vector<int>& paths = m_index.m_pathmatches;
@@ -472,47 +557,59 @@ void quickopenindex::searchpass::narrowpaths()
     const std::vector<int> candidates = pathcandidates();
     std::vector<int>& paths = m_index.m_pathmatches;
     std::vector<std::uint16_t>& consumed = m_index.m_consumed;
-    const std::vector<int>& labels = m_index.m_labelmatches;
     paths.clear();
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        m_index.prefetchlabel(candidates, i);
-        const int item = candidates[i];
-        const int cparent = m_index.consumedthrough(m_index.m_model->of_parent(item));
+    for (const int item : candidates) {
+        const int cparent = m_index.consumedthrough(m_model.of_parent(item));
         const int c = consumeonpath(item, cparent);
         consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : fullnow;
-        if (c >= m_length && !std::binary_search(labels.begin(), labels.end(), item)) {
+        if (c >= m_length && !std::binary_search(m_labels.begin(), m_labels.end(), item)) {
             paths.push_back(item);
-            rank(item, false, cparent, {});
+            rank(m_heap, item, false, cparent);
         }
     }
     // What took all of this query is, for the next, what took all of an earlier one.
     std::replace(consumed.begin(), consumed.end(), fullnow, full);
 }
 
-// Every item, parents before children: the query characters each path takes.
+// Every item, one depth after the other (each depth in parts on a few threads): the query
+// characters each path takes.
 void quickopenindex::searchpass::scanpaths()
 {
     std::vector<int>& paths = m_index.m_pathmatches;
     std::vector<std::uint16_t>& consumed = m_index.m_consumed;
-    const std::vector<int>& labels = m_index.m_labelmatches;
     if (consumed.size() != m_total)
         consumed.assign(m_total, 0);
     consumed[0] = 0;
     paths.clear();
-    size_t next = 0;
-    for (int item = 1; item <= m_count; ++item) {
-        const std::uint16_t p = consumed[static_cast<size_t>(m_index.m_model->of_parent(item))];
-        const int cparent = p == full ? m_length : p;
-        const int c = consumeonpath(item, cparent);
-        consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
-        while (next < labels.size() && labels[next] < item)
-            ++next;
-        const bool labelmatch = next < labels.size() && labels[next] == item;
-        if (c >= m_length && !labelmatch) {
-            paths.push_back(item);
-            rank(item, false, cparent, {});
+    const std::vector<int>& order = m_index.m_bydepth;
+    const std::vector<int>& starts = m_index.m_depthstart;
+    for (size_t d = 0; d + 1 < starts.size(); ++d) {
+        const auto first = static_cast<size_t>(starts[d]);
+        const auto work = static_cast<size_t>(starts[d + 1]) - first;
+        const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
+        std::vector<part> found(static_cast<size_t>(count));
+        // Each part writes the counts of its own items and reads those of the depth above.
+        m_index.runparts(count, [&](int k) {
+            part& out = found[static_cast<size_t>(k)];
+            const size_t to = first + work * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
+            for (size_t i = first + work * static_cast<size_t>(k) / static_cast<size_t>(count); i < to; ++i) {
+                const int item = order[i];
+                const std::uint16_t p = consumed[static_cast<size_t>(m_model.of_parent(item))];
+                const int cparent = p == full ? m_length : p;
+                const int c = consumeonpath(item, cparent);
+                consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
+                if (c >= m_length && !std::binary_search(m_labels.begin(), m_labels.end(), item)) {
+                    out.labels.push_back(item);
+                    rank(out.heap, item, false, cparent);
+                }
+            }
+        });
+        for (part& p : found) {
+            paths.insert(paths.end(), p.labels.begin(), p.labels.end());
+            mergeheap(p.heap);
         }
     }
+    std::sort(paths.begin(), paths.end());
     m_index.m_consumedvalid = true;
 }
 
@@ -526,49 +623,54 @@ inline int quickopenindex::searchpass::consumeonpath(int item, int c) const
         return c;
     if (c == m_length - 1 && m_matcher.of_exact(c))
         return m_length;
+    const std::uint8_t* at = nullptr;
+    qsizetype len = 0;
+    if (m_index.text(item, at, len))
+        return m_matcher.of_consumeascii(at, len, c);
     return m_matcher.of_consume(m_index.label(item), c);
 }
 
 // Whether a match cannot beat the worst one kept, however well its label scores: better() spelt
-// out, reading the tree rank only on a tie. This runs for every match, and building a match to call
-// better() measured about 3 % slower at 1M.
-inline bool quickopenindex::searchpass::cannotenter(const entry& e, int item, bool inlabel, int from) const
+// out, reading the tree rank only on a tie.
+inline bool quickopenindex::searchpass::cannotenter(const std::vector<quickopenmatch>& heap, const entry& e, int item,
+                                                    bool inlabel, int from) const
 {
-    const quickopenmatch& w = m_heap.front();
-    const int bound = m_matcher.of_bound(e.first, from);
+    const quickopenmatch& w = heap.front();
+    const std::uint8_t* at = nullptr;
+    qsizetype len = 0;
+    const int bound = m_index.text(item, at, len) ? m_matcher.of_boundascii(at, len, from)
+                                                  : m_matcher.of_bound(e.first, from);
     if (inlabel != w.inlabel)
         return !inlabel;
     if (bound != w.score)
         return bound < w.score;
     if (e.pathlen != w.pathlen)
         return e.pathlen > w.pathlen;
-    return m_index.m_rank[static_cast<size_t>(item)] > w.rank;
+    return m_index.rankof(item) > w.rank;
 }
 
-// Ranks a match unless its best possible score cannot beat the worst kept one. `text` is its label
-// when the caller has it at hand.
-inline void quickopenindex::searchpass::rank(int item, bool inlabel, int from, QStringView text)
+inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from) const
 {
     if (m_limit == 0)
         return;
     const entry& e = m_index.m_entries[static_cast<size_t>(item)];
-    if (static_cast<int>(m_heap.size()) >= m_limit && cannotenter(e, item, inlabel, from))
+    if (static_cast<int>(heap.size()) >= m_limit && cannotenter(heap, e, item, inlabel, from))
         return;
     const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
     quickopenmatch x;
     x.item = item;
     x.inlabel = inlabel;
-    x.score = from >= m_length ? 0 : std::max(m_matcher.of_score(text.isNull() ? m_index.label(item) : text, from), 0);
+    x.score = from >= m_length ? 0 : std::max(score(item, from), 0);
     x.pathlen = e.pathlen;
-    x.rank = m_index.m_rank[static_cast<size_t>(item)];
+    x.rank = m_index.rankof(item);
     x.pathconsumed = inlabel ? 0 : from;
-    if (static_cast<int>(m_heap.size()) < m_limit) {
-        m_heap.push_back(x);
-        std::push_heap(m_heap.begin(), m_heap.end(), worse);
-    } else if (better(x, m_heap.front())) {
-        std::pop_heap(m_heap.begin(), m_heap.end(), worse);
-        m_heap.back() = x;
-        std::push_heap(m_heap.begin(), m_heap.end(), worse);
+    if (static_cast<int>(heap.size()) < m_limit) {
+        heap.push_back(x);
+        std::push_heap(heap.begin(), heap.end(), worse);
+    } else if (better(x, heap.front())) {
+        std::pop_heap(heap.begin(), heap.end(), worse);
+        heap.back() = x;
+        std::push_heap(heap.begin(), heap.end(), worse);
     }
 }
 
@@ -578,39 +680,50 @@ std::vector<quickopenmatch> quickopenindex::searchpass::ranked()
     return std::move(m_heap);
 }
 
-bool quickopenindex::setquery(QStringView query)
-{
-    fuzzymatcher next(query);
-    const std::u16string& before = m_matcher.of_query();
-    const bool narrow = !before.empty() && next.of_query().size() >= before.size() &&
-                        next.of_query().compare(0, before.size(), before) == 0;
-    m_matcher = std::move(next);
-    m_lastnarrowed = narrow;
-    return narrow;
-}
-
-void quickopenindex::forgetmatches()
-{
-    m_labelmatches.clear();
-    m_pathmatches.clear();
-    m_pathknown = false;
-    m_pathexact = true;
-    m_textvalid = false;
-}
-
 std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int limit)
 {
     if (!m_built)
         of_build();
-    const bool narrow = setquery(query);
-    if (m_matcher.of_length() == 0 || of_count() <= 0) {
+    limit = std::max(limit, 0);
+    m_matcher = fuzzymatcher(query);
+    const std::u16string& q = m_matcher.of_query();
+    if (q.empty() || of_count() <= 0) {
+        m_lastnarrowed = false;
         forgetmatches();
         return {};
     }
-    searchpass pass(*this, std::max(limit, 0), narrow);
+    const level* base = baselevel(q);
+    m_lastnarrowed = base != nullptr;
+    // Asked before (a Backspace, or the same text again): its answer is kept.
+    if (base && base->query == q && base->limit == limit) {
+        m_count = base->count;
+        m_pathexact = base->pathcounted;
+        return base->result;
+    }
+    if (base && base->query == q)
+        base = nullptr; // another limit: this query's matches from the start
+    if (!base || m_pathquery.size() > q.size() || q.compare(0, m_pathquery.size(), m_pathquery) != 0) {
+        // The path counts belong to a query this one does not extend.
+        m_consumedvalid = false;
+        m_pathknown = false;
+        m_pathquery.clear();
+        std::vector<int>().swap(m_pathmatches);
+    }
+    searchpass pass(*this, limit, base);
     pass.findlabelmatches();
     pass.findpathmatches();
-    return pass.ranked();
+    level kept;
+    kept.query = q;
+    kept.labels = std::move(pass.labels());
+    kept.result = pass.ranked();
+    kept.limit = limit;
+    kept.count = static_cast<qsizetype>(kept.labels.size()) +
+                 (m_pathexact ? static_cast<qsizetype>(m_pathmatches.size()) : 0);
+    kept.pathcounted = m_pathexact;
+    m_count = kept.count;
+    std::vector<quickopenmatch> result = kept.result;
+    keeplevel(std::move(kept));
+    return result;
 }
 
 std::vector<int> quickopenindex::of_treeorder(int limit) const
@@ -650,10 +763,13 @@ std::vector<int> quickopenindex::of_highlight(const quickopenmatch& match) const
 
 qsizetype quickopenindex::of_memory() const
 {
-    const size_t bytes = m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
-                         m_consumed.capacity() * sizeof(std::uint16_t) +
-                         (m_labelmatches.capacity() + m_pathmatches.capacity()) * sizeof(int) +
-                         m_text.capacity() * sizeof(char16_t) + m_textends.capacity() * sizeof(std::uint32_t);
+    size_t bytes = m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
+                   m_consumed.capacity() * sizeof(std::uint16_t) + m_pathmatches.capacity() * sizeof(int) +
+                   m_blocks.capacity() * sizeof(block) + (m_bydepth.capacity() + m_depthstart.capacity()) * sizeof(int);
+    for (const block& b : m_blocks)
+        bytes += b.text.capacity() + b.start.capacity() * sizeof(std::uint32_t);
+    for (const level& l : m_levels)
+        bytes += l.labels.capacity() * sizeof(int) + l.result.capacity() * sizeof(quickopenmatch);
     return static_cast<qsizetype>(bytes);
 }
 

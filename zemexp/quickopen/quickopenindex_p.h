@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zemexp/quickopen/fuzzymatcher_p.h>
+#include <zemexp/quickopen/parallelparts_p.h>
 #include <zemexp/zemexp_export.h>
 
 #include <QObject>
@@ -8,6 +9,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,16 +29,18 @@ struct quickopenmatch {
 };
 
 /// A search index over a tree model's items for the quick-open palette: per item its label's
-/// character classes, folded first character, path length and tree position — 12 bytes beside the
-/// labels the model already holds — and, between keystrokes, the matches of the last query, so that
-/// typing one more character only looks at those (while they are few, with their folded labels side
-/// by side, at most about five bytes per node more). Matches by path rank after every label match,
-/// so they are only looked for while the label matches do not fill the list.
+/// canonical form (ASCII, one byte a character, side by side in item order; a label with other
+/// characters is read from the model), character classes, folded first character, path length and
+/// tree position, and the label matches of the queries typed on the way to the current one, so that
+/// typing one more character looks only at the previous matches and a Backspace finds its answer
+/// kept. The broad scans are split across a few threads. Matches by path rank after every label
+/// match, so they are only looked for while the label matches do not fill the list.
 ///
 /// An item matches when the query is a subsequence of its label (without the edit marker, when the
-/// owner set one), or of its path followed by its label. Label matches come first; then higher score, shorter path, tree
-/// order. The index is built on first use and follows the model: a reset drops it, a changed label
-/// updates its item.
+/// owner set one), or of its path followed by its label, both read case- and accent-insensitively
+/// in their canonical form (see `fuzzymatcher`). Label matches come first; then higher score,
+/// shorter path, tree order. The index is built on first use and follows the model: a reset drops
+/// it, a changed label updates its item.
 class ZEMEXP_EXPORT quickopenindex : public QObject {
     Q_OBJECT
 public:
@@ -51,11 +56,7 @@ public:
     /// The best `limit` matches of `query`, best first. Empty for an empty query.
     std::vector<quickopenmatch> of_search(QStringView query, int limit);
     /// How many items matched the last search (by label only, when `of_pathcounted` is false).
-    [[nodiscard]] qsizetype of_matchcount() const
-    {
-        const size_t count = m_labelmatches.size() + (m_pathexact ? m_pathmatches.size() : 0);
-        return static_cast<qsizetype>(count);
-    }
+    [[nodiscard]] qsizetype of_matchcount() const { return m_count; }
     /// False when the label matches alone filled the list and matches by path were not counted.
     [[nodiscard]] bool of_pathcounted() const { return m_pathexact; }
     /// The matcher of the last search.
@@ -87,44 +88,66 @@ Q_SIGNALS:
 private:
     struct entry {
         std::uint32_t mask = 0;
-        char16_t first = 0;
+        char16_t first = 0; // the canonical form's first character, folded
         std::uint16_t pathlen = 0;
-        void setlabel(QStringView label)
-        {
-            mask = fuzzymatcher::of_labelmask(label);
-            first = label.isEmpty() ? char16_t(0) : fuzzymatcher::of_fold(label[0].unicode());
-        }
+    };
+    // The canonical labels of `blocksize` consecutive items, back to back; per item where its
+    // text starts, with `wide` set for a label that is not ASCII in its canonical form (no text).
+    struct block {
+        std::vector<std::uint8_t> text;
+        std::vector<std::uint32_t> start; // one per item and one at the end
+    };
+    static constexpr int blockbits = 14;
+    static constexpr int blocksize = 1 << blockbits;
+    static constexpr std::uint32_t wide = 0x80000000u;
+    // The label matches of one query on the way to the current one, and its answer.
+    struct level {
+        std::u16string query;
+        std::vector<int> labels; // ascending
+        std::vector<quickopenmatch> result;
+        int limit = -1;
+        qsizetype count = 0;
+        bool pathcounted = true;
     };
 
     class searchpass;
 
     void drop();
-    // Takes the new query; whether it extends the last one, so that its matches are among the last ones.
-    bool setquery(QStringView query);
+    void buildblock(int b, std::vector<std::uint16_t>& lengths);
     void forgetmatches();
     void labelchanged(int item);
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] QStringView unmarked(QStringView label) const;
     [[nodiscard]] int throughlen(int item) const;
+    [[nodiscard]] int rankof(int item) const;
     int consumedthrough(int item);
-    void prefetchlabel(const std::vector<int>& items, size_t i) const;
+    // The level the query can start from: the longest whose query begins it; null for none.
+    [[nodiscard]] const level* baselevel(const std::u16string& query) const;
+    void keeplevel(level&& next);
+    // parallelparts::run, on this thread alone for one part.
+    void runparts(int count, const std::function<void(int)>& part);
+    // Where the item's canonical text lies; false for a wide label.
+    [[nodiscard]] bool text(int item, const std::uint8_t*& at, qsizetype& length) const;
 
     QPointer<const treemodel> m_model;
     QString m_marker;
     bool m_built = false;
     std::vector<entry> m_entries;          // by item; entry 0 is the invisible root
-    std::vector<int> m_rank;               // by item: position in tree order
+    std::vector<int> m_rank;               // by item: position in tree order; none when that is item - 1
+    std::vector<block> m_blocks;           // item i is in block (i - 1) >> blockbits
+    std::vector<int> m_bydepth;            // the items, top level first, then each depth below
+    std::vector<int> m_depthstart;         // where each depth starts in m_bydepth; one at the end
+    std::vector<level> m_levels;           // each one's query begins the next one's
     std::vector<std::uint16_t> m_consumed; // by item, during a search: query characters taken down to it
-    std::vector<int> m_labelmatches;       // items whose label matched the last query, ascending
-    std::vector<int> m_pathmatches; // items that matched it by their path only (or an earlier query's), ascending
+    std::vector<int> m_pathmatches; // items that matched m_pathquery by their path only (or a superset), ascending
+    std::u16string m_pathquery;     // the query m_pathmatches and m_consumed belong to
     bool m_pathknown = false;       // m_pathmatches holds every path match (else: any item may be one)
     bool m_pathexact = true;        // m_pathmatches is exactly the last query's path matches
-    bool m_consumedvalid = false;   // m_consumed belongs to the last query or one it extends
-    std::u16string m_text;          // while valid: the label matches' folded labels, in their order
-    std::vector<std::uint32_t> m_textends; // where each of them ends in m_text
-    bool m_textvalid = false;
+    bool m_consumedvalid = false;   // m_consumed belongs to m_pathquery or a query it extends
+    qsizetype m_count = 0;
     fuzzymatcher m_matcher;
     bool m_lastnarrowed = false;
+    std::unique_ptr<parallelparts> m_parts;
 };
 
 } // namespace zemexp

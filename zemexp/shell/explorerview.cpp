@@ -1,5 +1,8 @@
 #include "explorerview.h"
 
+#include "explorersession.h"
+#include "explorerwindow.h"
+
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/data/n_svc_ds.h>
 #include <zemexp/panes/u_border_explorer.h>
@@ -10,10 +13,54 @@
 #include <zemexp/panes/u_tv_explorer.h>
 #include <zemexp/shell/sqlfollower_p.h>
 
+#include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace zemexp {
+
+namespace {
+
+// Watches the close event of the window a view is on, and the view's moves to another window.
+class closewatch : public QObject {
+public:
+    closewatch(QWidget* view, std::function<bool()> closing, std::function<void()> moved)
+        : QObject(view), m_closing(std::move(closing)), m_moved(std::move(moved))
+    {
+        view->installEventFilter(this);
+    }
+    void watch(QWidget* window)
+    {
+        if (m_window == window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange && watched == parent())
+            m_moved();
+        else if (event->type() == QEvent::Close && watched == m_window && !m_closing()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<bool()> m_closing; // false keeps the window open
+    std::function<void()> m_moved;
+};
+
+} // namespace
 
 struct explorerview::Private {
     std::unique_ptr<n_explorer> owned;
@@ -32,6 +79,10 @@ struct explorerview::Private {
             follower = std::make_unique<sqlfollower>(view);
         return *follower;
     }
+    QPointer<explorersession> session;
+    QPointer<closewatch> watch;        // the window whose close event runs the close sequence
+    QMetaObject::Connection restoreon; // restores once the module table is shown
+    bool closewaits = false;           // closed while a module was asking the user
 };
 
 explorerview::explorerview(QWidget* parent) : explorerview(std::make_unique<n_explorer>(), parent) {}
@@ -50,6 +101,7 @@ explorerview::explorerview(std::unique_ptr<n_explorer> explorer, QWidget* parent
 
 explorerview::~explorerview()
 {
+    delete d->session.data(); // its last write lands before the controller goes
     d->follower.reset();
     d->owned.reset();
 }
@@ -118,6 +170,69 @@ u_border_explorer* explorerview::titlebar() const
 u_statusbar_explorer* explorerview::statusbar() const
 {
     return d->status;
+}
+
+explorersession* explorerview::of_setsessionfile(const QString& path, bool ab_restore)
+{
+    QObject::disconnect(d->restoreon);
+    delete d->session.data();
+    if (path.isEmpty() || !d->explorer)
+        return nullptr;
+    d->session = new explorersession(d->explorer, path, this);
+    if (ab_restore)
+        restorewhenshown();
+    watchwindow();
+    return d->session;
+}
+
+explorersession* explorerview::of_getsession() const
+{
+    return d->session;
+}
+
+void explorerview::restorewhenshown()
+{
+    // A session is restored on a populated window, whichever comes first: the table or the file.
+    if (d->tree && d->tree->of_count() > 0) {
+        d->session->of_restore();
+        return;
+    }
+    d->restoreon = connect(d->explorer, &n_explorer::modulesrefreshed, this, [this] {
+        if (!d->session || !d->tree || d->tree->of_count() == 0)
+            return;
+        QObject::disconnect(d->restoreon);
+        d->session->of_restore();
+    });
+}
+
+void explorerview::watchwindow()
+{
+    if (!d->watch) {
+        d->watch = new closewatch(
+            this, [this] { return !d->session || of_closeexplorer() == 1; }, [this] { watchwindow(); });
+    }
+    // The ready-made window runs the sequence in its own close event; any other window is watched.
+    QWidget* w = window();
+    d->watch->watch(w == this || qobject_cast<explorerwindow*>(w) ? nullptr : w);
+}
+
+int explorerview::of_closeexplorer()
+{
+    n_explorer* e = d->explorer;
+    if (!e)
+        return 1;
+    if (e->of_isbusy()) {
+        // Asking every module to close while one of them is in the middle of an event would
+        // question it twice at once: the close waits for that event and then runs, once.
+        if (!std::exchange(d->closewaits, true)) {
+            e->of_whenidle(this, [this] {
+                d->closewaits = false;
+                window()->close();
+            });
+        }
+        return 0;
+    }
+    return d->session ? d->session->of_closeexplorer() : e->of_cleanup();
 }
 
 int explorerview::of_setmodules(const n_svc_ds& table)

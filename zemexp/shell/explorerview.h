@@ -11,6 +11,7 @@ class QSqlDatabase;
 
 namespace zemexp {
 
+class explorersession;
 class n_explorer;
 class n_svc_ds;
 class sqlmodulewatcher;
@@ -72,6 +73,21 @@ public:
     /// The watcher of the table followed, for its signals (a reload that failed, a connection lost
     /// and regained) and settings; nullptr before the first `of_followsql*`.
     [[nodiscard]] sqlmodulewatcher* of_getsqlwatcher() const;
+    /// Keeps the window's state in the file `path` through an `explorersession` the view owns:
+    /// restores it once the module table is shown (at once when it is already), writes a second
+    /// after each change, and when the window the view is on closes, runs the close sequence and
+    /// writes the state the close questions left (a module that saved comes back clean, one that
+    /// threw its changes away does not come back; a refusal keeps window and file as they were).
+    /// `ab_restore` false starts without restoring (a "fresh start") and saves as usual. An empty
+    /// path stops keeping a session. The session (for its `warning` signal), or nullptr.
+    explorersession* of_setsessionfile(const QString& path, bool ab_restore = true);
+    /// The session of `of_setsessionfile`; nullptr when none.
+    [[nodiscard]] explorersession* of_getsession() const;
+    /// The close sequence of the window the view is on (its close event runs it when a session is
+    /// kept): every module is asked (`of_cleanup`), then the session writes what the answers left.
+    /// 1 closed; −1 a module refused (the window stays open); 0 a module is asking the user just
+    /// now: the window is closed again once that call has returned.
+    int of_closeexplorer();
 
     /// The panes, created by the view and owned by it.
     [[nodiscard]] u_tv_explorer* treeview() const;
@@ -87,6 +103,8 @@ public:
 
 private:
     void layoutpanes();
+    void restorewhenshown();
+    void watchwindow();
 
     struct Private;
     std::unique_ptr<Private> d;
