@@ -254,7 +254,7 @@ std::optional<explorerstate::point> pointfrom(const QVariant& v, const explorers
     if (*at < 0 || static_cast<size_t>(*at) >= size)
         return std::nullopt;
     pt.at = *at;
-    pt.menutext = text.toString().left(2 * explorerstate::maxtext);
+    pt.menutext = text.toString().left(qsizetype{2} * explorerstate::maxtext);
     pt.state = state.toMap();
     if (QJsonDocument(QJsonObject::fromVariantMap(pt.state)).toJson(QJsonDocument::Compact).size() >
         u_explorer::historypointlimit)

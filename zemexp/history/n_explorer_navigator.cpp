@@ -82,6 +82,7 @@ historyentry n_explorer_navigator::of_getcurrententry() const
 void n_explorer_navigator::step(navstep mark, const std::vector<int>& list)
 {
     std::vector<historyentry> entries;
+    entries.reserve(list.size());
     for (const int h : list)
         entries.push_back({h, nullptr});
     stepto(mark, entries);
