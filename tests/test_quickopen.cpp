@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -78,18 +79,16 @@ struct bare {
     explicit bare(const QStringList& lines)
     {
         treenodes nodes;
-        QStringList labels;
+        // The nearest earlier line whose whole text or label is the parent's name.
+        QHash<QString, int> named;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             const qsizetype slash = line.lastIndexOf(QLatin1Char('/'));
             const QString label = slash < 0 ? line : line.mid(slash + 1);
-            int parent = -1;
-            for (qsizetype k = i - 1; slash >= 0 && k >= 0 && parent < 0; --k) {
-                if (lines[k] == line.left(slash) || labels[k] == line.left(slash))
-                    parent = static_cast<int>(k);
-            }
+            const int parent = slash < 0 ? -1 : named.value(line.left(slash), -1);
             nodes.append(parent, label, 0, 0, 0, true);
-            labels << label;
+            named.insert(line, static_cast<int>(i));
+            named.insert(label, static_cast<int>(i));
         }
         tree.of_setitems(std::move(nodes));
     }

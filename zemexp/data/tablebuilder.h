@@ -14,7 +14,7 @@ namespace zemexp {
 class n_svc_ds;
 
 /// Fills a table in code, a row at a time, by column name, checking every value before anything is
-/// added: `tablebuilder(ds).of_addrow({{"parentnode", 0}, {"node", 1}, {"label", "Home"}})`.
+/// added: `tablebuilder(ds).of_addrow({{"parentnode", 0}, {"node", 1}, {"displaytext", "Home"}})`.
 /// The table must have its definition set (`of_setdataobject`) and must outlive the builder.
 class ZEMEXP_EXPORT tablebuilder {
 public:

@@ -31,6 +31,7 @@ public:
     /// The title wanted in the title bar; the base `ke_overridetitle` returns it. "" uses the label.
     QString moduletitle;
     /// True makes the class single-instance: one module serves every tree node naming the class.
+    /// Set it in the constructor; the module table's `staticclass` column does not decide it.
     bool staticclass = false;
 
     /// Binds the module to its controller and node, then raises `ke_explorer_initialize`.
