@@ -6,6 +6,7 @@
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/data/n_svc_ds.h>
+#include <zemexp/framework/treeviewitem.h>
 #include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/shell/explorerview.h>
@@ -85,6 +86,15 @@ QString checkview(const n_explorer& e)
         return q("the strip shows another module than the current one");
     if (const n_explorer_navigator* nav = e.of_getnavigator(); nav && nav->of_getbackcount() > nav->of_getmaxlist())
         return q("the Back list is longer than its limit");
+    if (const n_explorer_navigator* nav = e.of_getnavigator()) {
+        for (const std::vector<historyentry>& list : {nav->of_getbackentries(), nav->of_getforwardentries()}) {
+            for (const historyentry& entry : list) {
+                treeviewitem item;
+                if (entry.point && e.of_getexplorertreeview()->getitem(entry.handle, item) != 1)
+                    return q("a history point names no item of the tree");
+            }
+        }
+    }
     if (e.of_getclosed().size() > static_cast<size_t>(n_explorer::maxclosed))
         return q("more closed modules remembered than the limit");
     return {};

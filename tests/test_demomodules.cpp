@@ -302,6 +302,46 @@ private Q_SLOTS:
         }
         e->of_forceclose();
     }
+
+    // Orders opens an order on a double-click of its number and books it in the history: Back and
+    // the Back menu return to the orders the user came from, and to the plain list.
+    void ordersOpensOrdersAsHistoryPoints()
+    {
+        demo d;
+        QVERIFY(d.open(QStringLiteral("Orders")));
+        n_explorer* e = d.window.explorer();
+        auto* orders = qobject_cast<u_orders*>(e->of_getcurrentmodule());
+        QVERIFY(orders);
+        QTableWidget* table = orders->of_table();
+        const auto opennumber = [&](int row) {
+            const QRect cell = table->visualRect(table->model()->index(row, 0));
+            doubleclick(table->viewport(), cell.center());
+        };
+        const QString first = table->item(1, 0)->text();
+        const QString second = table->item(3, 0)->text();
+        opennumber(1);
+        QCOMPARE(orders->of_openedorder(), first);
+        opennumber(3);
+        QCOMPARE(orders->of_openedorder(), second);
+        QVERIFY(!orders->of_isdirty()); // opening is no edit
+
+        u_dwtb_explorer* toolbar = e->of_getexplorertoolbar();
+        QVERIFY(pressarrow(toolbar, n_explorer::back_button));
+        QMenu* menu = openmenu();
+        QVERIFY(menu);
+        const QStringList texts = menutexts(menu);
+        QCOMPARE(texts.value(0), QStringLiteral("Orders › Order %1").arg(first));
+        QCOMPARE(texts.value(1), QStringLiteral("Orders"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+
+        QVERIFY(clickbutton(toolbar, n_explorer::back_button));
+        QCOMPARE(orders->of_openedorder(), first);
+        QVERIFY(clickbutton(toolbar, n_explorer::back_button));
+        QCOMPARE(orders->of_openedorder(), QString()); // the list, as it was first shown
+        QVERIFY(clickbutton(toolbar, n_explorer::forward_button));
+        QCOMPARE(orders->of_openedorder(), first);
+        QCOMPARE(e->of_getcurrentmodule(), orders);
+    }
 };
 
 ZEMEXP_TEST_MAIN(test_demomodules)

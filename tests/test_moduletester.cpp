@@ -166,6 +166,24 @@ public:
     }
 };
 
+// Books its first page as a history point, and books another point whenever it is handed one.
+class pointsagain : public u_explorer {
+    Q_OBJECT
+public:
+    explicit pointsagain(QWidget* parent = nullptr) : u_explorer(parent)
+    {
+        of_sethistoryhandler([this](const QVariantMap& state) { of_addhistorypoint(state, QStringLiteral("again")); });
+    }
+    void ke_explorer_activate() override
+    {
+        if (!m_booked)
+            m_booked = of_addhistorypoint({{QStringLiteral("page"), 1}}, QStringLiteral("Page 1"));
+    }
+
+private:
+    bool m_booked = false;
+};
+
 // Marks itself as changed by writing the marker into its tree item, once it is shown.
 class writesthemarker : public u_explorer {
     Q_OBJECT
@@ -289,6 +307,24 @@ private Q_SLOTS:
         QCOMPARE(prepared, 2); // the first module, and the one opened again for close-all
     }
 
+    // Orders with two orders opened: Back and Forward through them keep it in front and keep the
+    // history.
+    void ordersWithOpenedOrdersPass()
+    {
+        int prepared = 0;
+        const moduletester::result r = moduletester(QStringLiteral("u_orders"))
+                                           .of_prepare([&prepared](u_explorer& m) {
+                                               auto* orders = qobject_cast<u_orders*>(&m);
+                                               QVERIFY(orders);
+                                               orders->of_openorder(1);
+                                               orders->of_openorder(3);
+                                               ++prepared;
+                                           })
+                                           .of_run();
+        QVERIFY2(r.of_passed(), qPrintable(r.of_report()));
+        QVERIFY(prepared > 0);
+    }
+
     void theHelperPassesAGoodModule() { ZEMEXP_VERIFY_MODULE(QStringLiteral("u_home")); }
 
     // Each broken module is caught by the check it breaks, with a message naming the event.
@@ -335,6 +371,10 @@ private Q_SLOTS:
         registerbroken<runsitsowndialog>("runsitsowndialog");
         row("runsitsowndialog", check::dialogs, "ke_explorer_closequery: expected no modal dialog of the module's "
                                                 "own");
+        registerbroken<pointsagain>("pointsagain");
+        row("pointsagain", check::history, "its history handler: expected a point's state taken back without "
+                                           "adding a point (Forward returns where the user was), but the Forward "
+                                           "list was emptied: it added a point while it was handed one");
         registerbroken<writesthemarker>("writesthemarker");
         row("writesthemarker", check::modes, "expected no marker on its item while its recorded mode is normal, "
                                              "but the item reads \"writesthemarker (*)\"");

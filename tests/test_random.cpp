@@ -326,7 +326,7 @@ private:
     bool act(bool inloop)
     {
         ++m_sequence;
-        const int kind = pick(26);
+        const int kind = pick(27);
         switch (kind) {
         case 0:
         case 1:
@@ -422,6 +422,7 @@ private:
                 return restart();
             return false;
         case 24: armloop(inloop); return false;
+        case 25: addpoint(); return false;
         default: {
             static const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Left, Qt::AltModifier},
                                                                              {Qt::Key_Right, Qt::AltModifier},
@@ -490,6 +491,23 @@ private:
         }
     }
     void choose(QMenu* menu, int entry) { (void)choosemenuentry(menu, entry); }
+    // The module in front books a place inside itself; inside module code it waits like a request.
+    // A point's state, when the user returns there, must reach a module of the node that added it.
+    void addpoint()
+    {
+        recordingmodule* m = currentrecording();
+        if (!m)
+            return;
+        note(QStringLiteral("module adds a point"));
+        m->of_sethistoryhandler([this, m](const QVariantMap& state) {
+            if (state.contains(QStringLiteral("node")) && state.value(QStringLiteral("node")).toInt() != m->nodeid())
+                m_broken = QStringLiteral("a point of node %1 was handed to node %2")
+                               .arg(state.value(QStringLiteral("node")).toInt())
+                               .arg(m->nodeid());
+        });
+        request();
+        (void)m->of_addhistorypoint({{QStringLiteral("node"), m->nodeid()}}, QString::number(m_sequence));
+    }
     void closebutton()
     {
         if (!w.toolbar->of_isbuttonenabled(n_explorer::close_button))

@@ -93,8 +93,20 @@
         <translation>Aufträge</translation>
     </message>
     <message>
-        <source>Double-click a cell to change it. The first change puts the module in edit mode: the tree marks it with (*), and closing it, by any route, asks whether to save.</source>
-        <translation>Doppelklicken Sie auf eine Zelle, um sie zu ändern. Die erste Änderung versetzt das Modul in den Bearbeitungsmodus: Der Baum markiert es mit (*), und beim Schließen, auf welchem Weg auch immer, wird gefragt, ob gespeichert werden soll.</translation>
+        <source>Double-click a cell to change it. The first change puts the module in edit mode: the tree marks it with (*), and closing it, by any route, asks whether to save. Double-click an order number to open the order; Back returns to the order you came from.</source>
+        <translation>Doppelklicken Sie auf eine Zelle, um sie zu ändern. Die erste Änderung versetzt das Modul in den Bearbeitungsmodus: Der Baum markiert es mit (*), und beim Schließen, auf welchem Weg auch immer, wird gefragt, ob gespeichert werden soll. Doppelklicken Sie auf eine Auftragsnummer, um den Auftrag zu öffnen; Zurück führt zu dem Auftrag, von dem Sie kamen.</translation>
+    </message>
+    <message>
+        <source>Open order</source>
+        <translation>Auftrag öffnen</translation>
+    </message>
+    <message>
+        <source>Order %1</source>
+        <translation>Auftrag %1</translation>
+    </message>
+    <message>
+        <source>Order %1: %2, %3, %4, %5</source>
+        <translation>Auftrag %1: %2, %3, %4, %5</translation>
     </message>
     <message>
         <source>Shipped</source>

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -24,7 +25,8 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
     QVBoxLayout* layout = of_pagelayout(
         this, tr("Orders"),
         tr("Double-click a cell to change it. The first change puts the module in edit mode: the tree marks "
-           "it with (*), and closing it, by any route, asks whether to save."));
+           "it with (*), and closing it, by any route, asks whether to save. Double-click an order number "
+           "to open the order; Back returns to the order you came from."));
 
     m_saved = {
         {QStringLiteral("10231"), QStringLiteral("Alder & Sons"), QStringLiteral("2024-10-02"),
@@ -57,8 +59,23 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
     fill();
     connect(m_table, &QTableWidget::itemChanged, this, [this] { setdirty(true); });
     layout->addWidget(m_table, 1);
+    m_detail = new QLabel(this);
+    m_detail->setObjectName(QStringLiteral("orderdetail"));
+    m_detail->hide();
+    layout->addWidget(m_detail);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == 0)
+            of_openorder(row);
+    });
+    // Going back or forward to an order shows it again; the module's entry without one shows the list.
+    of_sethistoryhandler([this](const QVariantMap& state) {
+        showorder(rowoforder(state.value(QStringLiteral("order")).toString()));
+    });
 
     auto* buttons = new QHBoxLayout;
+    m_open = new QPushButton(tr("Open order"), this);
+    connect(m_open, &QPushButton::clicked, this, [this] { of_openorder(m_table->currentRow()); });
+    buttons->addWidget(m_open);
     buttons->addStretch(1);
     m_discard = new QPushButton(tr("Discard changes"), this);
     m_save = new QPushButton(tr("Save"), this);
@@ -79,6 +96,8 @@ void u_orders::fill()
         const QStringList& row = m_saved[static_cast<size_t>(r)];
         for (int c = 0; c < m_table->columnCount(); ++c) {
             auto* item = new QTableWidgetItem(row.value(c));
+            if (c == 0)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable); // a double-click opens the order
             if (c == amountcolumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_table->setItem(r, c, item);
@@ -96,6 +115,36 @@ void u_orders::setdirty(bool on)
         if (zemexp::u_statusbar_explorer* status = inv_explorer->of_getexplorerstatusbar())
             status->of_settext(1, ke_getstatustext());
     }
+}
+
+void u_orders::of_openorder(int row)
+{
+    showorder(row);
+    if (!m_opened.isEmpty())
+        of_addhistorypoint({{QStringLiteral("order"), m_opened}}, tr("Order %1").arg(m_opened));
+}
+
+void u_orders::showorder(int row)
+{
+    if (row < 0 || row >= m_table->rowCount()) {
+        m_opened.clear();
+        m_detail->hide();
+        return;
+    }
+    const auto text = [&](int c) { return m_table->item(row, c) ? m_table->item(row, c)->text() : QString(); };
+    m_opened = text(0);
+    m_table->setCurrentCell(row, 0);
+    m_detail->setText(tr("Order %1: %2, %3, %4, %5").arg(m_opened, text(1), text(2), text(3), text(4)));
+    m_detail->show();
+}
+
+int u_orders::rowoforder(const QString& number) const
+{
+    for (int r = 0; !number.isEmpty() && r < m_table->rowCount(); ++r) {
+        if (m_table->item(r, 0) && m_table->item(r, 0)->text() == number)
+            return r;
+    }
+    return -1;
 }
 
 void u_orders::of_save()

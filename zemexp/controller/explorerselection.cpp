@@ -111,18 +111,24 @@ void explorerselection::activate(QPointer<u_explorer> module, const QString& lab
         m_slots.showmark(m_slots.at(n).itemhandle, m_slots.at(n).mode != cmode::normal); // the recorded mode, applied again
     // The step is booked inside show(), before the module is asked for its status text; one that
     // goes away after that leaves no entry all the same.
-    std::optional<std::pair<std::vector<int>, std::vector<int>>> unbooked;
+    struct lists {
+        std::vector<historyentry> back, forward;
+        historyentry current;
+    };
+    std::optional<lists> unbooked;
     m_front.show(label, picture, [&] {
         if (!m_parts.nav || oldhandle == newhandle)
             return;
-        unbooked.emplace(m_parts.nav->of_getbacklist(), m_parts.nav->of_getforwardlist());
+        unbooked.emplace(lists{m_parts.nav->of_getbackentries(), m_parts.nav->of_getforwardentries(),
+                               m_parts.nav->of_getcurrententry()});
         m_parts.nav->of_selectionchanged(oldhandle, newhandle);
     });
     if (!n_explorer::of_islive(module)) {
         // It went away on the way: the one before is still in charge, if it is still there.
         current = n_explorer::of_islive(previous) ? previous : QPointer<u_explorer>();
         if (unbooked && m_parts.nav) {
-            m_parts.nav->of_restorelists(std::move(unbooked->first), std::move(unbooked->second));
+            m_parts.nav->of_restoreentries(std::move(unbooked->back), std::move(unbooked->forward),
+                                           std::move(unbooked->current));
             m_front.updatehistorybuttons();
         }
         return;

@@ -167,16 +167,24 @@ void explorersessions::savehistory(explorerstate& st) const
     const n_explorer_navigator* nav = m_parts.nav.get();
     if (!nav)
         return;
-    const auto nodes = [&](const std::vector<int>& handles) {
+    using where = explorerstate::point::where;
+    const auto nodes = [&](const std::vector<historyentry>& entries, where list) {
         std::vector<double> out;
-        for (const int h : handles) {
-            if (const double node = m_tree.nodeofitem(h).value_or(0); node != 0)
-                out.push_back(node);
+        for (const historyentry& e : entries) {
+            const double node = m_tree.nodeofitem(e.handle).value_or(0);
+            if (node == 0)
+                continue;
+            if (e.point)
+                st.points.push_back({list, static_cast<int>(out.size()), e.point->menutext, e.point->state});
+            out.push_back(node);
         }
         return out;
     };
-    st.back = nodes(nav->of_getbacklist());
-    st.forward = nodes(nav->of_getforwardlist());
+    st.back = nodes(nav->of_getbackentries(), where::back);
+    st.forward = nodes(nav->of_getforwardentries(), where::forward);
+    const historyentry current = nav->of_getcurrententry();
+    if (current.point && m_parts.tree && current.handle == m_parts.tree->of_selecteditem())
+        st.points.push_back({where::current, 0, current.point->menutext, current.point->state});
 }
 
 void explorersessions::saveexpansion(explorerstate& st) const
@@ -399,15 +407,29 @@ void explorersessions::restorehistory(const explorerstate& state, const QHash<do
 {
     if (!m_parts.nav)
         return;
-    const auto handlelist = [&](const std::vector<double>& nodes) {
-        std::vector<int> out;
-        for (const double node : nodes) {
-            if (const int h = handles.value(node))
-                out.push_back(h);
+    using where = explorerstate::point::where;
+    const auto pointat = [&](where list, int at) -> std::shared_ptr<const historypoint> {
+        for (const explorerstate::point& p : state.points) {
+            if (p.list == list && p.at == at)
+                return std::make_shared<historypoint>(historypoint{p.state, p.menutext});
+        }
+        return nullptr;
+    };
+    const auto entries = [&](const std::vector<double>& nodes, where list) {
+        std::vector<historyentry> out;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (const int h = handles.value(nodes[i]))
+                out.push_back({h, pointat(list, static_cast<int>(i))});
         }
         return out;
     };
-    m_parts.nav->of_restorelists(handlelist(state.back), handlelist(state.forward));
+    // The point the user was on holds only while the tree is back on its node.
+    const int selected = m_parts.tree ? m_parts.tree->of_selecteditem() : 0;
+    historyentry current{selected, nullptr};
+    if (selected > 0 && selected == handles.value(state.selected))
+        current.point = pointat(where::current, 0);
+    m_parts.nav->of_restoreentries(entries(state.back, where::back), entries(state.forward, where::forward),
+                                   std::move(current));
     m_front.updatehistorybuttons();
 }
 

@@ -1,5 +1,7 @@
 #include "explorerstate.h"
 
+#include <zemexp/modules/u_explorer.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -33,6 +35,11 @@ const QString k_class = QStringLiteral("class");
 const QString k_tabtext = QStringLiteral("tabtext");
 const QString k_state = QStringLiteral("state");
 const QString k_placeholder = QStringLiteral("placeholder");
+const QString k_points = QStringLiteral("points");
+const QString k_list = QStringLiteral("list");
+const QString k_at = QStringLiteral("at");
+const QString k_text = QStringLiteral("text");
+const QString k_current = QStringLiteral("current");
 
 bool isnumber(const QVariant& v)
 {
@@ -211,6 +218,83 @@ std::vector<explorerstate::module> modulelist(const QVariantMap& map, const QStr
     return out;
 }
 
+QString listname(explorerstate::point::where w)
+{
+    switch (w) {
+    case explorerstate::point::where::back: return k_back;
+    case explorerstate::point::where::forward: return k_forward;
+    case explorerstate::point::where::current: break;
+    }
+    return k_current;
+}
+
+// A point on an entry the lists hold, with a state a module could have added (within the limit).
+std::optional<explorerstate::point> pointfrom(const QVariant& v, const explorerstate& s)
+{
+    using where = explorerstate::point::where;
+    if (v.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap m = v.toMap();
+    const QVariant list = m.value(k_list);
+    const std::optional<int> at = wholenumber(m.value(k_at, 0));
+    const QVariant text = m.value(k_text);
+    const QVariant state = m.value(k_state, QVariantMap());
+    if (list.typeId() != QMetaType::QString || !at || text.typeId() != QMetaType::QString ||
+        state.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    explorerstate::point pt;
+    const QString name = list.toString();
+    if (name == k_back)
+        pt.list = where::back;
+    else if (name == k_forward)
+        pt.list = where::forward;
+    else if (name != k_current)
+        return std::nullopt;
+    const size_t size = pt.list == where::back ? s.back.size() : pt.list == where::forward ? s.forward.size() : 1;
+    if (*at < 0 || static_cast<size_t>(*at) >= size)
+        return std::nullopt;
+    pt.at = *at;
+    pt.menutext = text.toString().left(qsizetype{2} * explorerstate::maxtext);
+    pt.state = state.toMap();
+    if (QJsonDocument(QJsonObject::fromVariantMap(pt.state)).toJson(QJsonDocument::Compact).size() >
+        u_explorer::historypointlimit)
+        return std::nullopt;
+    return pt;
+}
+
+// Read after the lists it refers to; a second point on one entry is left out.
+std::vector<explorerstate::point> pointlist(const QVariantMap& map, const explorerstate& s, problems& p)
+{
+    std::vector<explorerstate::point> out;
+    const std::optional<QVariantList> list = listfield(map, k_points, p);
+    if (!list)
+        return out;
+    int bad = 0;
+    for (const QVariant& v : *list) {
+        std::optional<explorerstate::point> pt = pointfrom(v, s);
+        if (pt && std::none_of(out.begin(), out.end(),
+                               [&](const explorerstate::point& o) { return o.list == pt->list && o.at == pt->at; }))
+            out.push_back(std::move(*pt));
+        else
+            ++bad;
+    }
+    p.leftout(k_points, bad);
+    return out;
+}
+
+QVariantList tovariant(const std::vector<explorerstate::point>& list)
+{
+    QVariantList out;
+    out.reserve(static_cast<qsizetype>(list.size()));
+    for (const explorerstate::point& pt : list) {
+        QVariantMap entry{{k_list, listname(pt.list)}, {k_at, pt.at}, {k_text, pt.menutext}};
+        if (!pt.state.isEmpty())
+            entry.insert(k_state, pt.state);
+        out.append(entry);
+    }
+    return out;
+}
+
 QVariantList tovariant(const std::vector<double>& list)
 {
     QVariantList out;
@@ -250,6 +334,8 @@ QVariantMap explorerstate::of_tovariant() const
                     {k_collapsed, tovariant(collapsed)},
                     {k_treeshown, treeshown},
                     {k_closed, tovariant(closed)}};
+    if (!points.empty())
+        map.insert(k_points, tovariant(points));
     if (!splitter.isEmpty()) {
         QVariantList sizes;
         for (const int s : splitter)
@@ -294,6 +380,7 @@ std::optional<explorerstate> explorerstate::of_fromvariant(const QVariantMap& va
     s.forward = nodelist(value, k_forward, p);
     s.expanded = nodelist(value, k_expanded, p);
     s.collapsed = nodelist(value, k_collapsed, p);
+    s.points = pointlist(value, s, p);
     if (value.contains(k_splitter)) {
         // Sizes are all or nothing: half a list would squeeze the other pane.
         const QVariantList given = value.value(k_splitter).toList();

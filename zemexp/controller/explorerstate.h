@@ -41,6 +41,16 @@ public:
         friend bool operator==(const module&, const module&) = default;
     };
 
+    /// A module's point on an entry of the history (`u_explorer::of_addhistorypoint`).
+    struct point {
+        enum class where { current, back, forward };
+        where list = where::current;
+        int at = 0;       ///< the entry's place in `back` or `forward`, 0-based; 0 for the current entry
+        QString menutext; ///< "Orders › Order 42"
+        QVariantMap state;
+        friend bool operator==(const point&, const point&) = default;
+    };
+
     std::vector<module> modules; ///< the open modules in tab order
     double front = 0;              ///< node of the module in front; 0 for none
     double selected = 0;           ///< node of the selected tree item; 0 for none
@@ -51,6 +61,7 @@ public:
     QList<int> splitter;         ///< the splitter's sizes; empty when unknown
     bool treeshown = true;
     std::vector<module> closed; ///< recently closed modules, most recent first
+    std::vector<point> points;  ///< the modules' points on entries of the history, at most one an entry
 
     friend bool operator==(const explorerstate&, const explorerstate&) = default;
 

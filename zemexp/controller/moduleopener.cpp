@@ -1,5 +1,6 @@
 #include "moduleopener_p.h"
 
+#include <zemexp/controller/explorerpoints_p.h>
 #include <zemexp/controller/explorersessions_p.h>
 #include <zemexp/controller/explorersignals_p.h>
 #include <zemexp/controller/moduleslots_p.h>
@@ -21,8 +22,9 @@
 namespace zemexp {
 
 moduleopener::moduleopener(n_explorer& explorer, const explorerparts& parts, moduleslots& slots, const moduletree& tree,
-                           explorersessions& sessions, explorersignals& announcer)
-    : m_explorer(explorer), m_parts(parts), m_slots(slots), m_tree(tree), m_sessions(sessions), m_announcer(announcer)
+                           explorersessions& sessions, explorersignals& announcer, explorerpoints& points)
+    : m_explorer(explorer), m_parts(parts), m_slots(slots), m_tree(tree), m_sessions(sessions), m_announcer(announcer),
+      m_points(points)
 {
 }
 
@@ -109,6 +111,7 @@ void moduleopener::listen(u_explorer* module)
             e->of_refreshclosestate();
         e->of_statechanged();
     });
+    m_points.listen(module);
 }
 
 void moduleopener::bringtofront(int slot, const openrequest& r, bool reused)

@@ -4,6 +4,7 @@
 
 namespace zemexp {
 
+class explorerpoints;
 class explorersessions;
 class explorersignals;
 class moduleslots;
@@ -18,7 +19,7 @@ struct openrequest;
 class moduleopener {
 public:
     moduleopener(n_explorer& explorer, const explorerparts& parts, moduleslots& slots, const moduletree& tree,
-                 explorersessions& sessions, explorersignals& announcer);
+                 explorersessions& sessions, explorersignals& announcer, explorerpoints& points);
 
     /// The item's module, in front; nullptr when the tab strip could not open one.
     u_explorer* open(int item);
@@ -28,7 +29,8 @@ private:
     /// The new tab with its module; `known` false when the placeholder stands in for its class.
     u_explorer* opentab(openrequest& r, bool& known);
     void bringtofront(int slot, const openrequest& r, bool reused);
-    /// From now on the module's `of_setmodified` sets its mode, the close controls and the session.
+    /// From now on the module's `of_setmodified` sets its mode, the close controls and the session,
+    /// and its `of_addhistorypoint` books points.
     void listen(u_explorer* module);
 
     n_explorer& m_explorer;
@@ -37,6 +39,7 @@ private:
     const moduletree& m_tree;
     explorersessions& m_sessions;
     explorersignals& m_announcer;
+    explorerpoints& m_points;
 };
 
 } // namespace zemexp

@@ -6,6 +6,7 @@
 #include <zemexp/controller/explorerfront_p.h>
 #include <zemexp/controller/explorerbusy_p.h>
 #include <zemexp/controller/explorerparts_p.h>
+#include <zemexp/controller/explorerpoints_p.h>
 #include <zemexp/controller/explorerquickopen_p.h>
 #include <zemexp/controller/explorerrefresh_p.h>
 #include <zemexp/controller/explorerselection_p.h>
@@ -54,6 +55,7 @@ struct n_explorer::Private {
     std::unique_ptr<explorerselection> selection;
     std::unique_ptr<expansiontracker> expansion;
     std::unique_ptr<explorersessions> sessions;
+    std::unique_ptr<explorerpoints> points;
     std::unique_ptr<moduleopener> opener;
     std::unique_ptr<explorerclosing> closing;
     std::unique_ptr<explorerrefresh> refresh;
@@ -71,7 +73,8 @@ n_explorer::Private::Private(n_explorer& q)
       expansion(std::make_unique<expansiontracker>(q, q.itv)),
       sessions(std::make_unique<explorersessions>(q, parts, q.ib_fromtabselection, *modules, *tree, *expansion,
                                                   *selection, *front)),
-      opener(std::make_unique<moduleopener>(q, parts, *modules, *tree, *sessions, *announcer)),
+      points(std::make_unique<explorerpoints>(q, parts, *modules, *front, *announcer)),
+      opener(std::make_unique<moduleopener>(q, parts, *modules, *tree, *sessions, *announcer, *points)),
       closing(std::make_unique<explorerclosing>(q, parts, q.force_close, *modules, *selection, *front, *sessions,
                                                 *actions, *announcer)),
       refresh(std::make_unique<explorerrefresh>(q, parts, *tree, *modules, *selection, *front, *announcer))
@@ -267,6 +270,7 @@ void n_explorer::of_registertoolbar(u_dwtb_explorer* auo_toolbar)
     inv_nav = std::make_unique<n_explorer_navigator>();
     inv_nav->of_register(itv);
     inv_nav->of_setmaxlist(maxlist);
+    d->points->follow(inv_nav.get());
 }
 
 void n_explorer::of_registersplitter(u_splitcontainer_explorer* auo_splitter)

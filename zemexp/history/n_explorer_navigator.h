@@ -1,9 +1,11 @@
 #pragma once
 
 #include <zemexp/core/n_svc_base.h>
+#include <zemexp/history/historypoint.h>
 
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -49,6 +51,17 @@ public:
     /// then merges neighbours left equal and drops leading entries equal to `al_current` (a step to
     /// where the user already is would do nothing). Any pending step is forgotten.
     void of_maplists(const std::function<int(int)>& map, int al_current);
+    /// The lists with the modules' points on their entries, and the entry the user is on.
+    [[nodiscard]] std::vector<historyentry> of_getbackentries() const;
+    [[nodiscard]] std::vector<historyentry> of_getforwardentries() const;
+    [[nodiscard]] historyentry of_getcurrententry() const;
+    /// Replaces both lists and the current entry, points and all (the Back list cut to the limit).
+    /// Any pending step is forgotten.
+    void of_restoreentries(std::vector<historyentry> back, std::vector<historyentry> forward, historyentry current);
+    /// A module's point on the item `al_handle`, which is selected: booked as an ordinary selection
+    /// of that item (the entry the user was on goes to the Back list, the Forward list is emptied, the
+    /// limit applies) that carries the point. False, booking nothing, for no item or no tree.
+    bool of_addpoint(int al_handle, std::shared_ptr<const historypoint> point);
     /// Books a completed change of the tree's selection. Neither list is left starting with the new
     /// item: a step there would go nowhere.
     void of_selectionchanged(int oldhandle, int newhandle);
@@ -63,6 +76,12 @@ public:
     /// item is no longer listed.
     Q_INVOKABLE virtual void ke_menutrigger(const QString& as_data);
 
+Q_SIGNALS:
+    /// A step or a menu jump has been booked on the entry of item `handle` that carries a module's
+    /// point: `state` is the point's state. A step from a point to its item's plain entry hands an
+    /// empty state (the module's own start).
+    void historypointreached(int handle, const QVariantMap& state);
+
 protected:
     QPointer<u_svc_tv> itv;
     std::vector<int> ii_back;
@@ -75,7 +94,11 @@ protected:
     bool jump_back = false;
 
 private:
-    void step(navstep mark, const std::vector<int>& list);
+    void step(navstep mark, const std::vector<int>& list); // kept for the library's exported symbols
+    void stepto(navstep mark, const std::vector<historyentry>& list);
+    void popmenu(const std::vector<historyentry>& items, int px, int py);
+    /// The selection of `target` from the current entry was booked: hands its state on.
+    void reached(const historyentry& from, const historyentry& target);
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -3,12 +3,16 @@
 #include <zemexp/data/n_svc_ds.h>
 #include <zemexp/modules/explorerlink.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace zemexp {
 
 struct u_explorer::Private {
     explorerlink* link = nullptr; // valid while inv_explorer is not null
     nodeidtype nodeid = 0;
     bool modified = false;
+    std::function<void(const QVariantMap&)> historyhandler;
 };
 
 u_explorer::u_explorer(QWidget* parent) : u_base_container(parent), d(std::make_unique<Private>())
@@ -62,6 +66,35 @@ void u_explorer::of_setmodified(bool ab_modified)
 bool u_explorer::of_ismodified() const
 {
     return d->modified;
+}
+
+bool u_explorer::of_addhistorypoint(const QVariantMap& state, const QString& caption)
+{
+    if (!of_getlink())
+        return false;
+    const qsizetype size = QJsonDocument(QJsonObject::fromVariantMap(state)).toJson(QJsonDocument::Compact).size();
+    if (size > historypointlimit) {
+        qWarning("zemexp: module %s (node %d) added a history point of %lld bytes, more than %d: not added",
+                 qUtf8Printable(of_getlink()->of_getopenclass(this)), nodeid(), static_cast<long long>(size), historypointlimit);
+        return false;
+    }
+    Q_EMIT historypointadded(state, caption);
+    return true;
+}
+
+void u_explorer::of_sethistoryhandler(std::function<void(const QVariantMap&)> handler)
+{
+    d->historyhandler = std::move(handler);
+}
+
+bool u_explorer::of_gotohistorypoint(const QVariantMap& state)
+{
+    if (!d->historyhandler)
+        return false;
+    // A copy: the handler may replace itself.
+    const auto handler = d->historyhandler;
+    handler(state);
+    return true;
 }
 
 bool u_explorer::ke_canclose()

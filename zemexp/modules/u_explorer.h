@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace zemexp {
@@ -89,7 +90,26 @@ public:
     /// `ke_explorer_initialize`. Base: nothing.
     virtual void ke_restorestate(const QVariantMap& state);
 
+    /// The most a history point's state may take, in bytes of compact JSON.
+    static constexpr int historypointlimit = 64 * 1024;
+    /// Adds a point inside this module to the Back/Forward history, while the module's item is the
+    /// selected one: booked as a selection of that item that carries `state` (values JSON can hold)
+    /// and shows in the history menus as "<tab text> › <caption>". A point asked for while the shell
+    /// is inside a selection or a module call is booked once that is over, if the module is still
+    /// in front. False, adding nothing, when the module is not open, or when the state is larger
+    /// than `historypointlimit` (one warning names the module).
+    bool of_addhistorypoint(const QVariantMap& state, const QString& caption);
+    /// What the module does when the user goes back or forward to one of its points: `handler` gets
+    /// the point's state after the module has come to the front (an empty state for the module's
+    /// entry without one). Without a handler the module only comes to the front.
+    void of_sethistoryhandler(std::function<void(const QVariantMap&)> handler);
+    /// Raised by the controller: hands `state` to the handler; false when there is none.
+    bool of_gotohistorypoint(const QVariantMap& state);
+
 Q_SIGNALS:
+    /// Emitted by `of_addhistorypoint` for a point within the limit; the controller that opened the
+    /// module listens.
+    void historypointadded(const QVariantMap& state, const QString& caption);
     /// Emitted by every `of_setmodified`, also one that repeats the flag (each edit is worth
     /// saving); the controller that opened the module listens.
     void modifiedset(bool modified);

@@ -9,6 +9,7 @@
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/u_borderpanel_2.h>
 #include <zemexp/framework/u_dwtoolbar.h>
+#include <zemexp/history/n_explorer_navigator.h>
 #include <zemexp/modules/u_explorer.h>
 #include <zemexp/panes/u_border_explorer.h>
 #include <zemexp/panes/u_dwtb_explorer.h>
@@ -48,6 +49,7 @@ constexpr checkname checknames[] = {
     {check::dialogs, "dialogs"},
     {check::leftovers, "leftovers"},
     {check::deletion, "deletion"},
+    {check::history, "history"},
 };
 
 QString quoted(const QString& text)
@@ -155,7 +157,8 @@ public:
         using step = bool (testerrun::*)();
         static constexpr std::pair<const char*, step> steps[] = {
             {"opening", &testerrun::open},         {"answers", &testerrun::answers},
-            {"modes", &testerrun::modes},          {"roundtrip", &testerrun::roundtrip},
+            {"modes", &testerrun::modes},          {"history", &testerrun::history},
+            {"roundtrip", &testerrun::roundtrip},
             {"leaving", &testerrun::leave},        {"closing", &testerrun::close},
             {"close-all", &testerrun::closeall},
         };
@@ -177,6 +180,8 @@ private:
     bool open();
     bool answers();
     bool modes();
+    bool history();
+    bool historystep(bool back, const historyentry& expected);
     bool roundtrip();
     bool leave();
     bool close();
@@ -442,6 +447,45 @@ bool testerrun::modes()
     }
     explorer()->of_setmode(m_module, recorded);
     testerwindow::of_settle();
+    return n_explorer::of_islive(m_module);
+}
+
+bool testerrun::history()
+{
+    const n_explorer_navigator* nav = explorer()->of_getnavigator();
+    if (!nav || !n_explorer::of_islive(m_module))
+        return n_explorer::of_islive(m_module);
+    // Only a module that added points has places of its own to go back to.
+    const int item = m_window.of_item(testerwindow::modulenode);
+    const historyentry left = nav->of_getcurrententry();
+    const std::vector<historyentry> back = nav->of_getbackentries();
+    if (!left.point || left.handle != item || back.empty() || back.front().handle != item)
+        return true;
+    return historystep(true, back.front()) && historystep(false, left);
+}
+
+bool testerrun::historystep(bool back, const historyentry& expected)
+{
+    const QString event = back ? QStringLiteral("Back to its own place") : QStringLiteral("Forward to its own place");
+    m_watch.of_setstep(event);
+    explorer()->ke_toolbar_buttonclicked(back ? n_explorer::back_button : n_explorer::forward_button, QString(),
+                                         QString());
+    testerwindow::of_settle();
+    if (!infront(event, QStringLiteral("the module current, in front and its item selected")))
+        return false;
+    const n_explorer_navigator* nav = explorer()->of_getnavigator();
+    if (back && nav->of_getforwardcount() == 0) {
+        fail(check::history, QStringLiteral("its history handler"),
+             QStringLiteral("a point's state taken back without adding a point (Forward returns where the user was)"),
+             QStringLiteral("the Forward list was emptied: it added a point while it was handed one"));
+        return n_explorer::of_islive(m_module);
+    }
+    if (!(nav->of_getcurrententry() == expected)) {
+        fail(check::history, event, QStringLiteral("the step to reach the place the module booked"),
+             nav->of_getcurrententry().point ? QStringLiteral("the history is on another of its points")
+                                             : QStringLiteral("the history is on its item without a point"));
+        return true;
+    }
     return n_explorer::of_islive(m_module);
 }
 

@@ -23,7 +23,8 @@ class u_explorer;
 /// The tester builds a window with a small module table around the class (a neutral first item,
 /// then the module's item), opens the module, selects it and leaves it, sets its modes, saves its
 /// state and restores it into a fresh instance in a second window, closes it alone and with
-/// close-all, and looks afterwards for what it left behind. Message boxes the module shows through
+/// close-all, and looks afterwards for what it left behind. When the module has added history points
+/// (its preparation opened a place in it, say), it goes Back and Forward through them. Message boxes the module shows through
 /// `messagebox` are answered with their default button (Enter); a modal dialog of its own is
 /// closed by the tester and reported. It needs a QApplication and runs on its thread.
 ///
@@ -53,6 +54,8 @@ public:
         dialogs,             ///< no modal dialog of its own left running in an event
         leftovers,           ///< no top-level widget, timer or connection left after it closed
         deletion,            ///< deleted once its tab closed
+        history,             ///< Back and Forward through the module's own history points keep it in front and
+                             ///< keep the history (a point handed back adds no new one)
     };
 
     /// One broken rule: which check, in which event or step, what was expected and what happened.
