@@ -561,6 +561,29 @@ private Q_SLOTS:
         QCOMPARE(w.tree->of_selecteditem(), w.handle(front));
     }
 
+    // Close All Modules asks each module for its state as it closes, with the strip's own questions
+    // off; a module that asks the user there must not let a click change tabs unasked.
+    void aTabClickDuringCloseAllChangesNothingUnasked()
+    {
+        askingwindow a;
+        test::explorerwindow& w = a.w;
+        (void)clickitem(w.tree, a.handle(3)); // Home, Asking 1 and Asking 3 open, Asking 3 in front
+        QVERIFY(w.sheets->of_gettabcount() >= 3);
+        bool moved = true;
+        plan() = {};
+        plan().event = QStringLiteral("savestate");
+        plan().during = [&] {
+            const QWidget* shown = w.sheets->currentWidget();
+            (void)clicktab(w.sheets, 1);
+            moved = w.sheets->currentWidget() != shown;
+        };
+        w.explorer->of_getaction(exploreractions::closeallmodules)->trigger();
+        QTRY_COMPARE(plan().asked, 1);
+        QTest::qWait(30);
+        QVERIFY(!moved);
+        QCOMPARE(inconsistency(w), QString());
+    }
+
     // A module asks in its selection-changing event with a real message box; meanwhile the user
     // closes its tab. The question returns, and the shell agrees with itself afterwards.
     void tabClosedDuringASelectionQuestionDoesNotHang()

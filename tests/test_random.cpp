@@ -48,13 +48,14 @@ namespace {
 // 111, 183 (a closing tab brought forward while its neighbour asked); 190, 238 (the strip and the
 // module in charge parted ways after a tab closed under module code); 119, 471, 741 (a tab change
 // queued while module code ran undid the user's later selections); 10264 over 3,000 actions (a
-// module deleted while the strip closed another tab kept its edit marker).
+// module deleted while the strip closed another tab kept its edit marker); 1392 (a tab click while
+// close-all had the strip's questions off, during a module's nested loop, changed tabs unasked).
 struct regressionseed {
     quint32 seed;
     int actions = 0; // 0: as many as the other seeds
 };
-const std::vector<regressionseed> regressionseeds = {{392}, {111}, {183}, {190}, {238},
-                                                     {119}, {471}, {741}, {10264, 3000}};
+const std::vector<regressionseed> regressionseeds = {{392}, {111}, {183}, {190},         {238},
+                                                     {119}, {471}, {741}, {10264, 3000}, {1392}};
 
 void filltable(moduletable& t)
 {
@@ -1241,8 +1242,8 @@ void setwatchdog()
     const qint64 seeds = envint("ZEMEXP_RANDOM_SEED", -1) >= 0
                              ? 1
                              : static_cast<qint64>(regressionseeds.size()) + envint("ZEMEXP_RANDOM_SEEDS", 100) + 1;
-    const qint64 needed =
-        std::min<qint64>(INT_MAX, 300000 + seeds * std::max(0, envint("ZEMEXP_RANDOM_ACTIONS", 1000)) * peraction);
+    const qint64 needed = std::min<qint64>(INT_MAX, 300000 + seeds * std::max(0, envint("ZEMEXP_RANDOM_ACTIONS", 1000)) *
+                                                                 peraction);
     if (needed > envint("QTEST_FUNCTION_TIMEOUT", 0))
         qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(needed));
 }

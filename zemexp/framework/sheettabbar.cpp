@@ -208,6 +208,10 @@ void sheettabbar::mousePressEvent(QMouseEvent* event)
         const int target = tabAt(at);
         if (target >= 0 && target != currentIndex()) {
             event->accept();
+            // The owner's own work has its questions off (closing every tab, say, while a module's
+            // code runs): a click then would change tabs unasked, so it changes nothing.
+            if (m_owner->of_areeventssuspended())
+                return;
             // Asked first; only a tab that really became current may then be dragged.
             if (m_owner->of_selecttab(target + 1) != 1 || !isMovable() || tabAt(at) != currentIndex())
                 return;
@@ -243,7 +247,7 @@ void sheettabbar::keyPressEvent(QKeyEvent* event)
         if (layoutDirection() == Qt::RightToLeft && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right))
             step = -step;
         const int target = nextenabled(currentIndex(), step);
-        if (target >= 0)
+        if (target >= 0 && !m_owner->of_areeventssuspended())
             m_owner->of_selecttab(target + 1);
         event->accept();
         return;

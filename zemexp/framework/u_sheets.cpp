@@ -256,8 +256,11 @@ int u_sheets::of_closetab(int ai_index, bool /*ab_flag*/)
         return 1;
     }
     w->hide();
-    modulecall::of_deletelater(w); // its own code may still be on the stack, asking the user
+    // The owner may ask the closed module for its state, and the module may ask the user there:
+    // its deletion is asked for after that, so that it waits for the module's own code.
     ke_tabclosed(w);
+    if (w)
+        modulecall::of_deletelater(w); // its own code may still be on the stack, asking the user
     return 1;
 }
 
@@ -274,8 +277,9 @@ int u_sheets::of_closealltabs()
         if (w) {
             w->m_closed = true;
             w->hide();
-            modulecall::of_deletelater(w);
-            ke_tabclosed(w);
+            ke_tabclosed(w); // before its deletion is asked for, as above
+            if (w)
+                modulecall::of_deletelater(w);
         } else if (container) {
             ke_tabvanished(); // deleted by module code that ran while its tab went
         }
