@@ -56,13 +56,19 @@ def outside(demo):
         # xvfb-run gives the server a cookie and stops it; -nolisten tcp keeps it to this machine.
         command = ["xvfb-run", "-a", "-s", "-nolisten tcp -screen 0 1280x1024x24",
                    "dbus-run-session", "--", python, os.path.abspath(__file__), "--inside", demo]
-        try:
-            rc = subprocess.run(command, env=env, timeout=90).returncode
-        except subprocess.TimeoutExpired:
-            print("screenreader: did not finish within 90 s")
-            rc = 1
-        stopleftovers(os.path.join(tmp, "pids"))
-    return rc
+        # A loaded machine now and then loses the new X server before the demo connects to it; that
+        # start, and only that, is tried once more.
+        for attempt in (1, 2):
+            try:
+                rc = subprocess.run(command, env=env, timeout=90).returncode
+            except subprocess.TimeoutExpired:
+                print("screenreader: did not finish within 90 s")
+                rc = 1
+            stopleftovers(os.path.join(tmp, "pids"))
+            if rc != NOTSTARTED or attempt == 2:
+                break
+            print("screenreader: the demo did not start; trying once more")
+    return 1 if rc == NOTSTARTED else rc
 
 
 def stopleftovers(pidfile):
@@ -315,8 +321,16 @@ def edit(r):
     return True
 
 
+# The inside run's answer when the demo never reached the bus (no display, say): worth one more try.
+NOTSTARTED = 3
+
+
 def inside(demo):
-    r = reader(demo)
+    try:
+        r = reader(demo)
+    except RuntimeError as e:
+        print("screenreader: %s" % e)
+        return NOTSTARTED
     try:
         # A click gives the window the keyboard: there is no window manager to.
         r.click(r.find("label", "Home"))
