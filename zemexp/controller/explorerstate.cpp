@@ -141,22 +141,29 @@ std::optional<QVariantList> listfield(const QVariantMap& map, const QString& key
     return it->toList();
 }
 
-std::vector<double> nodelist(const QVariantMap& map, const QString& key, problems& p)
+// The entries of a list field that `from` accepts, in order; how many it refused is noted.
+template <class T, class F>
+std::vector<T> entries(const QVariantMap& map, const QString& key, problems& p, F&& from)
 {
-    std::vector<double> out;
+    std::vector<T> out;
     const std::optional<QVariantList> list = listfield(map, key, p);
     if (!list)
         return out;
     int bad = 0;
     out.reserve(static_cast<size_t>(list->size()));
     for (const QVariant& v : *list) {
-        if (const std::optional<double> n = nodenumber(v))
-            out.push_back(*n);
+        if (std::optional<T> e = from(v, out))
+            out.push_back(std::move(*e));
         else
             ++bad;
     }
     p.leftout(key, bad);
     return out;
+}
+
+std::vector<double> nodelist(const QVariantMap& map, const QString& key, problems& p)
+{
+    return entries<double>(map, key, p, [](const QVariant& v, const std::vector<double>&) { return nodenumber(v); });
 }
 
 double nodefield(const QVariantMap& map, const QString& key, problems& p)
@@ -203,19 +210,9 @@ std::optional<explorerstate::module> modulefrom(const QVariant& v)
 
 std::vector<explorerstate::module> modulelist(const QVariantMap& map, const QString& key, problems& p)
 {
-    std::vector<explorerstate::module> out;
-    const std::optional<QVariantList> list = listfield(map, key, p);
-    if (!list)
-        return out;
-    int bad = 0;
-    for (const QVariant& v : *list) {
-        if (std::optional<explorerstate::module> m = modulefrom(v))
-            out.push_back(std::move(*m));
-        else
-            ++bad;
-    }
-    p.leftout(key, bad);
-    return out;
+    return entries<explorerstate::module>(map, key, p, [](const QVariant& v, const std::vector<explorerstate::module>&) {
+        return modulefrom(v);
+    });
 }
 
 QString listname(explorerstate::point::where w)
@@ -265,21 +262,15 @@ std::optional<explorerstate::point> pointfrom(const QVariant& v, const explorers
 // Read after the lists it refers to; a second point on one entry is left out.
 std::vector<explorerstate::point> pointlist(const QVariantMap& map, const explorerstate& s, problems& p)
 {
-    std::vector<explorerstate::point> out;
-    const std::optional<QVariantList> list = listfield(map, k_points, p);
-    if (!list)
-        return out;
-    int bad = 0;
-    for (const QVariant& v : *list) {
-        std::optional<explorerstate::point> pt = pointfrom(v, s);
-        if (pt && std::none_of(out.begin(), out.end(),
-                               [&](const explorerstate::point& o) { return o.list == pt->list && o.at == pt->at; }))
-            out.push_back(std::move(*pt));
-        else
-            ++bad;
-    }
-    p.leftout(k_points, bad);
-    return out;
+    return entries<explorerstate::point>(
+        map, k_points, p,
+        [&s](const QVariant& v, const std::vector<explorerstate::point>& kept) -> std::optional<explorerstate::point> {
+            std::optional<explorerstate::point> pt = pointfrom(v, s);
+            if (pt && std::any_of(kept.begin(), kept.end(),
+                                  [&](const explorerstate::point& o) { return o.list == pt->list && o.at == pt->at; }))
+                return std::nullopt;
+            return pt;
+        });
 }
 
 QVariantList tovariant(const std::vector<explorerstate::point>& list)
