@@ -281,7 +281,7 @@ void explorerclosing::vanished()
         m_selection.followselectedtab();
         return;
     }
-    m_parts.busy.later([this] { m_selection.followselectedtab(); }, "follow");
+    m_selection.followwhenidle();
 }
 
 } // namespace zemexp

@@ -152,7 +152,7 @@ int explorerselection::tabchanging(int newindex)
         if (shown && shown->of_isclosed()) {
             // Not a click: the strip moves off a tab that is closing. The shell follows the strip
             // once idle, as it then stands, so that nothing asked for meanwhile is undone.
-            m_parts.busy.later([this] { followselectedtab(); }, "follow");
+            followwhenidle();
         } else {
             // Asked for again, through the whole protocol, once the outermost call is over.
             waitfortab(page);
@@ -217,6 +217,11 @@ veto explorerselection::showorphan(int slot)
     return n_explorer::of_islive(m) && m == m_parts.current ? veto::allow : veto::refuse;
 }
 
+void explorerselection::followwhenidle()
+{
+    m_parts.busy.later([this] { followselectedtab(); }, "follow");
+}
+
 void explorerselection::followselectedtab()
 {
     const auto settled = qScopeGuard([this] { m_announcer.announce(); });
@@ -236,7 +241,7 @@ void explorerselection::followselectedtab()
         if (m_parts.busy.busy()) {
             // Module code is running: the strip is followed once it has returned, as the strip then
             // stands. A step decided now would undo what the user asked for meanwhile.
-            m_parts.busy.later([this] { followselectedtab(); }, "follow");
+            followwhenidle();
             return;
         }
         const int n = n_explorer::of_islive(front) ? m_explorer.of_getobjectindex(front) : -1;

@@ -34,6 +34,8 @@ public:
     int tabchanging(int newindex);
     /// After tabs closed quietly: the tree and the current module follow the tab now in front.
     void followselectedtab();
+    /// Follows the strip once the explorer is idle, as it then stands; asked for twice, once.
+    void followwhenidle();
 
 private:
     /// The tab limit and the current module's answer, before the tree's selection changes.
