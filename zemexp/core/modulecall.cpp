@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace zemexp {
 
 namespace {
@@ -12,8 +14,12 @@ namespace {
 struct calls {
     QHash<const QObject*, int> depth;
     QSet<const QObject*> deletewaiting;
-    QHash<const QObject*, QByteArray> names; // the class names objects were made under
-    QHash<const QObject*, double> nodes;     // the nodes modules serve
+    // What a report names a module by: the class it was made under, the node it serves.
+    struct identity {
+        QByteArray classname;
+        std::optional<double> node;
+    };
+    QHash<const QObject*, identity> known;
 };
 calls& running()
 {
@@ -59,29 +65,33 @@ void modulecall::of_deletelater(QObject* module)
         module->deleteLater();
 }
 
+namespace {
+calls::identity& identityof(QObject* module)
+{
+    calls& c = running();
+    if (!c.known.contains(module))
+        QObject::connect(module, &QObject::destroyed, [module] { running().known.remove(module); });
+    return c.known[module];
+}
+} // namespace
+
 void modulecall::of_nameas(QObject* module, const QString& as_classname)
 {
-    if (!module)
-        return;
-    running().names.insert(module, as_classname.toUtf8());
-    QObject::connect(module, &QObject::destroyed, [module] { running().names.remove(module); });
+    if (module)
+        identityof(module).classname = as_classname.toUtf8();
 }
 
 void modulecall::of_nodeas(QObject* module, double node)
 {
-    if (!module)
-        return;
-    calls& c = running();
-    if (!c.nodes.contains(module))
-        QObject::connect(module, &QObject::destroyed, [module] { running().nodes.remove(module); });
-    c.nodes.insert(module, node);
+    if (module)
+        identityof(module).node = node;
 }
 
 double modulecall::nodeof(const QObject* module, int node)
 {
     const calls& c = running();
-    const auto it = module ? c.nodes.constFind(module) : c.nodes.cend();
-    return it != c.nodes.cend() ? it.value() : node;
+    const auto it = module ? c.known.constFind(module) : c.known.cend();
+    return it != c.known.cend() && it->node ? *it->node : node;
 }
 
 QByteArray modulecall::classof(const QObject* module)
@@ -89,8 +99,9 @@ QByteArray modulecall::classof(const QObject* module)
     if (!module)
         return QByteArrayLiteral("(none)");
     const calls& c = running();
-    const auto it = c.names.constFind(module);
-    return it != c.names.cend() ? it.value() : QByteArray(module->metaObject()->className());
+    const auto it = c.known.constFind(module);
+    return it != c.known.cend() && !it->classname.isEmpty() ? it->classname
+                                                            : QByteArray(module->metaObject()->className());
 }
 
 void modulecall::report(const QByteArray& classname, double node, const char* event, const char* what)
