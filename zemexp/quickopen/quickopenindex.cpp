@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 
@@ -38,6 +40,21 @@ bool better(const quickopenmatch& a, const quickopenmatch& b)
     if (a.pathlen != b.pathlen)
         return a.pathlen < b.pathlen;
     return a.rank < b.rank;
+}
+
+// better() as one number, larger for better: label match, score, shorter path, earlier in the tree.
+static_assert(fuzzymatcher::maxquery * (fuzzymatcher::charscore + fuzzymatcher::firstbonus) < 0x8000,
+              "a score fits in 15 bits");
+constexpr std::uint64_t orderkey(bool inlabel, int score, int pathlen, int rank)
+{
+    return (std::uint64_t(inlabel) << 63) | (std::uint64_t(std::clamp(score, 0, 0x7FFF)) << 48) |
+           (std::uint64_t(0xFFFF - std::clamp(pathlen, 0, 0xFFFF)) << 32) |
+           (std::uint64_t(0xFFFFFFFFu) - static_cast<std::uint32_t>(rank));
+}
+
+std::uint64_t orderkey(const quickopenmatch& m)
+{
+    return orderkey(m.inlabel, m.score, m.pathlen, m.rank);
 }
 
 // Visits the model's items in tree order (parents before children, siblings in order) while
@@ -343,11 +360,11 @@ void quickopenindex::keeplevel(level&& next)
                                   next.query.compare(0, m_levels.back().query.size(), m_levels.back().query) == 0))
         m_levels.pop_back();
     m_levels.push_back(std::move(next));
-    // Bounded: about four matches per node over all the kept queries; the newest stays.
+    // Bounded: four bytes per node over all the kept queries (32 of them); the newest stays.
     size_t held = 0;
     for (const level& l : m_levels)
         held += l.labels.size();
-    const size_t most = 4 * m_entries.size();
+    const size_t most = m_entries.size() / 2; // words
     while (held > most && m_levels.size() > 1) {
         held -= m_levels.front().labels.size();
         m_levels.erase(m_levels.begin());
@@ -374,18 +391,25 @@ public:
     void findpathmatches();
     // The kept matches, best first.
     std::vector<quickopenmatch> ranked();
-    std::vector<int>& labels() { return m_labels; }
+    std::vector<std::uint64_t>& labels() { return m_labels; }
+    [[nodiscard]] qsizetype labelcount() const { return m_labelcount; }
 
 private:
     // What one part of the label scan found.
     struct part {
-        std::vector<int> labels;
+        std::vector<int> labels; // of the path scan
         std::vector<int> demoted;
         std::vector<quickopenmatch> heap;
+        qsizetype count = 0;
     };
-    void scanpart(part& out, int from, int to) const;
-    void narrowpart(part& out, size_t from, size_t to) const;
-    [[nodiscard]] bool inlabel(int item, part& out) const;
+    // The label matches among the candidates of words [from, to) of the bit set.
+    void labelpart(part& out, size_t from, size_t to);
+    [[nodiscard]] std::uint64_t candidates(size_t word) const;
+    [[nodiscard]] bool inlabel(int item, part& out);
+    [[nodiscard]] bool islabelmatch(int item) const
+    {
+        return ((m_labels[static_cast<size_t>(item) >> 6] >> (item & 63)) & 1u) != 0;
+    }
     void mergeheap(const std::vector<quickopenmatch>& heap);
 
     void keepearlierpaths();
@@ -394,10 +418,12 @@ private:
     [[nodiscard]] int consumeonpath(int item, int c) const;
     [[nodiscard]] std::vector<int> pathcandidates() const;
 
-    // Ranks a match into `heap` unless its best possible score cannot beat the worst kept one.
-    void rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from) const;
-    [[nodiscard]] bool cannotenter(const std::vector<quickopenmatch>& heap, const entry& e, int item, bool inlabel,
-                                   int from) const;
+    // Ranks a match into `heap` unless its best possible score cannot beat the worst kept one, in
+    // this heap or in any part's full heap.
+    void rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from);
+    [[nodiscard]] bool cannotenter(std::uint64_t floor, const entry& e, int item, bool inlabel, int from) const;
+    // Raises the floor to the worst of a full heap: what cannot beat it is not among the best.
+    void raisefloor(const std::vector<quickopenmatch>& heap);
     [[nodiscard]] int score(int item, int from) const;
 
     quickopenindex& m_index;
@@ -411,8 +437,12 @@ private:
     const level* m_base;    // the query this one extends, whose label matches are read
     const treemodel& m_model;
     std::vector<quickopenmatch> m_heap;
-    std::vector<int> m_labels;  // the label matches, ascending
+    std::vector<std::uint64_t> m_labels; // the label matches, a bit per item
+    qsizetype m_labelcount = 0;
     std::vector<int> m_demoted; // the base's label matches that lost it, ascending: path candidates
+    // The order key (see orderkey) of the worst match in the best full heap any part has: shared
+    // by the parts, so that each stops scoring what another has already beaten.
+    std::atomic<std::uint64_t> m_floor{0};
 };
 
 inline int quickopenindex::searchpass::score(int item, int from) const
@@ -425,7 +455,7 @@ inline int quickopenindex::searchpass::score(int item, int from) const
 }
 
 // Whether the whole query is in the item's label; ranks it when it is.
-inline bool quickopenindex::searchpass::inlabel(int item, part& out) const
+inline bool quickopenindex::searchpass::inlabel(int item, part& out)
 {
     if ((m_index.m_entries[static_cast<size_t>(item)].mask & m_qmask) != m_qmask)
         return false;
@@ -442,51 +472,61 @@ inline bool quickopenindex::searchpass::inlabel(int item, part& out) const
     return true;
 }
 
-void quickopenindex::searchpass::scanpart(part& out, int from, int to) const
+// The items a word of the bit set stands for that may match: the base's matches, or every item.
+inline std::uint64_t quickopenindex::searchpass::candidates(size_t word) const
 {
-    for (int item = from; item < to; ++item) {
-        if (inlabel(item, out))
-            out.labels.push_back(item);
-    }
+    if (m_base)
+        return m_base->labels[word];
+    std::uint64_t bits = ~std::uint64_t(0);
+    if (word == 0)
+        bits &= ~std::uint64_t(1); // the root
+    const size_t past = m_total - word * 64; // items from this word's first bit on, root included
+    if (past < 64)
+        bits &= (std::uint64_t(1) << past) - 1;
+    return bits;
 }
 
-void quickopenindex::searchpass::narrowpart(part& out, size_t from, size_t to) const
+void quickopenindex::searchpass::labelpart(part& out, size_t from, size_t to)
 {
-    const std::vector<int>& before = m_base->labels;
-    const bool demote = m_index.m_pathknown && m_index.m_pathquery == m_base->query;
-    for (size_t i = from; i < to; ++i) {
-        const int item = before[i];
-        if (inlabel(item, out))
-            out.labels.push_back(item);
-        else if (demote)
-            out.demoted.push_back(item);
+    const bool demote = m_base && m_index.m_pathknown && m_index.m_pathquery == m_base->query;
+    for (size_t w = from; w < to; ++w) {
+        std::uint64_t left = candidates(w);
+        std::uint64_t found = 0;
+        while (left != 0) {
+            const int bit = std::countr_zero(left);
+            left &= left - 1;
+            const int item = static_cast<int>(w * 64) + bit;
+            if (inlabel(item, out)) {
+                found |= std::uint64_t(1) << bit;
+                ++out.count;
+            } else if (demote) {
+                out.demoted.push_back(item);
+            }
+        }
+        m_labels[w] = found; // each part writes its own words
     }
 }
 
 void quickopenindex::searchpass::findlabelmatches()
 {
-    const size_t work = m_base ? m_base->labels.size() : static_cast<size_t>(m_count);
+    const size_t words = (m_total + 63) / 64;
+    m_labels.assign(words, 0);
+    const size_t work = m_base ? static_cast<size_t>(m_base->labelcount) : static_cast<size_t>(m_count);
     const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
     std::vector<part> found(static_cast<size_t>(count));
-    const auto bound = [&](int k) { return work * static_cast<size_t>(k) / static_cast<size_t>(count); };
+    const auto bound = [&](int k) { return words * static_cast<size_t>(k) / static_cast<size_t>(count); };
     m_index.runparts(count, [&](int k) {
         part& out = found[static_cast<size_t>(k)];
         out.heap.reserve(static_cast<size_t>(m_limit) + 1);
-        if (m_base)
-            narrowpart(out, bound(k), bound(k + 1));
-        else
-            scanpart(out, static_cast<int>(bound(k)) + 1, static_cast<int>(bound(k + 1)) + 1);
+        labelpart(out, bound(k), bound(k + 1));
     });
-    // The parts cover ascending ranges: joined in order, the lists stay ascending.
-    size_t labels = 0, demoted = 0;
-    for (const part& p : found) {
-        labels += p.labels.size();
+    // The parts cover ascending ranges: joined in order, the list stays ascending.
+    size_t demoted = 0;
+    for (const part& p : found)
         demoted += p.demoted.size();
-    }
-    m_labels.reserve(labels);
     m_demoted.reserve(demoted);
     for (part& p : found) {
-        m_labels.insert(m_labels.end(), p.labels.begin(), p.labels.end());
+        m_labelcount += p.count;
         m_demoted.insert(m_demoted.end(), p.demoted.begin(), p.demoted.end());
         mergeheap(p.heap);
     }
@@ -512,7 +552,7 @@ void quickopenindex::searchpass::findpathmatches()
     const bool narrow = m_base && m_index.m_pathquery == m_base->query;
     // Path matches rank after every label match: while the label matches fill the list, they are
     // not looked for.
-    if (static_cast<int>(m_labels.size()) >= m_limit) {
+    if (m_labelcount >= m_limit) {
         keepearlierpaths();
         return;
     }
@@ -562,7 +602,7 @@ void quickopenindex::searchpass::narrowpaths()
         const int cparent = m_index.consumedthrough(m_model.of_parent(item));
         const int c = consumeonpath(item, cparent);
         consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : fullnow;
-        if (c >= m_length && !std::binary_search(m_labels.begin(), m_labels.end(), item)) {
+        if (c >= m_length && !islabelmatch(item)) {
             paths.push_back(item);
             rank(m_heap, item, false, cparent);
         }
@@ -598,7 +638,7 @@ void quickopenindex::searchpass::scanpaths()
                 const int cparent = p == full ? m_length : p;
                 const int c = consumeonpath(item, cparent);
                 consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
-                if (c >= m_length && !std::binary_search(m_labels.begin(), m_labels.end(), item)) {
+                if (c >= m_length && !islabelmatch(item)) {
                     out.labels.push_back(item);
                     rank(out.heap, item, false, cparent);
                 }
@@ -608,6 +648,7 @@ void quickopenindex::searchpass::scanpaths()
             paths.insert(paths.end(), p.labels.begin(), p.labels.end());
             mergeheap(p.heap);
         }
+        raisefloor(m_heap);
     }
     std::sort(paths.begin(), paths.end());
     m_index.m_consumedvalid = true;
@@ -630,31 +671,42 @@ inline int quickopenindex::searchpass::consumeonpath(int item, int c) const
     return m_matcher.of_consume(m_index.label(item), c);
 }
 
-// Whether a match cannot beat the worst one kept, however well its label scores: better() spelt
-// out, reading the tree rank only on a tie.
-inline bool quickopenindex::searchpass::cannotenter(const std::vector<quickopenmatch>& heap, const entry& e, int item,
-                                                    bool inlabel, int from) const
+// Whether a match cannot beat the floor, however well its label scores. The bound from the first
+// character alone is tried before the closer one, which reads the label.
+inline bool quickopenindex::searchpass::cannotenter(std::uint64_t floor, const entry& e, int item, bool inlabel,
+                                                    int from) const
 {
-    const quickopenmatch& w = heap.front();
+    const int rank = m_index.rankof(item);
+    const int rough = m_matcher.of_bound(e.first, from);
+    if (orderkey(inlabel, rough, e.pathlen, rank) < floor)
+        return true;
     const std::uint8_t* at = nullptr;
     qsizetype len = 0;
-    const int bound = m_index.text(item, at, len) ? m_matcher.of_boundascii(at, len, from)
-                                                  : m_matcher.of_bound(e.first, from);
-    if (inlabel != w.inlabel)
-        return !inlabel;
-    if (bound != w.score)
-        return bound < w.score;
-    if (e.pathlen != w.pathlen)
-        return e.pathlen > w.pathlen;
-    return m_index.rankof(item) > w.rank;
+    if (!m_index.text(item, at, len))
+        return false;
+    return orderkey(inlabel, m_matcher.of_boundascii(at, len, from), e.pathlen, rank) < floor;
 }
 
-inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from) const
+inline void quickopenindex::searchpass::raisefloor(const std::vector<quickopenmatch>& heap)
+{
+    if (static_cast<int>(heap.size()) < m_limit || heap.empty())
+        return;
+    const std::uint64_t worst = orderkey(heap.front());
+    std::uint64_t seen = m_floor.load(std::memory_order_relaxed);
+    while (seen < worst && !m_floor.compare_exchange_weak(seen, worst, std::memory_order_relaxed)) {
+    }
+}
+
+inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, int item, bool inlabel, int from)
 {
     if (m_limit == 0)
         return;
     const entry& e = m_index.m_entries[static_cast<size_t>(item)];
-    if (static_cast<int>(heap.size()) >= m_limit && cannotenter(heap, e, item, inlabel, from))
+    const bool full = static_cast<int>(heap.size()) >= m_limit;
+    std::uint64_t floor = m_floor.load(std::memory_order_relaxed);
+    if (full)
+        floor = std::max(floor, orderkey(heap.front()));
+    if (floor != 0 && cannotenter(floor, e, item, inlabel, from))
         return;
     const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
     quickopenmatch x;
@@ -664,14 +716,17 @@ inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, 
     x.pathlen = e.pathlen;
     x.rank = m_index.rankof(item);
     x.pathconsumed = inlabel ? 0 : from;
-    if (static_cast<int>(heap.size()) < m_limit) {
+    if (!full) {
         heap.push_back(x);
         std::push_heap(heap.begin(), heap.end(), worse);
     } else if (better(x, heap.front())) {
         std::pop_heap(heap.begin(), heap.end(), worse);
         heap.back() = x;
         std::push_heap(heap.begin(), heap.end(), worse);
+    } else {
+        return;
     }
+    raisefloor(heap);
 }
 
 std::vector<quickopenmatch> quickopenindex::searchpass::ranked()
@@ -715,9 +770,10 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     level kept;
     kept.query = q;
     kept.labels = std::move(pass.labels());
+    kept.labelcount = pass.labelcount();
     kept.result = pass.ranked();
     kept.limit = limit;
-    kept.count = static_cast<qsizetype>(kept.labels.size()) +
+    kept.count = kept.labelcount +
                  (m_pathexact ? static_cast<qsizetype>(m_pathmatches.size()) : 0);
     kept.pathcounted = m_pathexact;
     m_count = kept.count;
@@ -769,7 +825,7 @@ qsizetype quickopenindex::of_memory() const
     for (const block& b : m_blocks)
         bytes += b.text.capacity() + b.start.capacity() * sizeof(std::uint32_t);
     for (const level& l : m_levels)
-        bytes += l.labels.capacity() * sizeof(int) + l.result.capacity() * sizeof(quickopenmatch);
+        bytes += l.labels.capacity() * sizeof(std::uint64_t) + l.result.capacity() * sizeof(quickopenmatch);
     return static_cast<qsizetype>(bytes);
 }
 

@@ -103,7 +103,10 @@ private:
     // The label matches of one query on the way to the current one, and its answer.
     struct level {
         std::u16string query;
-        std::vector<int> labels; // ascending
+        // One bit per item (bit `item % 64` of word `item / 64`): a broad query's matches cost an
+        // eighth of a byte per node, written in place by the scan's parts, not joined lists.
+        std::vector<std::uint64_t> labels;
+        qsizetype labelcount = 0;
         std::vector<quickopenmatch> result;
         int limit = -1;
         qsizetype count = 0;
