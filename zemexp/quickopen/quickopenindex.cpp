@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -129,7 +130,8 @@ void quickopenindex::drop()
 void quickopenindex::forgetmatches()
 {
     std::vector<level>().swap(m_levels);
-    std::vector<int>().swap(m_pathmatches);
+    std::vector<std::uint64_t>().swap(m_pathmatches);
+    m_pathcount = 0;
     m_pathquery.clear();
     m_pathknown = false;
     m_pathexact = true;
@@ -182,17 +184,6 @@ int quickopenindex::throughlen(int item) const
     return saturate(m_entries[static_cast<size_t>(item)].pathlen + separator.size() + own);
 }
 
-bool quickopenindex::text(int item, const std::uint8_t*& at, qsizetype& length) const
-{
-    const block& b = m_blocks[static_cast<size_t>(item - 1) >> blockbits];
-    const size_t i = static_cast<size_t>(item - 1) & (blocksize - 1);
-    const std::uint32_t from = b.start[i];
-    if ((from & wide) != 0)
-        return false;
-    at = b.text.data() + from;
-    length = static_cast<qsizetype>((b.start[i + 1] & ~wide) - from);
-    return true;
-}
 
 // One block's texts and entries, and its labels' lengths for the paths. Runs on any thread: it
 // reads the model and writes only its own block and items.
@@ -285,10 +276,6 @@ void quickopenindex::of_build()
         std::vector<int>().swap(m_rank);
 }
 
-int quickopenindex::rankof(int item) const
-{
-    return m_rank.empty() ? item - 1 : m_rank[static_cast<size_t>(item)];
-}
 
 void quickopenindex::labelchanged(int item)
 {
@@ -316,30 +303,36 @@ void quickopenindex::labelchanged(int item)
     }
 }
 
+// Runs on the parts' threads at once: every thread that works out an item's count writes the same
+// value, so relaxed atomic reads and writes are all the ordering it needs.
 int quickopenindex::consumedthrough(int item)
 {
     const int m = m_matcher.of_length();
     const auto known = [&](int x) -> int {
-        const std::uint16_t v = m_consumed[static_cast<size_t>(x)];
+        const std::uint16_t v = consumedat(x).load(std::memory_order_relaxed);
         return v == fullnow ? m : (v == full ? -1 : v);
     };
     if (const int k = known(item); k >= 0)
         return k;
-    std::vector<int> chain;
+    std::array<int, 64> chain; // deeper trees than this are walked again from the deepest known
+    size_t depth = 0;
     int x = item;
-    while (known(x) < 0) {
-        chain.push_back(x);
+    while (known(x) < 0 && depth < chain.size()) {
+        chain[depth++] = x;
         x = m_model->of_parent(x);
     }
     int c = known(x);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const entry& e = m_entries[static_cast<size_t>(*it)];
+    if (c < 0) // a chain longer than the array: what lies above it first
+        c = consumedthrough(x);
+    while (depth > 0) {
+        const int at = chain[--depth];
+        const entry& e = m_entries[static_cast<size_t>(at)];
         if (c < m && (e.mask & m_matcher.of_bit(c)) != 0) {
-            const std::uint8_t* at = nullptr;
+            const std::uint8_t* p = nullptr;
             qsizetype len = 0;
-            c = text(*it, at, len) ? m_matcher.of_consumeascii(at, len, c) : m_matcher.of_consume(label(*it), c);
+            c = text(at, p, len) ? m_matcher.of_consumeascii(p, len, c) : m_matcher.of_consume(label(at), c);
         }
-        m_consumed[static_cast<size_t>(*it)] = c >= m ? fullnow : static_cast<std::uint16_t>(c);
+        consumedat(at).store(c >= m ? fullnow : static_cast<std::uint16_t>(c), std::memory_order_relaxed);
     }
     return c;
 }
@@ -396,9 +389,8 @@ public:
 
 private:
     // What one part of the label scan found.
-    struct part {
-        std::vector<int> labels; // of the path scan
-        std::vector<int> demoted;
+    // A cache line each: the parts' threads write their own, side by side.
+    struct alignas(64) part {
         std::vector<quickopenmatch> heap;
         qsizetype count = 0;
     };
@@ -416,7 +408,10 @@ private:
     void narrowpaths();
     void scanpaths();
     [[nodiscard]] int consumeonpath(int item, int c) const;
-    [[nodiscard]] std::vector<int> pathcandidates() const;
+    // Word `w` of the items that may match by path: the base query's path matches and the label
+    // matches it lost.
+    [[nodiscard]] std::uint64_t pathcandidates(size_t w) const;
+    [[nodiscard]] bool demotes() const;
 
     // Ranks a match into `heap` unless its best possible score cannot beat the worst kept one, in
     // this heap or in any part's full heap.
@@ -439,7 +434,6 @@ private:
     std::vector<quickopenmatch> m_heap;
     std::vector<std::uint64_t> m_labels; // the label matches, a bit per item
     qsizetype m_labelcount = 0;
-    std::vector<int> m_demoted; // the base's label matches that lost it, ascending: path candidates
     // The order key (see orderkey) of the worst match in the best full heap any part has: shared
     // by the parts, so that each stops scoring what another has already beaten.
     std::atomic<std::uint64_t> m_floor{0};
@@ -488,23 +482,20 @@ inline std::uint64_t quickopenindex::searchpass::candidates(size_t word) const
 
 void quickopenindex::searchpass::labelpart(part& out, size_t from, size_t to)
 {
-    const bool demote = m_base && m_index.m_pathknown && m_index.m_pathquery == m_base->query;
+    qsizetype count = 0;
     for (size_t w = from; w < to; ++w) {
         std::uint64_t left = candidates(w);
         std::uint64_t found = 0;
         while (left != 0) {
             const int bit = std::countr_zero(left);
             left &= left - 1;
-            const int item = static_cast<int>(w * 64) + bit;
-            if (inlabel(item, out)) {
+            if (inlabel(static_cast<int>(w * 64) + bit, out))
                 found |= std::uint64_t(1) << bit;
-                ++out.count;
-            } else if (demote) {
-                out.demoted.push_back(item);
-            }
         }
         m_labels[w] = found; // each part writes its own words
+        count += std::popcount(found);
     }
+    out.count = count;
 }
 
 void quickopenindex::searchpass::findlabelmatches()
@@ -520,14 +511,8 @@ void quickopenindex::searchpass::findlabelmatches()
         out.heap.reserve(static_cast<size_t>(m_limit) + 1);
         labelpart(out, bound(k), bound(k + 1));
     });
-    // The parts cover ascending ranges: joined in order, the list stays ascending.
-    size_t demoted = 0;
-    for (const part& p : found)
-        demoted += p.demoted.size();
-    m_demoted.reserve(demoted);
-    for (part& p : found) {
+    for (const part& p : found) {
         m_labelcount += p.count;
-        m_demoted.insert(m_demoted.end(), p.demoted.begin(), p.demoted.end());
         mergeheap(p.heap);
     }
 }
@@ -565,49 +550,83 @@ void quickopenindex::searchpass::findpathmatches()
     m_index.m_pathquery = m_matcher.of_query();
 }
 
+bool quickopenindex::searchpass::demotes() const
+{
+    return m_base && m_index.m_pathknown && m_index.m_pathquery == m_base->query;
+}
+
+inline std::uint64_t quickopenindex::searchpass::pathcandidates(size_t w) const
+{
+    const std::vector<std::uint64_t>& paths = m_index.m_pathmatches;
+    return (w < paths.size() ? paths[w] : 0) | (m_base->labels[w] & ~m_labels[w]);
+}
+
 // The paths were not searched: what is kept for typing on is the base's, larger set.
 void quickopenindex::searchpass::keepearlierpaths()
 {
-    if (m_base && m_index.m_pathknown && m_index.m_pathquery == m_base->query) {
-        if (!m_demoted.empty()) {
-            std::vector<int> merged = pathcandidates();
-            m_index.m_pathmatches.swap(merged);
+    if (demotes()) {
+        std::vector<std::uint64_t> merged(m_labels.size());
+        qsizetype count = 0;
+        for (size_t w = 0; w < merged.size(); ++w) {
+            merged[w] = pathcandidates(w);
+            count += std::popcount(merged[w]);
         }
+        m_index.m_pathmatches.swap(merged);
+        m_index.m_pathcount = count;
         m_index.m_pathquery = m_matcher.of_query();
     } else {
         m_index.m_pathknown = false;
         m_index.m_pathquery.clear();
-        std::vector<int>().swap(m_index.m_pathmatches);
+        std::vector<std::uint64_t>().swap(m_index.m_pathmatches);
+        m_index.m_pathcount = 0;
     }
     m_index.m_pathexact = false;
 }
 
-// The base query's path matches and the label matches it lost, ascending.
-std::vector<int> quickopenindex::searchpass::pathcandidates() const
-{
-    const std::vector<int>& paths = m_index.m_pathmatches;
-    std::vector<int> merged(paths.size() + m_demoted.size());
-    std::merge(paths.begin(), paths.end(), m_demoted.begin(), m_demoted.end(), merged.begin());
-    return merged;
-}
-
-// Only the candidates: their ancestors' counts are read from m_consumed, or worked out on demand.
+// Only the candidates, in parts by words: their ancestors' counts are read from m_consumed, or
+// worked out on demand.
 void quickopenindex::searchpass::narrowpaths()
 {
-    const std::vector<int> candidates = pathcandidates();
-    std::vector<int>& paths = m_index.m_pathmatches;
-    std::vector<std::uint16_t>& consumed = m_index.m_consumed;
-    paths.clear();
-    for (const int item : candidates) {
-        const int cparent = m_index.consumedthrough(m_model.of_parent(item));
-        const int c = consumeonpath(item, cparent);
-        consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : fullnow;
-        if (c >= m_length && !islabelmatch(item)) {
-            paths.push_back(item);
-            rank(m_heap, item, false, cparent);
+    const size_t words = m_labels.size();
+    std::vector<std::uint64_t> paths(words, 0);
+    size_t work = static_cast<size_t>(m_index.m_pathcount);
+    for (size_t w = 0; w < words; ++w)
+        work += static_cast<size_t>(std::popcount(m_base->labels[w] & ~m_labels[w]));
+    const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
+    std::vector<part> found(static_cast<size_t>(count));
+    m_index.runparts(count, [&](int k) {
+        part& out = found[static_cast<size_t>(k)];
+        qsizetype matches = 0;
+        const size_t to = words * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
+        for (size_t w = words * static_cast<size_t>(k) / static_cast<size_t>(count); w < to; ++w) {
+            std::uint64_t left = pathcandidates(w);
+            std::uint64_t matched = 0;
+            while (left != 0) {
+                const int bit = std::countr_zero(left);
+                left &= left - 1;
+                const int item = static_cast<int>(w * 64) + bit;
+                const int cparent = m_index.consumedthrough(m_model.of_parent(item));
+                const int c = consumeonpath(item, cparent);
+                m_index.consumedat(item).store(c < m_length ? static_cast<std::uint16_t>(c) : fullnow,
+                                               std::memory_order_relaxed);
+                if (c >= m_length && !islabelmatch(item)) {
+                    matched |= std::uint64_t(1) << bit;
+                    ++matches;
+                    rank(out.heap, item, false, cparent);
+                }
+            }
+            paths[w] = matched;
         }
+        out.count = matches;
+    });
+    m_index.m_pathcount = 0;
+    for (const part& p : found) {
+        m_index.m_pathcount += p.count;
+        mergeheap(p.heap);
     }
+    m_index.m_pathmatches.swap(paths);
     // What took all of this query is, for the next, what took all of an earlier one.
+    std::vector<std::uint16_t>& consumed = m_index.m_consumed;
     std::replace(consumed.begin(), consumed.end(), fullnow, full);
 }
 
@@ -615,12 +634,12 @@ void quickopenindex::searchpass::narrowpaths()
 // characters each path takes.
 void quickopenindex::searchpass::scanpaths()
 {
-    std::vector<int>& paths = m_index.m_pathmatches;
     std::vector<std::uint16_t>& consumed = m_index.m_consumed;
     if (consumed.size() != m_total)
         consumed.assign(m_total, 0);
     consumed[0] = 0;
-    paths.clear();
+    std::vector<std::uint64_t> paths(m_labels.size(), 0);
+    qsizetype total = 0;
     const std::vector<int>& order = m_index.m_bydepth;
     const std::vector<int>& starts = m_index.m_depthstart;
     for (size_t d = 0; d + 1 < starts.size(); ++d) {
@@ -628,9 +647,19 @@ void quickopenindex::searchpass::scanpaths()
         const auto work = static_cast<size_t>(starts[d + 1]) - first;
         const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
         std::vector<part> found(static_cast<size_t>(count));
-        // Each part writes the counts of its own items and reads those of the depth above.
+        // Each part writes the counts of its own items and reads those of the depth above. A depth
+        // lists its items in ascending order, so a part's matches fill a word at a time; two parts
+        // may share the word at their border.
         m_index.runparts(count, [&](int k) {
             part& out = found[static_cast<size_t>(k)];
+            qsizetype matches = 0;
+            size_t word = 0;
+            std::uint64_t bits = 0;
+            const auto flush = [&] {
+                if (bits != 0)
+                    std::atomic_ref<std::uint64_t>(paths[word]).fetch_or(bits, std::memory_order_relaxed);
+                bits = 0;
+            };
             const size_t to = first + work * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
             for (size_t i = first + work * static_cast<size_t>(k) / static_cast<size_t>(count); i < to; ++i) {
                 const int item = order[i];
@@ -639,18 +668,26 @@ void quickopenindex::searchpass::scanpaths()
                 const int c = consumeonpath(item, cparent);
                 consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
                 if (c >= m_length && !islabelmatch(item)) {
-                    out.labels.push_back(item);
+                    if (static_cast<size_t>(item) / 64 != word) {
+                        flush();
+                        word = static_cast<size_t>(item) / 64;
+                    }
+                    bits |= std::uint64_t(1) << (item & 63);
+                    ++matches;
                     rank(out.heap, item, false, cparent);
                 }
             }
+            flush();
+            out.count = matches;
         });
         for (part& p : found) {
-            paths.insert(paths.end(), p.labels.begin(), p.labels.end());
+            total += p.count;
             mergeheap(p.heap);
         }
         raisefloor(m_heap);
     }
-    std::sort(paths.begin(), paths.end());
+    m_index.m_pathmatches.swap(paths);
+    m_index.m_pathcount = total;
     m_index.m_consumedvalid = true;
 }
 
@@ -762,7 +799,8 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
         m_consumedvalid = false;
         m_pathknown = false;
         m_pathquery.clear();
-        std::vector<int>().swap(m_pathmatches);
+        std::vector<std::uint64_t>().swap(m_pathmatches);
+        m_pathcount = 0;
     }
     searchpass pass(*this, limit, base);
     pass.findlabelmatches();
@@ -774,7 +812,7 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     kept.result = pass.ranked();
     kept.limit = limit;
     kept.count = kept.labelcount +
-                 (m_pathexact ? static_cast<qsizetype>(m_pathmatches.size()) : 0);
+                 (m_pathexact ? m_pathcount : 0);
     kept.pathcounted = m_pathexact;
     m_count = kept.count;
     std::vector<quickopenmatch> result = kept.result;
@@ -820,7 +858,7 @@ std::vector<int> quickopenindex::of_highlight(const quickopenmatch& match) const
 qsizetype quickopenindex::of_memory() const
 {
     size_t bytes = m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
-                   m_consumed.capacity() * sizeof(std::uint16_t) + m_pathmatches.capacity() * sizeof(int) +
+                   m_consumed.capacity() * sizeof(std::uint16_t) + m_pathmatches.capacity() * sizeof(std::uint64_t) +
                    m_blocks.capacity() * sizeof(block) + (m_bydepth.capacity() + m_depthstart.capacity()) * sizeof(int);
     for (const block& b : m_blocks)
         bytes += b.text.capacity() + b.start.capacity() * sizeof(std::uint32_t);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,15 +123,31 @@ private:
     [[nodiscard]] QStringView label(int item) const;
     [[nodiscard]] QStringView unmarked(QStringView label) const;
     [[nodiscard]] int throughlen(int item) const;
-    [[nodiscard]] int rankof(int item) const;
+    // Inline, as the text lookup below: an exported class's out-of-line members are called through
+    // the symbol table, once per item a search reads.
+    [[nodiscard]] int rankof(int item) const { return m_rank.empty() ? item - 1 : m_rank[static_cast<size_t>(item)]; }
     int consumedthrough(int item);
+    [[nodiscard]] std::atomic_ref<std::uint16_t> consumedat(int item)
+    {
+        return std::atomic_ref<std::uint16_t>(m_consumed[static_cast<size_t>(item)]);
+    }
     // The level the query can start from: the longest whose query begins it; null for none.
     [[nodiscard]] const level* baselevel(const std::u16string& query) const;
     void keeplevel(level&& next);
     // parallelparts::run, on this thread alone for one part.
     void runparts(int count, const std::function<void(int)>& part);
     // Where the item's canonical text lies; false for a wide label.
-    [[nodiscard]] bool text(int item, const std::uint8_t*& at, qsizetype& length) const;
+    [[nodiscard]] bool text(int item, const std::uint8_t*& at, qsizetype& length) const
+    {
+        const block& b = m_blocks[static_cast<size_t>(item - 1) >> blockbits];
+        const size_t i = static_cast<size_t>(item - 1) & (blocksize - 1);
+        const std::uint32_t from = b.start[i];
+        if ((from & wide) != 0)
+            return false;
+        at = b.text.data() + from;
+        length = static_cast<qsizetype>((b.start[i + 1] & ~wide) - from);
+        return true;
+    }
 
     QPointer<const treemodel> m_model;
     QString m_marker;
@@ -142,7 +159,8 @@ private:
     std::vector<int> m_depthstart;         // where each depth starts in m_bydepth; one at the end
     std::vector<level> m_levels;           // each one's query begins the next one's
     std::vector<std::uint16_t> m_consumed; // by item, during a search: query characters taken down to it
-    std::vector<int> m_pathmatches; // items that matched m_pathquery by their path only (or a superset), ascending
+    std::vector<std::uint64_t> m_pathmatches; // a bit per item that matched m_pathquery by its path only (or a superset)
+    qsizetype m_pathcount = 0;                // bits set in m_pathmatches
     std::u16string m_pathquery;     // the query m_pathmatches and m_consumed belong to
     bool m_pathknown = false;       // m_pathmatches holds every path match (else: any item may be one)
     bool m_pathexact = true;        // m_pathmatches is exactly the last query's path matches
