@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -210,10 +211,11 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QStr
     QCoreApplication::sendEvent(target, &up);
 }
 
-// Types the script into `edit` (emptied first, untimed): each key from its press to the paint of
-// `paint`. `check` runs untimed after each key; it returns an error or nothing.
+// Types the script's first `keys` keystrokes (all of them for -1) into `edit` (emptied first,
+// untimed): each key from its press to the paint of `paint`. `check` runs untimed after each key; it
+// returns an error or nothing.
 std::vector<double> typescript(QLineEdit* edit, QWidget* paint, const std::function<QString(const keystroke&)>& check,
-                               QString* error)
+                               QString* error, int keys = -1)
 {
     edit->setFocus();
     edit->clear();
@@ -221,6 +223,8 @@ std::vector<double> typescript(QLineEdit* edit, QWidget* paint, const std::funct
     std::vector<double> times;
     static const bool keylog = qEnvironmentVariableIsSet("ZEMEXP_BENCH_KEYLOG"); // each key's time on stderr
     for (const keystroke& k : keystrokes()) {
+        if (keys >= 0 && static_cast<int>(times.size()) >= keys)
+            break;
         if (k.replaces)
             press(edit, Qt::Key_A, Qt::ControlModifier, QString()); // selects all: no new query
         const bool back = k.key == QLatin1Char('<');
@@ -272,7 +276,8 @@ void perkeycounters(benchmark::State& state, const quickopendata& d)
         return;
     double least = std::numeric_limits<double>::infinity();
     size_t worst = 0;
-    for (size_t k = 0; k < d.libkeys.front().size(); ++k) {
+    const size_t keys = std::min(d.libkeys.front().size(), d.rawkeys.front().size());
+    for (size_t k = 0; k < keys; ++k) {
         std::vector<double> lib, raw;
         for (size_t r = 0; r < rounds; ++r) {
             lib.push_back(d.libkeys[r][k]);
@@ -287,6 +292,7 @@ void perkeycounters(benchmark::State& state, const quickopendata& d)
     state.counters["least_key_speedup"] = least;
     state.counters["least_key"] = static_cast<double>(worst);
     state.counters["rounds_compared"] = static_cast<double>(rounds);
+    state.counters["keys_compared"] = static_cast<double>(keys);
 }
 
 void BM_Lib_QuickOpenTyping(benchmark::State& state)
@@ -312,13 +318,24 @@ void BM_Lib_QuickOpenTyping(benchmark::State& state)
     }
 }
 
+// Keys the twin types: all of them up to 100k rows. Above, the proxy's filter change removes and
+// inserts each run of adjacent rows on its own and rebuilds its whole row map for each run, so a
+// key takes seconds to minutes; it types the script's first query there (11 keys: the broadest
+// first key, four keys typed on and five Backspaces).
+int twinkeys(int n)
+{
+    if (const int keys = qEnvironmentVariableIntValue("ZEMEXP_BENCH_TWINKEYS"); keys > 0)
+        return keys;
+    return n <= 100000 ? -1 : static_cast<int>(std::strlen(script.front()));
+}
+
 void BM_Raw_QuickOpenTyping(benchmark::State& state)
 {
     quickopendata& d = quickopenfor(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         QString error;
         const std::vector<double> times = typescript(
-            d.rawedit, d.rawlist->viewport(), [](const keystroke&) { return QString(); }, &error);
+            d.rawedit, d.rawlist->viewport(), [](const keystroke&) { return QString(); }, &error, twinkeys(d.n));
         if (!error.isEmpty())
             fail(state, error);
         d.rawkeys.push_back(times);

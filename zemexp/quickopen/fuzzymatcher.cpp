@@ -8,6 +8,10 @@
 #include <climits>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zemexp {
 
 namespace {
@@ -384,6 +388,10 @@ int fuzzymatcher::of_consumeascii(const std::uint8_t* text, qsizetype n, int fro
     int k = std::max(from, 0);
     if (k >= m)
         return m;
+#if defined(__SSE2__)
+    if (n >= 16)
+        return consumechunks(text, n, k);
+#endif
     char16_t want = m_query[static_cast<size_t>(k)];
     for (qsizetype i = 0; i < n; ++i) {
         if (foldascii(text[i]) == want) {
@@ -394,6 +402,37 @@ int fuzzymatcher::of_consumeascii(const std::uint8_t* text, qsizetype n, int fro
     }
     return k;
 }
+
+#if defined(__SSE2__)
+// of_consumeascii sixteen characters at a time: each query character is looked for in the whole
+// chunk at once (a letter in either case), after the one before it.
+int fuzzymatcher::consumechunks(const std::uint8_t* text, qsizetype n, int k) const
+{
+    const int m = of_length();
+    for (qsizetype pos = 0; pos < n;) {
+        // The last chunk ends where the label does, over part of the one before: nothing past it is read.
+        const qsizetype at = std::min(pos, n - 16);
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i folded = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+        auto open = static_cast<std::uint32_t>(0xFFFFu & ~((1u << (pos - at)) - 1)); // not read yet
+        while (open != 0) {
+            const char16_t want = m_query[static_cast<size_t>(k)];
+            if (want >= 0x80)
+                return k; // not in an ASCII label
+            const bool letter = want >= u'a' && want <= u'z';
+            const __m128i same = _mm_cmpeq_epi8(letter ? folded : chunk, _mm_set1_epi8(static_cast<char>(want)));
+            const std::uint32_t hit = static_cast<std::uint32_t>(_mm_movemask_epi8(same)) & open;
+            if (hit == 0)
+                break;
+            if (++k == m)
+                return m;
+            open &= ~((2u << std::countr_zero(hit)) - 1);
+        }
+        pos = at + 16;
+    }
+    return k;
+}
+#endif
 
 int fuzzymatcher::of_bound(char16_t first, int from) const
 {

@@ -102,6 +102,8 @@ private:
         return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     }
     static char16_t foldslow(char16_t c);
+    // of_consumeascii of a label of 16 characters or more, from query character k < of_length().
+    int consumechunks(const std::uint8_t* text, qsizetype n, int k) const;
     // The score of the canonical units (ASCII bytes or UTF-16) of a label; positions in those units.
     template <class unit>
     int scoreunits(const unit* text, qsizetype n, int from, std::vector<int>* positions) const;

@@ -197,7 +197,12 @@ void quickopenindex::buildblock(int b, std::vector<std::uint16_t>& lengths)
     out.start.clear();
     out.start.reserve(static_cast<size_t>(last - first) + 2);
     std::u16string units;
+    // The labels lie in the table's row order, not the items': each is a cache miss unless it is
+    // asked for a few items ahead.
+    constexpr int ahead = 8;
     for (int item = first; item <= last; ++item) {
+        if (item + ahead <= last)
+            __builtin_prefetch(model.of_label(item + ahead).utf16());
         const QStringView s = unmarked(model.of_label(item));
         lengths[static_cast<size_t>(item)] = saturate(s.size());
         entry& e = m_entries[static_cast<size_t>(item)];
