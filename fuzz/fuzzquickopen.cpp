@@ -182,6 +182,23 @@ QString checkquickopen(const QByteArray& bytes)
         if (r.score > mt.of_bound(first, from))
             return q("item %1 scores %2 above its bound %3").arg(r.item).arg(r.score).arg(mt.of_bound(first, from));
     }
+    // The index's subsequence test for ASCII labels (sixteen characters at a time) takes as many of
+    // the query's characters as the general one, from every position.
+    for (int item = 1; item <= count; ++item) {
+        std::u16string canon;
+        if (!fuzzymatcher::of_canonical(fresh.of_label(item), canon))
+            continue;
+        const std::vector<std::uint8_t> bytes(canon.begin(), canon.end());
+        for (int from = 0; from <= mt.of_length(); ++from) {
+            const int fast = mt.of_consumeascii(bytes.data(), static_cast<qsizetype>(bytes.size()), from);
+            if (fast != mt.of_consume(fresh.of_label(item), from))
+                return q("item %1 from %2: the ASCII test takes %3, the general one %4")
+                    .arg(item)
+                    .arg(from)
+                    .arg(fast)
+                    .arg(mt.of_consume(fresh.of_label(item), from));
+        }
+    }
     // The index's fast scorer for ASCII labels agrees with the general one, within its bound.
     for (int item = 1; item <= count; ++item) {
         if (!bylabel[static_cast<size_t>(item)])

@@ -427,6 +427,52 @@ private Q_SLOTS:
         }
     }
 
+    // The index tests ASCII labels sixteen characters at a time: from every query position, as far
+    // as the general test and a plain reading, whatever the label's length and where a chunk ends.
+    void theAsciiTestReadsAsTheGeneralOne_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("15 characters") << "Sales orders 47" << "sord47";
+        QTest::newRow("16, the last one matched") << "Sales orders 471" << "sales1";
+        QTest::newRow("17, across the end of the first chunk") << "Sales orders 4711" << "s1471";
+        QTest::newRow("the second chunk overlaps the first") << "Invoices by region 12" << "ir12i";
+        QTest::newRow("a letter twice in one chunk") << "aaaaaaaaaaaaaaaaab" << "aaab";
+        QTest::newRow("capitals and small letters") << "ADMINISTRATION quarterly REPORT" << "adqrep";
+        QTest::newRow("a backquote is no at sign") << "Mail @ home, admin@example.org" << "`";
+        QTest::newRow("the at sign and brackets") << "Mail [home] admin@example.org {x}" << "m[]@{}";
+        QTest::newRow("digits only in the third chunk") << "Warehouse pending settings 2026-12" << "w2026-12";
+        QTest::newRow("a character no ASCII label has") << "Caf\u00e9 orders by region, summary" << "cafe\u2192";
+        QTest::newRow("48 characters, the query to the end")
+            << "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV" << "azAv";
+        QTest::newRow("not there") << "Customers new customer history 99" << "cusq";
+    }
+
+    void theAsciiTestReadsAsTheGeneralOne()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, query);
+        const fuzzymatcher m(query);
+        std::u16string canon;
+        QVERIFY(fuzzymatcher::of_canonical(label, canon));
+        const std::vector<std::uint8_t> bytes(canon.begin(), canon.end());
+        const std::u16string& q = m.of_query();
+        for (int from = 0; from <= m.of_length(); ++from) {
+            int plain = from; // the query's characters taken in order, each at its first occurrence
+            for (const std::uint8_t c : bytes) {
+                if (plain < m.of_length() && fuzzymatcher::of_fold(c) == q[static_cast<size_t>(plain)])
+                    ++plain;
+            }
+            for (qsizetype n = 0; n <= static_cast<qsizetype>(bytes.size()); n += bytes.size() > 20 ? 7 : 1) {
+                const int whole = m.of_consumeascii(bytes.data(), n, from);
+                QCOMPARE(whole, m.of_consume(label.left(n), from));
+                if (n == static_cast<qsizetype>(bytes.size()))
+                    QCOMPARE(whole, plain);
+            }
+            QCOMPARE(m.of_consumeascii(bytes.data(), static_cast<qsizetype>(bytes.size()), from), plain);
+        }
+    }
+
     // The matcher's header promises the first maxlabel characters of any label, however long.
     void longLabelsMatchOnTheirFirstCharacters_data()
     {
