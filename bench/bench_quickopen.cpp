@@ -321,7 +321,7 @@ void BM_Lib_QuickOpenTyping(benchmark::State& state)
 // Keys the twin types: all of them up to 100k rows. Above, the proxy's filter change removes and
 // inserts each run of adjacent rows on its own and rebuilds its whole row map for each run, so a
 // key takes seconds to minutes; it types the script's first query there (11 keys: the broadest
-// first key, four keys typed on and five Backspaces).
+// first key, four keys typed on and five Backspaces), in the first round only.
 int twinkeys(int n)
 {
     if (const int keys = qEnvironmentVariableIntValue("ZEMEXP_BENCH_TWINKEYS"); keys > 0)

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         if (n > 1000000)
             continue; // the palette's targets are set at 1M
         for (int r = 0; r < rounds; ++r)
-            zxbench::registerquickopencases(n, true, r == 0 && n <= 100000);
+            zxbench::registerquickopencases(n, n <= 100000 || r == 0, r == 0 && n <= 100000); // twin: see twinkeys
     }
 
     benchmark::RunSpecifiedBenchmarks();
