@@ -440,8 +440,10 @@ private:
     std::vector<std::uint64_t> m_labels; // the label matches, a bit per item
     qsizetype m_labelcount = 0;
     // The order key (see orderkey) of the worst match in the best full heap any part has: shared
-    // by the parts, so that each stops scoring what another has already beaten.
-    std::atomic<std::uint64_t> m_floor{0};
+    // by the parts, so that each stops scoring what another has already beaten. On a cache line of
+    // its own: the members above are read by every part for every item.
+    alignas(64) std::atomic<std::uint64_t> m_floor{0};
+    char m_pad[64 - sizeof(std::atomic<std::uint64_t>)] = {};
 };
 
 inline int quickopenindex::searchpass::score(int item, int from) const
