@@ -434,15 +434,6 @@ int fuzzymatcher::consumechunks(const std::uint8_t* text, qsizetype n, int k) co
 }
 #endif
 
-int fuzzymatcher::of_bound(char16_t first, int from) const
-{
-    const int rest = of_length() - std::max(from, 0);
-    if (rest <= 0)
-        return 0;
-    const int head = charscore + (first == m_query[static_cast<size_t>(from)] ? firstbonus : wordbonus);
-    return head + (rest - 1) * (charscore + std::max(consecutivebonus, wordbonus));
-}
-
 int fuzzymatcher::of_boundascii(const std::uint8_t* text, qsizetype n, int from) const
 {
     from = std::max(from, 0);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,7 +67,15 @@ public:
     [[nodiscard]] int of_scoreascii(const std::uint8_t* text, qsizetype n, int from = 0) const;
     /// The highest score the query from `from` can reach on a label whose folded first character is
     /// `first`; no label scores more.
-    [[nodiscard]] int of_bound(char16_t first, int from = 0) const;
+    [[nodiscard]] int of_bound(char16_t first, int from = 0) const
+    {
+        // Inline: a search asks it for nearly every match, and a call into the library costs more.
+        const int rest = of_length() - std::max(from, 0);
+        if (rest <= 0)
+            return 0;
+        const int head = charscore + (first == m_query[static_cast<size_t>(from)] ? firstbonus : wordbonus);
+        return head + (rest - 1) * (charscore + std::max(consecutivebonus, wordbonus));
+    }
 
     /// The normalised, folded form of `query`.
     [[nodiscard]] static std::u16string of_normalize(QStringView query);
