@@ -184,7 +184,6 @@ int quickopenindex::throughlen(int item) const
     return saturate(m_entries[static_cast<size_t>(item)].pathlen + separator.size() + own);
 }
 
-
 // One block's texts and entries, and its labels' lengths for the paths. Runs on any thread: it
 // reads the model and writes only its own block and items.
 void quickopenindex::buildblock(int b, std::vector<std::uint16_t>& lengths)
@@ -280,7 +279,6 @@ void quickopenindex::of_build()
     if (ordered)
         std::vector<int>().swap(m_rank);
 }
-
 
 void quickopenindex::labelchanged(int item)
 {
@@ -480,7 +478,7 @@ inline std::uint64_t quickopenindex::searchpass::candidates(size_t word) const
         return m_base->labels[word];
     std::uint64_t bits = ~std::uint64_t(0);
     if (word == 0)
-        bits &= ~std::uint64_t(1); // the root
+        bits &= ~std::uint64_t(1);           // the root
     const size_t past = m_total - word * 64; // items from this word's first bit on, root included
     if (past < 64)
         bits &= (std::uint64_t(1) << past) - 1;
@@ -818,8 +816,7 @@ std::vector<quickopenmatch> quickopenindex::of_search(QStringView query, int lim
     kept.labelcount = pass.labelcount();
     kept.result = pass.ranked();
     kept.limit = limit;
-    kept.count = kept.labelcount +
-                 (m_pathexact ? m_pathcount : 0);
+    kept.count = kept.labelcount + (m_pathexact ? m_pathcount : 0);
     kept.pathcounted = m_pathexact;
     m_count = kept.count;
     std::vector<quickopenmatch> result = kept.result;

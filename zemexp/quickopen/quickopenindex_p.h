@@ -152,19 +152,19 @@ private:
     QPointer<const treemodel> m_model;
     QString m_marker;
     bool m_built = false;
-    std::vector<entry> m_entries;          // by item; entry 0 is the invisible root
-    std::vector<int> m_rank;               // by item: position in tree order; none when that is item - 1
-    std::vector<block> m_blocks;           // item i is in block (i - 1) >> blockbits
-    std::vector<int> m_bydepth;            // the items, top level first, then each depth below
-    std::vector<int> m_depthstart;         // where each depth starts in m_bydepth; one at the end
-    std::vector<level> m_levels;           // each one's query begins the next one's
-    std::vector<std::uint16_t> m_consumed; // by item, during a search: query characters taken down to it
+    std::vector<entry> m_entries;             // by item; entry 0 is the invisible root
+    std::vector<int> m_rank;                  // by item: position in tree order; none when that is item - 1
+    std::vector<block> m_blocks;              // item i is in block (i - 1) >> blockbits
+    std::vector<int> m_bydepth;               // the items, top level first, then each depth below
+    std::vector<int> m_depthstart;            // where each depth starts in m_bydepth; one at the end
+    std::vector<level> m_levels;              // each one's query begins the next one's
+    std::vector<std::uint16_t> m_consumed;    // by item, during a search: query characters taken down to it
     std::vector<std::uint64_t> m_pathmatches; // a bit per item that matched m_pathquery by its path only (or a superset)
     qsizetype m_pathcount = 0;                // bits set in m_pathmatches
-    std::u16string m_pathquery;     // the query m_pathmatches and m_consumed belong to
-    bool m_pathknown = false;       // m_pathmatches holds every path match (else: any item may be one)
-    bool m_pathexact = true;        // m_pathmatches is exactly the last query's path matches
-    bool m_consumedvalid = false;   // m_consumed belongs to m_pathquery or a query it extends
+    std::u16string m_pathquery;               // the query m_pathmatches and m_consumed belong to
+    bool m_pathknown = false;                 // m_pathmatches holds every path match (else: any item may be one)
+    bool m_pathexact = true;                  // m_pathmatches is exactly the last query's path matches
+    bool m_consumedvalid = false;             // m_consumed belongs to m_pathquery or a query it extends
     qsizetype m_count = 0;
     fuzzymatcher m_matcher;
     bool m_lastnarrowed = false;
