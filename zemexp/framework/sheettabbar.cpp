@@ -1,5 +1,6 @@
 #include "sheettabbar_p.h"
 
+#include <zemexp/framework/arrowstyle_p.h>
 #include <zemexp/framework/drawniconengine_p.h>
 #include <zemexp/framework/sheetclosebutton_p.h>
 #include <zemexp/framework/sheettabbaraccessible_p.h>
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -29,6 +31,8 @@ sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
 {
     of_installsheettabbaraccessibility();
     setMovable(true);
+    for (QToolButton* scroll : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        arrowstyle::of_apply(scroll);
 }
 
 int sheettabbar::nextenabled(int from, int step) const
@@ -199,6 +203,18 @@ void sheettabbar::focusOutEvent(QFocusEvent* event)
 {
     QTabBar::focusOutEvent(event);
     update();
+}
+
+void sheettabbar::changeEvent(QEvent* event)
+{
+    QTabBar::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // The bar mirrors its tabs when it paints, but places its tab buttons only when it lays
+        // the tabs out, which a new direction alone does not do: the close buttons stayed where
+        // the old direction put them, off their tabs. A font change lays everything out anew.
+        QEvent relayout(QEvent::FontChange);
+        QTabBar::changeEvent(&relayout);
+    }
 }
 
 void sheettabbar::mousePressEvent(QMouseEvent* event)
