@@ -510,6 +510,62 @@ private Q_SLOTS:
         QCOMPARE(tabs->child(0)->text(QAccessible::Description), QString());
     }
 
+    // The mark of a modified tab is plain to see: about two thirds of a line of text across at any
+    // font size, in the accent colour, in a room of its own at the tab's leading end (the tab
+    // widens for it, nothing of the tab is under it), level with the text, away from the close
+    // button.
+    void modifiedMarkIsPlainToSee_data()
+    {
+        QTest::addColumn<qreal>("fontscale"); // before the tab is marked
+        QTest::addColumn<qreal>("laterscale"); // while it is marked
+        QTest::addColumn<int>("direction");
+        QTest::newRow("default font") << 1.0 << 1.0 << int(Qt::LeftToRight);
+        QTest::newRow("twice the font") << 2.0 << 2.0 << int(Qt::LeftToRight);
+        QTest::newRow("font grows while marked") << 1.0 << 2.0 << int(Qt::LeftToRight);
+        QTest::newRow("right to left") << 1.0 << 1.0 << int(Qt::RightToLeft);
+    }
+    void modifiedMarkIsPlainToSee()
+    {
+        QFETCH(qreal, fontscale);
+        QFETCH(qreal, laterscale);
+        QFETCH(int, direction);
+        const directionscope scope{Qt::LayoutDirection(direction)};
+        strip s;
+        QFont font = s.w.sheets->font();
+        const qreal points = font.pointSizeF();
+        font.setPointSizeF(points * fontscale);
+        s.w.sheets->setFont(font);
+        QVERIFY(QTest::qWaitForWindowExposed(s.w.window.get()));
+        QApplication::processEvents();
+        sheettabbar* bar = s.w.sheets->of_tabbar();
+        const int width = bar->tabRect(2).width();
+        QVERIFY(bar->modifiedmarkrect(2).isEmpty());
+        s.w.explorer->of_setmode(s.w.module(QStringLiteral("B")), cmode::edit);
+        font.setPointSizeF(points * laterscale);
+        s.w.sheets->setFont(font);
+        QApplication::processEvents();
+
+        const QRect tab = bar->tabRect(2);
+        const QRect mark = bar->modifiedmarkrect(2);
+        const int line = bar->fontMetrics().height();
+        QVERIFY2(qMin(mark.width(), mark.height()) >= 0.6 * line,
+                 qPrintable(QStringLiteral("a mark of %1 pixels beside a line of %2").arg(mark.width()).arg(line)));
+        QVERIFY(tab.contains(mark));
+        QVERIFY2(qAbs(mark.center().y() - tab.center().y()) <= line / 4, "the mark is not level with the text");
+        if (laterscale == fontscale)
+            QVERIFY2(tab.width() >= width + mark.width(), "the tab did not make room for its mark");
+        const bool rtl = direction == int(Qt::RightToLeft);
+        QVERIFY2(rtl ? mark.center().x() > tab.center().x() : mark.center().x() < tab.center().x(),
+                 "the mark is not at the tab's leading end");
+        QVERIFY(!mark.intersects(bar->closebutton(2)->geometry()));
+        const qreal contrast = strongestcontrast(bar->grab(mark.adjusted(-2, -2, 2, 2)).toImage());
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+        // A click on the mark is a click on its tab.
+        QVERIFY(bar->childAt(mark.center()) == nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, mark.center());
+        QCOMPARE(s.selected(), QStringLiteral("B") + n_explorer::marker);
+    }
+
     void tabListAndScrollArrowsBesideTheCorner()
     {
         strip s;

@@ -157,7 +157,7 @@ bool u_sheets::showmodified() const
 void u_sheets::setshowmodified(bool on)
 {
     d->m_showmodified = on;
-    d->m_bar->update();
+    d->m_bar->updatemarks();
 }
 
 void u_sheets::of_settabmodified(const u_base_container* auo, bool ab_modified)
