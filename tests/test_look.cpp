@@ -510,8 +510,8 @@ private Q_SLOTS:
         QCOMPARE(tabs->child(0)->text(QAccessible::Description), QString());
     }
 
-    // The mark of a modified tab is plain to see: about two thirds of a line of text across at any
-    // font size, in the accent colour, in a room of its own at the tab's leading end (the tab
+    // The mark of a modified tab is plain to see: about three quarters of a line of text across at
+    // any font size, in the accent colour, in a room of its own at the tab's leading end (the tab
     // widens for it, nothing of the tab is under it), level with the text, away from the close
     // button.
     void modifiedMarkIsPlainToSee_data()
@@ -548,7 +548,7 @@ private Q_SLOTS:
         const QRect tab = bar->tabRect(2);
         const QRect mark = bar->modifiedmarkrect(2);
         const int line = bar->fontMetrics().height();
-        QVERIFY2(qMin(mark.width(), mark.height()) >= 0.6 * line,
+        QVERIFY2(qMin(mark.width(), mark.height()) >= 0.7 * line,
                  qPrintable(QStringLiteral("a mark of %1 pixels beside a line of %2").arg(mark.width()).arg(line)));
         QVERIFY(tab.contains(mark));
         QVERIFY2(qAbs(mark.center().y() - tab.center().y()) <= line / 4, "the mark is not level with the text");

@@ -17,7 +17,7 @@ sheetmodifiedmark::sheetmodifiedmark(QWidget* parent) : QWidget(parent)
 
 QSize sheetmodifiedmark::sizeHint() const
 {
-    const int d = qMax(8, qRound(fontMetrics().height() * 0.65));
+    const int d = qMax(8, qRound(fontMetrics().height() * 0.75));
     return {d, d};
 }
 

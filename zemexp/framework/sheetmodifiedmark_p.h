@@ -7,7 +7,7 @@
 namespace zemexp {
 
 /// The mark of a modified tab: a dot in the palette's accent colour, in a place of its own on the
-/// tab (the bar lays its text out beside it), about two thirds of a line of text across, so it
+/// tab (the bar lays its text out beside it), about three quarters of a line of text across, so it
 /// follows the font and the scale factor. Clicks pass through to the tab.
 class ZEMEXP_EXPORT sheetmodifiedmark : public QWidget {
     Q_OBJECT
