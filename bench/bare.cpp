@@ -38,7 +38,7 @@ bool readjson(const QString& path, std::vector<zxbench::genrow>& rows, bool& exp
     const QJsonArray array = doc.array();
     rows.reserve(static_cast<size_t>(array.size()));
     expanded = false;
-    for (const QJsonValue& v : array) {
+    for (const auto v : array) {
         const QJsonObject o = v.toObject();
         expanded = expanded || o.value(QLatin1String("expanded")).toInt() != 0;
         rows.push_back({o.value(QLatin1String("parentnode")).toInt(), o.value(QLatin1String("node")).toInt(),

@@ -21,7 +21,7 @@ QString jsonmodulesfile(int n)
     static int written = 0;
     if (!dir)
         dir = std::make_unique<QTemporaryDir>();
-    const QString path = dir->filePath(QStringLiteral("modules.json"));
+    QString path = dir->filePath(QStringLiteral("modules.json"));
     if (written == n)
         return path;
     QFile f(path);
@@ -81,7 +81,7 @@ void BM_Raw_JsonLoad(benchmark::State& state)
         if (f.open(QIODevice::ReadOnly)) {
             const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
             const QJsonArray rows = doc.array();
-            for (const QJsonValue& row : rows) {
+            for (const auto row : rows) {
                 const QJsonObject o = row.toObject();
                 for (auto it = o.begin(); it != o.end(); ++it) {
                     chars += it.key().size();

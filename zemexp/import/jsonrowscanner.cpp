@@ -219,7 +219,7 @@ public:
     explicit keyguess(const QByteArray& name) : m_name(name + '"')
     {
 #if defined(__SSE2__)
-        std::array<char, 2 * 16> bytes{};
+        std::array<char, std::size_t{32}> bytes{};
         const auto n = static_cast<size_t>(m_name.size());
         std::memcpy(bytes.data(), m_name.constData(), std::min(n, bytes.size()));
         m_low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
