@@ -275,6 +275,32 @@ private Q_SLOTS:
         QVERIFY(s.buttonsagree());
     }
 
+    // A point that waits for the shell is booked only where its module stood when it asked. A
+    // module found by its label serves the other row of that label too: the user clicks it, the
+    // module adds a point while it is asked whether it may be left, and by the time the point
+    // would be booked the module stands on the other row, which the point does not describe.
+    void aPointIsNotBookedOnAnItemItsModuleMovedTo()
+    {
+        pointshell s("ABA");
+        const int first = s.w.explorer->of_getitemofnode(1);
+        const int other = s.w.explorer->of_getitemofnode(3);
+        QVERIFY(clickitem(s.w.tree, first));
+        recordingmodule* a = s.w.current();
+        QVERIFY(a);
+        a->misbehaveat = QStringLiteral("selectionchanging");
+        a->misbehaviour = [a] {
+            (void)a->of_addhistorypoint({{QStringLiteral("order"), QStringLiteral("5")}}, QStringLiteral("Order 5"));
+        };
+        QVERIFY(clickitem(s.w.tree, other));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCOMPARE(s.w.current(), a); // one module for both rows labelled A
+        QCOMPARE(s.w.tree->of_selecteditem(), other);
+        QCOMPARE(s.current(), QStringLiteral("A"));
+        QVERIFY(!s.nav()->of_getcurrententry().point);
+        QCOMPARE(s.back(), QStringLiteral("A"));
+        QVERIFY(s.buttonsagree());
+    }
+
     // Points are saved with the session: after a restart the menus list them and a step hands
     // their state to the module again.
     void pointsSurviveARestart()

@@ -54,8 +54,8 @@ struct regressionseed {
     quint32 seed;
     int actions = 0; // 0: as many as the other seeds
 };
-const std::vector<regressionseed> regressionseeds = {{392}, {111}, {183}, {190},         {238},
-                                                     {119}, {471}, {741}, {10264, 3000}, {1392}};
+const std::vector<regressionseed> regressionseeds = {{392},  {111},  {183},  {190},  {238},  {119},  {471},
+                                                     {741},  {10264, 3000}, {1392}, {2164}, {4132}, {7202}};
 
 void filltable(moduletable& t)
 {
@@ -199,6 +199,7 @@ public:
             const modulesbefore before = snapshot();
             const int thrown = thrownreports();
             m_waiting = {};
+            m_goneduring = m_selfclosed.size();
             bool clicked = false;
             m_input.deliver([&] { clicked = act(false); });
             if (!failure.isEmpty())
@@ -215,6 +216,10 @@ public:
             // Then deferred deletions, so that a use of a freed module is caught in the walk, and
             // closed modules do not pile up.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // A module deleted later takes its tab with it, and the shell follows the strip, which
+            // can run module code and its loops; what waited for them runs before the next action,
+            // as the event loop would run it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             if (thrownreports() - thrown != std::exchange(m_throws, 0))
                 return fail(QStringLiteral("an exception was not reported exactly once"));
         }
@@ -287,7 +292,10 @@ private:
     place where() const
     {
         const n_explorer_navigator* nav = w.explorer->of_getnavigator();
-        return {w.tree->of_selecteditem(), w.explorer->of_getcurrentmodule(), w.sheets->currentWidget(),
+        // A closed module is no longer in charge, whether or not its deferred deletion has run yet
+        // (a loop of an outer event runs it; that is not a request taking effect).
+        const u_explorer* current = w.explorer->of_getcurrentmodule();
+        return {w.tree->of_selecteditem(), n_explorer::of_islive(current) ? current : nullptr, w.sheets->currentWidget(),
                 nav->of_getbacklist(), nav->of_getforwardlist()};
     }
 
@@ -499,15 +507,22 @@ private:
         recordingmodule* m = currentrecording();
         if (!m)
             return;
-        note(QStringLiteral("module adds a point"));
-        m->of_sethistoryhandler([this, m](const QVariantMap& state) {
-            if (state.contains(QStringLiteral("node")) && state.value(QStringLiteral("node")).toInt() != m->nodeid())
-                m_broken = QStringLiteral("a point of node %1 was handed to node %2")
-                               .arg(state.value(QStringLiteral("node")).toInt())
-                               .arg(m->nodeid());
+        note(QStringLiteral("module %1 adds a point").arg(m->serial));
+        // The node of the item the module stands on: a single-instance module keeps the node id it
+        // was opened for while it shows other nodes' items.
+        const auto nodeof = [this](const recordingmodule* r) {
+            const str_module* s = w.explorer->of_getslot(w.explorer->of_getobjectindex(r));
+            return s ? w.explorer->of_getnodeofitem(s->itemhandle).value_or(0) : 0.0;
+        };
+        m->of_sethistoryhandler([this, m, nodeof](const QVariantMap& state) {
+            const double at = nodeof(m);
+            if (state.contains(QStringLiteral("node")) && state.value(QStringLiteral("node")).toDouble() != at)
+                m_broken = QStringLiteral("a point of node %1 was handed to a module on node %2")
+                               .arg(state.value(QStringLiteral("node")).toDouble())
+                               .arg(at);
         });
         request();
-        (void)m->of_addhistorypoint({{QStringLiteral("node"), m->nodeid()}}, QString::number(m_sequence));
+        (void)m->of_addhistorypoint({{QStringLiteral("node"), nodeof(m)}}, QString::number(m_sequence));
     }
     void closebutton()
     {
@@ -981,6 +996,14 @@ private:
             return QStringLiteral("restoring warned %1 times that it was partly applied").arg(partlyappliedreports());
         if (result != (complete ? 1 : 0))
             return QStringLiteral("restoring answered %1").arg(result);
+        // Two open modules of one class and one label (a row relabelled to another's label while
+        // both were open) come back as one, since a module is found by its class and label, and
+        // where it lands depends on which of the rows reached it last: only the invariants hold.
+        std::set<std::pair<QString, QString>> identities;
+        for (const explorerstate::module& m : saved.modules)
+            identities.insert({m.classname, m.tabtext});
+        if (identities.size() != saved.modules.size())
+            return {};
         if (!expected.empty() && !sameopen(now, expected)) {
             const auto text = [](const std::vector<openentry>& v) {
                 QStringList out;
@@ -1032,6 +1055,10 @@ private:
     std::optional<double> predictedselection() const
     {
         if (!m_waiting.last || !m_nextcreated.isEmpty())
+            return std::nullopt;
+        // A module that went away by itself during the action may have been the one the waiting
+        // selection opened: the action can run the queued calls itself (a drag's own event loop).
+        if (m_selfclosed.size() != m_goneduring)
             return std::nullopt;
         for (int n = 1; n <= w.explorer->of_getslotcount(); ++n) {
             const auto* r = qobject_cast<const recordingmodule*>(w.explorer->of_getslot(n)->object.data());
@@ -1207,6 +1234,7 @@ private:
     int m_throws = 0;
     moduletable m_table;
     int m_nextnode = 100;
+    std::size_t m_goneduring = 0;     // m_selfclosed's size before the action
     std::set<int> m_selfclosed;       // modules that deleted or closed themselves: the shell did not
     QString m_broken;                 // what an action found wrong, for the check after it
     int m_sequence = 0;               // counts actions, nested ones too

@@ -75,6 +75,15 @@ public:
 
 [[maybe_unused]] const bool noteregistered = registerModule<u_note>(QStringLiteral("u_note"));
 
+// The same note, one module for every item naming the class.
+class u_sharednote : public u_note {
+    Q_OBJECT
+public:
+    explicit u_sharednote(QWidget* parent = nullptr) : u_note(parent) { staticclass = true; }
+};
+
+[[maybe_unused]] const bool sharedregistered = registerModule<u_sharednote>(QStringLiteral("u_sharednote"));
+
 // A module whose own state nests `depth` levels deep, or holds a text of `bytes` characters.
 class u_deep : public u_explorer {
     Q_OBJECT
@@ -640,6 +649,61 @@ private Q_SLOTS:
         w->explorer->of_populatemodules();
         QCOMPARE(w->explorer->of_reopenclosedmodule(), -1);
         QVERIFY(w->explorer->of_getclosed().empty());
+    }
+
+    // A module can stand on another node's item than the one it was opened from: a single-instance
+    // module serves every item of its class, and a module is found by its label, which another row
+    // may carry after a refresh. Its row of opening may then be gone, or carry another label; the
+    // restored window must show the one module, with its state, where the user left it.
+    void aModuleIsRestoredOnTheItemItStandsOn_data()
+    {
+        QTest::addColumn<QString>("classname");
+        QTest::addColumn<bool>("relabel"); // else the row it was opened from is removed
+        QTest::newRow("single instance, opening row removed") << QStringLiteral("u_sharednote") << false;
+        QTest::newRow("found by label, opening row relabelled") << QStringLiteral("u_note") << true;
+    }
+    void aModuleIsRestoredOnTheItemItStandsOn()
+    {
+        QFETCH(QString, classname);
+        QFETCH(bool, relabel);
+        const bool single = classname == QStringLiteral("u_sharednote");
+        moduletable t;
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1);
+        t.add(0, 2, QStringLiteral("Plan"), classname, 2);
+        t.add(0, 3, single ? QStringLiteral("Plan B") : QStringLiteral("Plan"), classname, 3);
+        auto w = newwindow(t);
+        QVERIFY(clickitem(w->tree, w->handle(QStringLiteral("Plan"))));
+        auto* note = qobject_cast<u_note*>(w->explorer->of_getcurrentmodule());
+        QVERIFY(note);
+        note->edit->setFocus();
+        QTest::keyClicks(note->edit, QStringLiteral("kept"));
+        // The second item shows the same module.
+        const int second = single ? w->handle(QStringLiteral("Plan B")) : w->handle(QStringLiteral("Plan")) + 1;
+        QVERIFY(clickitem(w->tree, second));
+        QCOMPARE(w->explorer->of_getcurrentmodule(), note);
+
+        moduletable changed;
+        changed.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1);
+        if (relabel)
+            changed.add(0, 2, QStringLiteral("Other plan"), classname, 2);
+        changed.add(0, 3, single ? QStringLiteral("Plan B") : QStringLiteral("Plan"), classname, 3);
+        w->explorer->of_setmodules(changed.ds);
+        w->explorer->of_refreshmodules();
+        QCOMPARE(w->explorer->of_getcurrentmodule(), note);
+        const QStringList tabs = tabtexts(*w);
+        const explorerstate saved = w->explorer->of_getstate();
+        w.reset();
+
+        auto again = newwindow(changed);
+        QCOMPARE(again->explorer->of_restorestate(saved), 1);
+        // One tab for it, as before, named after the item it stands on, which is marked modified.
+        QCOMPARE(tabtexts(*again).size(), tabs.size());
+        QCOMPARE(again->sheets->tabText(again->sheets->currentIndex()) + QStringLiteral(" (*)"),
+                 again->label(again->tree->of_selecteditem()));
+        auto* restored = qobject_cast<u_note*>(again->explorer->of_getcurrentmodule());
+        QVERIFY(restored);
+        QCOMPARE(restored->edit->text(), QStringLiteral("kept"));
+        QCOMPARE(again->explorer->of_getnodeofitem(again->tree->of_selecteditem()), std::optional<double>(3));
     }
 
     // --- what a restore keeps -----------------------------------------------------------------

@@ -55,9 +55,14 @@ void explorerpoints::add(u_explorer* module, const QVariantMap& state, const QSt
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
     const QString tab = sheets ? sheets->of_gettabtext(sheets->of_getindex(module)) : QString();
     auto point = std::make_shared<historypoint>(historypoint{state, tab + QStringLiteral(" \u203a ") + caption});
-    auto book = [this, module = QPointer<u_explorer>(module), point = std::move(point)]() mutable {
+    // The item the module stands on as it asks. By the time a waiting point is booked the module
+    // may stand on another item (a single-instance module, or one found by its label on another
+    // row); the place it described is not there, so the point is not booked.
+    const int n = m_explorer.of_getobjectindex(module);
+    const int asked = n > 0 ? m_slots.at(n).itemhandle : 0;
+    auto book = [this, asked, module = QPointer<u_explorer>(module), point = std::move(point)]() mutable {
         const int h = selecteditemof(module);
-        if (h > 0 && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point)))
+        if (h > 0 && h == asked && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point)))
             changed();
     };
     // A plain booking, at once: the user is where the module says. Not inside a selection or a

@@ -128,7 +128,7 @@ void explorersessions::savemodules(explorerstate& st, std::vector<QPointer<u_exp
         if (n < 1)
             continue;
         const str_module& s = m_slots.at(n);
-        explorerstate::module entry{m_slots.openingnode(n), s.classname,
+        explorerstate::module entry{m_slots.savednode(n), s.classname,
                                     sheets->tabText(tab - 1).left(explorerstate::maxtext), {},
                                     !moduleregistry::of_contains(s.classname)};
         if (modules)
@@ -138,7 +138,7 @@ void explorersessions::savemodules(explorerstate& st, std::vector<QPointer<u_exp
         st.modules.push_back(std::move(entry));
     }
     if (const int n = m_explorer.of_getobjectindex(m_parts.current); n > 0)
-        st.front = m_slots.openingnode(n);
+        st.front = m_slots.savednode(n);
 }
 
 QVariantMap explorersessions::savemodulestate(u_explorer* module)
@@ -308,7 +308,7 @@ void explorersessions::makeway(const QSet<double>& plannednodes)
     const QPointer<u_sheets_explorer>& sheets = m_parts.sheets;
     for (int n = m_slots.count(); n >= 1; --n) {
         QPointer<u_explorer> m = m_slots.at(n).object;
-        if (!n_explorer::of_islive(m) || plannednodes.contains(m_slots.openingnode(n)) ||
+        if (!n_explorer::of_islive(m) || plannednodes.contains(m_slots.savednode(n)) ||
             !explorerclosing::cansimplyclose(m_parts.busy, m))
             continue;
         const sheeteventsuspension quiet(sheets);

@@ -107,6 +107,21 @@ double moduleslots::openingnode(int n) const
     return at(n).object ? at(n).object->nodeid() : 0;
 }
 
+double moduleslots::savednode(int n) const
+{
+    const str_module& s = at(n);
+    const double opening = openingnode(n);
+    const double standing = m_table.nodeofitem(s.itemhandle).value_or(0);
+    if (standing == 0 || standing == opening)
+        return opening;
+    if (s.object && s.object->staticclass) {
+        const int row = m_table.itemofnode(opening);
+        if (row > 0 && sametext(m_table.classofitem(row), s.classname))
+            return opening;
+    }
+    return standing;
+}
+
 void moduleslots::rebind(int n, int item)
 {
     str_module& s = at(n);

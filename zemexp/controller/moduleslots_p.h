@@ -46,6 +46,10 @@ public:
     [[nodiscard]] u_explorer* moduleofitem(int item) const;
     /// The node slot `n`'s module is saved under: the node of the row it was opened from.
     [[nodiscard]] double openingnode(int n) const;
+    /// The node slot `n`'s module is saved under, so that a restored window shows it where the user
+    /// left it: a single-instance module under its opening row while that row still names its
+    /// class, any other module under the item it stands on; the opening node for an orphan.
+    [[nodiscard]] double savednode(int n) const;
 
     /// Binds slot `n`'s module to `item` of a rebuilt tree: the marker follows the item, the tab
     /// text a new label of the row the module is named after (its item's; a single-instance
