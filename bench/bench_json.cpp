@@ -14,16 +14,14 @@
 #include <memory>
 
 namespace zxbench {
-namespace {
 
-// A module table of `n` generated rows as a JSON file with every column, written once per size.
-QString jsonfile(int n)
+QString jsonmodulesfile(int n)
 {
     static std::unique_ptr<QTemporaryDir> dir;
     static int written = 0;
     if (!dir)
         dir = std::make_unique<QTemporaryDir>();
-    const QString path = dir->filePath(QStringLiteral("modules.json"));
+    QString path = dir->filePath(QStringLiteral("modules.json"));
     if (written == n)
         return path;
     QFile f(path);
@@ -51,10 +49,12 @@ QString jsonfile(int n)
     return path;
 }
 
+namespace {
+
 void BM_Lib_JsonLoad(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const QString path = jsonfile(n);
+    const QString path = jsonmodulesfile(n);
     for (auto _ : state) {
         zemexp::n_svc_ds ds;
         ds.of_setdataobject(QStringLiteral("explorer_tree"));
@@ -72,7 +72,7 @@ void BM_Lib_JsonLoad(benchmark::State& state)
 void BM_Raw_JsonLoad(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const QString path = jsonfile(n);
+    const QString path = jsonmodulesfile(n);
     for (auto _ : state) {
         const auto t0 = starttimed();
         QFile f(path);
@@ -81,7 +81,7 @@ void BM_Raw_JsonLoad(benchmark::State& state)
         if (f.open(QIODevice::ReadOnly)) {
             const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
             const QJsonArray rows = doc.array();
-            for (const QJsonValue& row : rows) {
+            for (const auto row : rows) {
                 const QJsonObject o = row.toObject();
                 for (auto it = o.begin(); it != o.end(); ++it) {
                     chars += it.key().size();

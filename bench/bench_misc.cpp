@@ -141,20 +141,20 @@ QString helperbinary(const char* built, const char* name)
 
 // Runs the program until it reports its first paint; the time to that line is the iteration's.
 // Answers the peak RSS (KiB) it printed, or -1 after failing the case.
-long runtopaint(benchmark::State& state, const QString& program, int rows, double& seconds)
+long runtopaint(benchmark::State& state, const QString& program, const QStringList& args, double& seconds)
 {
     QProcess p;
     p.setProgram(program);
-    p.setArguments({QStringLiteral("--rows"), QString::number(rows)});
+    p.setArguments(args);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
     p.start();
     QByteArray out;
-    while (!out.contains('\n') && p.waitForReadyRead(60000))
+    while (!out.contains('\n') && p.waitForReadyRead(120000))
         out += p.readAllStandardOutput();
     seconds = double(timer.nsecsElapsed()) * 1e-9;
-    const bool finished = p.waitForFinished(60000);
+    const bool finished = p.waitForFinished(120000);
     const QList<QByteArray> words = out.trimmed().split(' ');
     if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || words.size() != 2 ||
         words[0] != "painted") {
@@ -168,22 +168,27 @@ long runtopaint(benchmark::State& state, const QString& program, int rows, doubl
 
 constexpr int startuprows = 100;
 
+QStringList rowsargs(int rows)
+{
+    return {QStringLiteral("--rows"), QString::number(rows)};
+}
+
 void startup(benchmark::State& state, const QString& program)
 {
     for (auto _ : state) {
         double t = 0;
-        if (runtopaint(state, program, startuprows, t) < 0)
+        if (runtopaint(state, program, rowsargs(startuprows), t) < 0)
             break;
         state.SetIterationTime(t);
     }
 }
 
-void peak(benchmark::State& state, const QString& program)
+void peak(benchmark::State& state, const QString& program, const QStringList& args)
 {
     long kib = 0;
     for (auto _ : state) {
         double t = 0;
-        kib = runtopaint(state, program, static_cast<int>(state.range(0)), t);
+        kib = runtopaint(state, program, args, t);
         if (kib < 0)
             break;
         state.SetIterationTime(t);
@@ -204,12 +209,29 @@ void BM_Raw_Startup(benchmark::State& state)
 
 void BM_Lib_PeakMemory(benchmark::State& state)
 {
-    peak(state, helperbinary(ZEMEXP_BENCH_HOST, "zemexp-bench-host"));
+    peak(state, helperbinary(ZEMEXP_BENCH_HOST, "zemexp-bench-host"), rowsargs(static_cast<int>(state.range(0))));
 }
 
 void BM_Raw_PeakMemory(benchmark::State& state)
 {
-    peak(state, helperbinary(ZEMEXP_BENCH_BARE, "zemexp-bench-bare"));
+    peak(state, helperbinary(ZEMEXP_BENCH_BARE, "zemexp-bench-bare"), rowsargs(static_cast<int>(state.range(0))));
+}
+
+// From the start of the process to its first paint with the JSON module table file of N rows, as a
+// host started on a large table: the same processes with `--json` (the file is in the page cache).
+QStringList jsonargs(int rows)
+{
+    return {QStringLiteral("--json"), jsonmodulesfile(rows)};
+}
+
+void BM_Lib_JsonStartup(benchmark::State& state)
+{
+    peak(state, helperbinary(ZEMEXP_BENCH_HOST, "zemexp-bench-host"), jsonargs(static_cast<int>(state.range(0))));
+}
+
+void BM_Raw_JsonStartup(benchmark::State& state)
+{
+    peak(state, helperbinary(ZEMEXP_BENCH_BARE, "zemexp-bench-bare"), jsonargs(static_cast<int>(state.range(0))));
 }
 
 } // namespace
@@ -232,6 +254,8 @@ void registerprocesscases(int peakrows)
     once("BM_Raw_Startup", BM_Raw_Startup)->Iterations(2);
     once("BM_Lib_PeakMemory", BM_Lib_PeakMemory)->Arg(peakrows)->Iterations(1);
     once("BM_Raw_PeakMemory", BM_Raw_PeakMemory)->Arg(peakrows)->Iterations(1);
+    once("BM_Lib_JsonStartup", BM_Lib_JsonStartup)->Arg(peakrows)->Iterations(1);
+    once("BM_Raw_JsonStartup", BM_Raw_JsonStartup)->Arg(peakrows)->Iterations(1);
 }
 
 } // namespace zxbench

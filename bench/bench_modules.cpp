@@ -461,17 +461,46 @@ private:
     std::vector<qint64> m_data;
 };
 
-// A twin's window: the tree beside a Home tab and the list's tab; the list is what changes.
+// A twin's window: the tree of the same rows (Home, then Folders and its children, expanded) beside
+// a Home tab and the list's tab; the list is what changes.
 struct rawfolder {
-    explicit rawfolder(QListView* alist) : shell(new QTreeView), list(alist)
+    rawfolder(QListView* alist, const folderdata& d) : shell(new QTreeView), list(alist)
     {
+        auto* model = new flatmodel(d.rows, shell.tree);
+        shell.tree->setModel(model);
+        model->expandparents(shell.tree);
+        homeitem = model->displayindex(0);
+        folderitem = model->displayindex(1);
         shell.tabs->addTab(home, QStringLiteral("Home"));
         iconlist(list);
         shell.tabs->addTab(list, QStringLiteral("Folders"));
     }
+    // Untimed: the user is on Home, as in the library case.
+    void gohome()
+    {
+        shell.tree->setCurrentIndex(homeitem);
+        shell.tabs->setCurrentWidget(home);
+        shell.title->setText(QStringLiteral("Home"));
+        shell.statuslabel->setText(QStringLiteral("Ready"));
+        settle();
+    }
+    // What the library shows besides the list: the folder's item current in the tree, its tab in
+    // front (first, so that the list lays its items out once, as the library's does), its title.
+    void showfolder()
+    {
+        shell.tree->setCurrentIndex(folderitem);
+        shell.tabs->setCurrentWidget(list);
+        shell.title->setText(QStringLiteral("Folders"));
+    }
+    // The status text the folder module gives: its item count.
+    void showcount(int children) { shell.statuslabel->setText(QStringLiteral("%1 Item(s)").arg(children)); }
+    int paint() { return paintuntil({list->viewport(), shell.tree->viewport()}); }
+
     rawshell shell;
     QWidget* home = new benchmodule;
     QListView* list;
+    QModelIndex homeitem;
+    QModelIndex folderitem;
 };
 
 std::vector<qint64> childhandles(int children)
@@ -487,19 +516,19 @@ void BM_Raw_FolderListing(benchmark::State& state)
     const folderdata& d = folders(static_cast<int>(state.range(0)));
     const std::vector<qint64> data = childhandles(d.children);
     auto* model = new labelmodel;
-    rawfolder f(new QListView);
+    rawfolder f(new QListView, d);
     model->setParent(f.list);
     f.list->setModel(model);
     std::int64_t unpainted = 0;
     for (auto _ : state) {
-        f.shell.tabs->setCurrentWidget(f.home);
-        settle();
-        // Twin: its tab in front, then a list model refilled with the children's labels and item data,
-        // painted (tab first, so the view lays the items out once, as the library's list does).
+        f.gohome();
+        // Twin: the folder's tree item current, its tab in front, its title, then a list model
+        // refilled with the children's labels and item data, the count in the status bar, painted.
         const auto t0 = starttimed();
-        f.shell.tabs->setCurrentWidget(f.list);
+        f.showfolder();
         model->fill(d.labels, data);
-        const int left = paintuntil({f.list->viewport()});
+        f.showcount(d.children);
+        const int left = f.paint();
         state.SetIterationTime(endtimed(t0));
         countunpainted(state, unpainted, left);
     }
@@ -510,19 +539,20 @@ void BM_Raw_FolderListingWidget(benchmark::State& state)
     const folderdata& d = folders(static_cast<int>(state.range(0)));
     const std::vector<qint64> data = childhandles(d.children);
     auto* list = new QListWidget;
-    rawfolder f(list);
+    rawfolder f(list, d);
     std::int64_t unpainted = 0;
     for (auto _ : state) {
-        f.shell.tabs->setCurrentWidget(f.home);
-        settle();
-        // Twin: its tab in front, then item widgets refilled with the same labels and item data, painted.
+        f.gohome();
+        // Twin: the same as the list-model twin, with item widgets refilled with the same labels and
+        // item data.
         const auto t0 = starttimed();
-        f.shell.tabs->setCurrentWidget(list);
+        f.showfolder();
         list->clear();
         list->addItems(d.labels);
         for (int r = 0; r < d.children; ++r)
             list->item(r)->setData(Qt::UserRole, data[static_cast<size_t>(r)]);
-        const int left = paintuntil({list->viewport()});
+        f.showcount(d.children);
+        const int left = f.paint();
         state.SetIterationTime(endtimed(t0));
         countunpainted(state, unpainted, left);
     }

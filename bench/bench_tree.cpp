@@ -23,27 +23,43 @@ void libfill(libshell& s, const treedata& d)
     paintuntil(s.tree->viewport());
 }
 
-// Twin: a flat-array model over the same rows, every item with children expanded (as the module
-// table asks), painted.
-void flatfill(QTreeView* view, const treedata& d)
+// What the library's first fill shows besides the tree: its first item current, that item's module
+// in a new tab in front, title and status text (as the bare start-up twin does).
+void openfirst(rawshell& s, const QModelIndex& first)
 {
-    auto* model = new flatmodel(d.rows, view);
-    view->setModel(model);
-    model->expandparents(view);
-    paintuntil(view->viewport());
+    s.tree->setCurrentIndex(first);
+    const QString label = first.data().toString();
+    auto* module = new benchmodule;
+    s.tabs->addTab(module, label);
+    s.tabs->setCurrentWidget(module);
+    s.title->setText(label);
+    s.statuslabel->setText(QStringLiteral("Ready"));
+}
+
+// Twin: a flat-array model over the same rows, every item with children expanded (as the module
+// table asks), the first item opened, painted.
+void flatfill(rawshell& s, const treedata& d)
+{
+    auto* model = new flatmodel(d.rows, s.tree);
+    s.tree->setModel(model);
+    model->expandparents(s.tree);
+    openfirst(s, model->displayindex(0));
+    paintuntil(s.tree->viewport());
 }
 
 // Twin, the usual way: the same model, but expandAll(), which also records every leaf as expanded.
-void flatfillexpandall(QTreeView* view, const treedata& d)
+void flatfillexpandall(rawshell& s, const treedata& d)
 {
-    view->setModel(new flatmodel(d.rows, view));
-    view->expandAll();
-    paintuntil(view->viewport());
+    auto* model = new flatmodel(d.rows, s.tree);
+    s.tree->setModel(model);
+    s.tree->expandAll();
+    openfirst(s, model->displayindex(0));
+    paintuntil(s.tree->viewport());
 }
 
 // Twin: item widgets for the same rows, built detached and handed over in one call, every item
-// with children expanded, painted.
-void widgetfill(QTreeWidget* tw, const treedata& d)
+// with children expanded, the first item opened, painted.
+void widgetfill(rawshell& s, QTreeWidget* tw, const treedata& d)
 {
     const size_t n = d.rows.size();
     std::vector<QTreeWidgetItem*> items(n);
@@ -67,6 +83,7 @@ void widgetfill(QTreeWidget* tw, const treedata& d)
         if (item->childCount() > 0)
             item->setExpanded(true);
     }
+    openfirst(s, tw->model()->index(0, 0));
     paintuntil(tw->viewport());
 }
 
@@ -100,7 +117,7 @@ void BM_Raw_Populate(benchmark::State& state)
         auto* view = new QTreeView;
         auto s = std::make_unique<rawshell>(view);
         const auto t0 = starttimed();
-        flatfill(view, d);
+        flatfill(*s, d);
         state.SetIterationTime(endtimed(t0));
         checkcount(state, static_cast<flatmodel*>(view->model())->itemcount(), n, "the flat model");
     }
@@ -115,7 +132,7 @@ void BM_Raw_PopulateExpandAll(benchmark::State& state)
         auto* view = new QTreeView;
         auto s = std::make_unique<rawshell>(view);
         const auto t0 = starttimed();
-        flatfillexpandall(view, d);
+        flatfillexpandall(*s, d);
         state.SetIterationTime(endtimed(t0));
         checkcount(state, static_cast<flatmodel*>(view->model())->itemcount(), n, "the flat model");
     }
@@ -130,7 +147,7 @@ void BM_Raw_PopulateTreeWidget(benchmark::State& state)
         auto* tw = new QTreeWidget;
         auto s = std::make_unique<rawshell>(tw);
         const auto t0 = starttimed();
-        widgetfill(tw, d);
+        widgetfill(*s, tw, d);
         state.SetIterationTime(endtimed(t0));
         checkcount(state, tw->topLevelItemCount(), 10, "the tree widget's top level");
     }
@@ -173,7 +190,7 @@ void BM_Raw_TreeMemory(benchmark::State& state)
         settle();
         const std::int64_t before = heapinuse();
         const auto t0 = starttimed();
-        flatfill(view, d);
+        flatfill(*s, d);
         state.SetIterationTime(endtimed(t0));
         settle();
         perNode = double(heapinuse() - before) / n;

@@ -34,4 +34,10 @@ int of_rowsarg(const QStringList& args, int fallback)
     return fallback;
 }
 
+QString of_jsonarg(const QStringList& args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--json"));
+    return at >= 1 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
 } // namespace zxbench

@@ -35,6 +35,10 @@ namespace zxbench {
 /// The rows as a module table on the `explorer_tree` definition.
 void filltable(zemexp::n_svc_ds& ds, const std::vector<genrow>& rows);
 
+/// A module table of `n` generated rows as a JSON file with every column (bench_json.cpp), written
+/// once per size; the path stays the same for every size.
+QString jsonmodulesfile(int n);
+
 /// Rows and module table for one N, built once and shared by the cases of that N.
 struct treedata {
     int n = 0;
@@ -116,7 +120,8 @@ void dropsessionshells();
 void registerfoldercases(int children);
 /// Class name by node on a table of `rows` rows.
 void registerclassnamecase(int rows);
-/// Start-up (100 rows) and whole-process peak memory after populating `peakrows` rows.
+/// Start-up (100 rows), whole-process peak memory after populating `peakrows` rows, and start-up
+/// with a JSON module table file of `peakrows` rows.
 void registerprocesscases(int peakrows);
 /// The quick-open palette on `n` labelled rows: a scripted user typing key by key, each key to the
 /// painted list, and the first opening; with `twins`, the twin typing the same; with `check`, an

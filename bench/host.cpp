@@ -1,6 +1,7 @@
 // zemexp-bench-host: the minimal host of the start-up and peak-memory cases. Six panes, a module
-// table of `--rows N` generated rows (default 100), populated, shown; after the first paint it
-// prints "painted <peak RSS in KiB>" and exits. No rich text, no pictures written.
+// table of `--rows N` generated rows (default 100), or the JSON module table file `--json FILE`,
+// populated, shown; after the first paint it prints "painted <peak RSS in KiB>" and exits. No rich
+// text, no pictures written.
 
 #include "benchprocess.h"
 #include "gentree.h"
@@ -16,26 +17,44 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
-    zxbench::of_prepareprocess();
-    QApplication app(argc, argv);
-    zemexp::registerModule<zemexp::u_explorer>(QStringLiteral("u_bench"));
+namespace {
 
-    // The host's table, filled row by row the way a host fills it.
-    zemexp::n_svc_ds table;
-    table.of_setdataobject(QStringLiteral("explorer_tree"));
+// The host's table, filled row by row the way a host fills it.
+void generatetable(zemexp::n_svc_ds& table, int rows)
+{
     const int cparent = table.columnindex(QStringLiteral("parentnode"));
     const int cnode = table.columnindex(QStringLiteral("node"));
     const int clabel = table.columnindex(QStringLiteral("displaytext"));
     const int cclass = table.columnindex(QStringLiteral("classname"));
-    zxbench::generaterows(zxbench::of_rowsarg(QCoreApplication::arguments()), [&](const zxbench::genrow& g) {
+    zxbench::generaterows(rows, [&](const zxbench::genrow& g) {
         const int r = table.insertrow();
         table.setitem(r, cparent, double(g.parent));
         table.setitem(r, cnode, double(g.node));
         table.setitem(r, clabel, g.label);
         table.setitem(r, cclass, g.classname);
     });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    zxbench::of_prepareprocess();
+    QApplication app(argc, argv);
+    zemexp::registerModule<zemexp::u_explorer>(QStringLiteral("u_bench"));
+
+    zemexp::n_svc_ds table;
+    table.of_setdataobject(QStringLiteral("explorer_tree"));
+    const QStringList args = QCoreApplication::arguments();
+    if (const QString json = zxbench::of_jsonarg(args); !json.isEmpty()) {
+        QString why;
+        if (table.of_importjsonfile(json, &why) != 1) {
+            std::fprintf(stderr, "zemexp-bench-host: %s\n", qPrintable(why));
+            return 1;
+        }
+    } else {
+        generatetable(table, zxbench::of_rowsarg(args));
+    }
 
     zxbench::libshell shell(false);
     shell.explorer->of_setmodules(table);

@@ -3,7 +3,7 @@
 // that a busy machine slows both sides alike; scripts/bench-report takes the medians.
 // ZEMEXP_BENCH_N: table sizes (default 10k, 100k, 1M, 2M; the module cases stop at 1M).
 // ZEMEXP_BENCH_ROUNDS: rounds (default 5). ZEMEXP_BENCH_FOLDER: folder sizes (default 10k, 100k).
-// ZEMEXP_BENCH_PEAK: rows of the peak-memory case (default 1M).
+// ZEMEXP_BENCH_PEAK: rows of the peak-memory and JSON start-up cases (default 1M).
 
 #include "benchprocess.h"
 #include "benchsupport.h"

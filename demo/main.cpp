@@ -1,6 +1,7 @@
 #include "capture.h"
 #include "language.h"
 #include "mainwindow.h"
+#include "moduletexts.h"
 #include "serverconnection.h"
 #include "tablewatcher.h"
 #include "tour.h"
@@ -210,7 +211,11 @@ std::unique_ptr<tablewatcher> watchfile(mainwindow& window, const demooptions& o
     const bool db = o.databaseset;
     const QString file = db ? o.database : o.modules;
     return std::make_unique<tablewatcher>(window.explorer(), file, [db, file](zemexp::n_svc_ds& table, QString* why) {
-        return db ? table.of_importsqlite(file, QStringLiteral("modules"), why) : table.of_importjsonfile(file, why);
+        const int loaded = db ? table.of_importsqlite(file, QStringLiteral("modules"), why)
+                              : table.of_importjsonfile(file, why);
+        if (loaded == 1)
+            of_translatemoduletable(table); // as the window showed the first one
+        return loaded;
     });
 }
 
@@ -231,6 +236,7 @@ livetable::livetable(mainwindow& window, const serverconnection& server, const Q
     m_fresh.of_setdataobject(QStringLiteral("explorer_tree"));
     QObject::connect(&m_fresh, &zemexp::n_svc_ds::sqlimported, &window, [this, &window](int result, const QString& why) {
         if (result == 1) {
+            of_translatemoduletable(m_fresh);
             window.explorer()->of_setmodules(m_fresh);
             window.explorer()->of_refreshmodules();
         }

@@ -1,5 +1,8 @@
 #include "mainwindow.h"
 
+#include "moduletexts.h"
+
+#include <zemexp/data/n_svc_ds.h>
 #include <zemexp/shell/explorersession.h>
 #include <zemexp/controller/n_explorer.h>
 #include <zemexp/shell/explorerview.h>
@@ -8,10 +11,15 @@
 #include <QAction>
 #include <QScreen>
 
+#include <memory>
+
 mainwindow::mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent) : zemexp::explorerwindow(parent)
 {
     setWindowTitle(tr("zemexp demo"));
-    view()->of_setmodules(modules);
+    std::unique_ptr<zemexp::n_svc_ds> shown;
+    modules.of_clone(shown);
+    of_translatemoduletable(*shown);
+    view()->of_setmodules(*shown);
     of_createmenus();
     QMenu* file = of_getmenu(zemexp::exploreractions::menu::file);
     file->addSeparator();

@@ -10,7 +10,8 @@ class n_svc_ds;
 class mainwindow : public zemexp::explorerwindow {
     Q_OBJECT
 public:
-    /// Shows the module table `modules` in the tree and opens its first module.
+    /// Shows the module table `modules` in the tree, its texts in the user's language, and opens
+    /// its first module.
     explicit mainwindow(const zemexp::n_svc_ds& modules, QWidget* parent = nullptr);
     ~mainwindow() override;
 

@@ -42,6 +42,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QTableWidget>
@@ -129,7 +131,7 @@ int demotour::run()
     });
     const bool ok = start() && folder() && editmode() && placeholder() && backmenu() && toomany() && darkpalette() &&
                     righttoleft() && smallwindow() && gomenu() && restarted() && quickopen() && tablechanged() &&
-                    german() && finish();
+                    german() && smallhome() && historypoint() && finish();
     return ok ? 0 : 1;
 }
 
@@ -461,6 +463,69 @@ bool demotour::smallwindow()
     return written;
 }
 
+bool demotour::smallhome()
+{
+    m_step = QStringLiteral("15-home-800x600");
+    const QSize old = m_window.size();
+    m_window.resize(800, 600);
+    if (!click(QStringLiteral("Home")))
+        return false;
+    of_settle();
+    auto* home = qobject_cast<u_home*>(current());
+    auto* scroll = home ? home->findChild<QScrollArea*>() : nullptr;
+    if (!scroll || !scroll->widget())
+        return fail(QStringLiteral("the home page has no scrolling area"));
+    // What does not fit is reached by the scroll bar, never cut off.
+    const bool fits = scroll->widget()->height() <= scroll->viewport()->height();
+    if (!fits && !scroll->verticalScrollBar()->isVisible())
+        return fail(QStringLiteral("the home page is cut off without a scroll bar"));
+    if (scroll->widget()->width() > scroll->viewport()->width())
+        return fail(QStringLiteral("the home page is wider than the window"));
+    const bool written = write(QStringLiteral("15-home-800x600.png"));
+    m_window.resize(old);
+    of_settle();
+    return written;
+}
+
+bool demotour::historypoint()
+{
+    m_step = QStringLiteral("16-back-menu-point");
+    // An order opened in Orders is a place of its own in the history: the user goes elsewhere and
+    // finds it in the Back menu.
+    if (!click(QStringLiteral("Orders")))
+        return false;
+    auto* orders = qobject_cast<u_orders*>(current());
+    if (!orders)
+        return fail(QStringLiteral("Orders did not come to the front"));
+    QTableWidget* table = orders->of_table();
+    const QRect cell = table->visualItemRect(table->item(1, 0));
+    const QPoint at = cell.center();
+    // A double-click as the window system delivers it: a click, then the second press as a
+    // double-click and its release.
+    sendclick(table->viewport(), at);
+    const QPointF global(table->viewport()->mapToGlobal(at));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &twice);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &release);
+    of_settle();
+    const QString number = table->item(1, 0)->text();
+    if (orders->of_openedorder() != number)
+        return fail(QStringLiteral("a double-click on order %1 did not open it").arg(number));
+    if (!click(QStringLiteral("System status")))
+        return false;
+    QMenu* menu = openbackmenu();
+    if (!menu)
+        return false;
+    const QString first = menu->actions().isEmpty() ? QString() : menu->actions().constFirst()->text();
+    if (!first.contains(QStringLiteral(" \u203a ")) || !first.endsWith(number))
+        return fail(QStringLiteral("the Back menu starts with \"%1\", not the order").arg(first));
+    const bool written = write(QStringLiteral("16-back-menu-point.png"), {menu});
+    menu->close();
+    of_settle();
+    return written;
+}
+
 bool demotour::restarted()
 {
     m_step = QStringLiteral("11-restarted");
@@ -547,19 +612,28 @@ bool demotour::german()
         german.resize(1200, 800);
         german.show();
         of_settle(300);
+        // The demo's own table in German too: the tree, the tab and the title name the orders so.
+        const QString orders = QStringLiteral("Aufträge");
         zemexp::u_tv_explorer* tree = german.explorer()->of_getexplorertreeview();
         for (int h = tree->of_firsthandle(); h < tree->of_firsthandle() + tree->of_count(); ++h) {
             zemexp::treeviewitem item;
-            if (tree->getitem(h, item) == 1 && item.Label == QStringLiteral("Orders"))
+            if (tree->getitem(h, item) == 1 && item.Label == orders)
                 sendclick(tree->viewport(), tree->visualRect(tree->of_index(h)).center());
         }
         of_settle();
-        zemexp::u_explorer* front = german.explorer()->of_getcurrentmodule();
+        auto* front = qobject_cast<u_orders*>(german.explorer()->of_getcurrentmodule());
+        const zemexp::u_sheets_explorer* sheets = german.explorer()->of_getexplorersheets();
         const QString status = front ? front->ke_getstatustext() : QString();
-        if (status.contains(QStringLiteral("Aufträge")))
-            written = write(QStringLiteral("13-german.png"), {}, &german);
-        else
+        // Amounts with the German separators.
+        const QString amount = front ? front->of_table()->item(0, 3)->text() : QString();
+        if (!front || sheets->tabText(sheets->currentIndex()) != orders)
+            fail(QStringLiteral("the German window shows no tab \"%1\"").arg(orders));
+        else if (!status.contains(orders))
             fail(QStringLiteral("the German window's status bar says \"%1\"").arg(status));
+        else if (amount != QStringLiteral("1.240,00"))
+            fail(QStringLiteral("the German window writes an amount \"%1\"").arg(amount));
+        else
+            written = write(QStringLiteral("13-german.png"), {}, &german);
         german.explorer()->of_forceclose();
         german.close();
         of_settle();

@@ -12,8 +12,8 @@ class u_explorer;
 
 /// A scripted walk through the shell's behaviours on the real widgets, one picture per step:
 /// 01-start, 02-folder, 03-edit-mode, 04-placeholder, 05-back-menu, 06-too-many, 07-dark-palette,
-/// 08-right-to-left, 09-800x600, 10-go-menu, 11-restarted, 12-quick-open, 14-table-changed and
-/// 13-german (.png).
+/// 08-right-to-left, 09-800x600, 10-go-menu, 11-restarted, 12-quick-open, 14-table-changed,
+/// 13-german, 15-home-800x600 and 16-back-menu-point (.png).
 /// Each step checks that the window shows what its picture claims. No message box waits for
 /// anybody: the tour answers them all itself.
 class demotour {
@@ -39,6 +39,8 @@ private:
     bool quickopen();
     bool tablechanged();
     bool german();
+    bool smallhome();
+    bool historypoint();
     bool finish();
 
     bool fail(const QString& why);

@@ -26,7 +26,8 @@ const QStringList tourpictures{QStringLiteral("01-start.png"),         QStringLi
                                QStringLiteral("07-dark-palette.png"),  QStringLiteral("08-right-to-left.png"),
                                QStringLiteral("09-800x600.png"),       QStringLiteral("10-go-menu.png"),
                                QStringLiteral("11-restarted.png"),     QStringLiteral("12-quick-open.png"),
-                               QStringLiteral("14-table-changed.png"), QStringLiteral("13-german.png")};
+                               QStringLiteral("14-table-changed.png"), QStringLiteral("13-german.png"),
+                               QStringLiteral("15-home-800x600.png"),  QStringLiteral("16-back-menu-point.png")};
 
 struct demorun {
     bool finished = false;

@@ -11,6 +11,11 @@
 #include <zemexp/data/n_svc_ds.h>
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QFile>
@@ -341,6 +346,47 @@ private Q_SLOTS:
         QVERIFY(clickbutton(toolbar, n_explorer::forward_button));
         QCOMPARE(orders->of_openedorder(), first);
         QCOMPARE(e->of_getcurrentmodule(), orders);
+    }
+
+    // Dates, amounts and figures as the user's locale writes them, in every module that shows any.
+    void numbersInTheUsersLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("amount");  // the first order's
+        QTest::addColumn<QString>("date");    // the first order's
+        QTest::addColumn<QString>("total");   // the quarterly report's
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "1.240,00" << "02.10.24" << "1.840";
+        QTest::newRow("English (United States)")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << "1,240.00" << "10/2/24" << "1,840";
+    }
+    void numbersInTheUsersLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, amount);
+        QFETCH(QString, date);
+        QFETCH(QString, total);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        demo d;
+        QVERIFY(d.open(QStringLiteral("Orders")));
+        auto* orders = qobject_cast<u_orders*>(d.window.explorer()->of_getcurrentmodule());
+        QVERIFY(orders);
+        QCOMPARE(orders->of_table()->item(0, 3)->text(), amount);
+        QCOMPARE(orders->of_table()->item(0, 2)->text(), date);
+        QVERIFY(d.open(QStringLiteral("Quarterly report")));
+        QStringList labels;
+        for (const QLabel* l : d.window.explorer()->of_getcurrentmodule()->findChildren<QLabel*>())
+            labels << l->text();
+        QVERIFY2(labels.join(u'\n').contains(QStringLiteral("<b>Total %1</b>").arg(total)), qPrintable(labels.join(u'\n')));
+        QVERIFY(d.open(QStringLiteral("System status")));
+        auto* services = d.window.explorer()->of_getcurrentmodule()->findChild<QTreeWidget*>();
+        QVERIFY(services);
+        // When the order service started (the space before AM differs between versions of the
+        // locale data).
+        QCOMPARE(services->topLevelItem(0)->text(2),
+                 locale.toString(QDateTime(QDate(2024, 12, 14), QTime(6, 0)), QLocale::ShortFormat));
+        d.window.explorer()->of_forceclose();
     }
 };
 

@@ -320,6 +320,48 @@ private Q_SLOTS:
         }
     }
 
+    // Plain texts of every short length, each right after one equal to it, one that differs only
+    // in its first character and one that differs only in its last: each cell keeps exactly its
+    // own characters (both readers store plain texts the same way, so they are checked here
+    // against the texts written, not against each other).
+    void plainTextsKeepTheirCharacters_data()
+    {
+        QTest::addColumn<int>("length");
+        for (const int length : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 31, 33, 40})
+            QTest::addRow("%d characters", length) << length;
+    }
+    void plainTextsKeepTheirCharacters()
+    {
+        QFETCH(int, length);
+        QStringList texts;
+        const QString body = QString(length, QLatin1Char('m'));
+        const auto change = [](QString text, qsizetype at, char c) {
+            if (!text.isEmpty())
+                text[at] = QLatin1Char(c);
+            return text;
+        };
+        for (const char c : {'a', 'b'}) {
+            texts << body << body << change(body, 0, c) << change(body, length - 1, c);
+            texts << change(body, length / 2, c) << change(body, length / 2, c);
+        }
+        QByteArray json = "[";
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            json += (i > 0 ? ", " : "") + QByteArray("{\"node\": ") + QByteArray::number(i + 1) +
+                    ", \"displaytext\": \"" + texts[i].toLatin1() + "\"}";
+        json += "]";
+        for (const bool exact : {false, true}) {
+            n_svc_ds ds;
+            ds.of_setdataobject(QStringLiteral("explorer_tree"));
+            QString why;
+            QVERIFY2(exact ? jsontableloader::of_loadexact(ds, json).isEmpty() : ds.of_importjson(json, &why) == 1,
+                     qPrintable(why));
+            QCOMPARE(ds.rowcount(), texts.size());
+            const int column = ds.columnindex(QStringLiteral("displaytext"));
+            for (int row = 1; row <= ds.rowcount(); ++row)
+                QCOMPARE(ds.getitemstring(row, column), texts[row - 1]);
+        }
+    }
+
     // A file larger than memory would hold, with the limit raised: read in pieces and refused at its
     // first byte, so nothing like its size is ever allocated.
     void hugeFileIsReadInPieces()

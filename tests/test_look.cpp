@@ -323,6 +323,60 @@ private Q_SLOTS:
         QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: contrast %2").arg(what).arg(contrast)));
     }
 
+    // The strip's scroll arrows, in a dark palette and a light one: big enough to find and in a
+    // colour that stands out, also the one disabled at the end of the strip (dimmer, still there).
+    void scrollArrowsStandOutInEveryPalette_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("contrast"); // the least the arrow's strongest pixel has
+        QTest::newRow("dark, enabled") << true << true << 4.5;
+        QTest::newRow("dark, disabled at the end") << true << false << 2.8;
+        QTest::newRow("light, enabled") << false << true << 4.5;
+        QTest::newRow("light, disabled at the end") << false << false << 2.8;
+    }
+    void scrollArrowsStandOutInEveryPalette()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, enabled);
+        QFETCH(double, contrast);
+        const palettescope scope(dark ? darkpalette() : QApplication::palette());
+        strip s;
+        s.w.window->resize(520, 500);
+        for (int i = 0; i < 4; ++i)
+            s.w.sheets->setTabText(i, s.w.sheets->tabText(i) + QStringLiteral(" with a long tab text"));
+        QVERIFY(QTest::qWaitForWindowExposed(s.w.window.get()));
+        QApplication::processEvents();
+        QTabBar* bar = s.w.sheets->tabBar();
+        QToolButton* arrow = nullptr;
+        for (QToolButton* b : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (b->isVisible() && b->isEnabled() == enabled)
+                arrow = b;
+        }
+        QVERIFY2(arrow, "no such scroll arrow: the tabs fit");
+        // Inside the button's frame, which is not the arrow.
+        const QImage whole = grabof(arrow);
+        const int frame = qRound(3 * whole.devicePixelRatio());
+        const QImage picture =
+            whole.copy(whole.rect().adjusted(frame, frame, -frame, -frame)).convertToFormat(QImage::Format_RGB32);
+        const QColor background = backgroundof(picture);
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (drawniconengine::of_contrast(QColor::fromRgb(picture.pixel(x, y)), background) >= 2.0)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        const qreal strongest = strongestcontrast(picture);
+        QVERIFY2(strongest >= contrast, qPrintable(QStringLiteral("contrast %1").arg(strongest)));
+        // At least three fifths of a line of text long and half as deep, whatever the scale.
+        const qreal need = arrow->fontMetrics().height() * 0.6 * whole.devicePixelRatio();
+        QVERIFY2(drawn.height() >= need && drawn.width() >= need / 2,
+                 qPrintable(QStringLiteral("the arrow is %1x%2 pixels, needs %3 high")
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(need)));
+    }
+
     // The close glyph is drawn once and then reused; a palette change while the tab is shown must
     // draw it again in the new colours, at any scale factor.
     void tabCloseGlyphFollowsAPaletteChange_data()
@@ -454,6 +508,62 @@ private Q_SLOTS:
         s.w.explorer->of_setmode(b, cmode::normal);
         QVERIFY(!s.w.sheets->of_istabmodified(1));
         QCOMPARE(tabs->child(0)->text(QAccessible::Description), QString());
+    }
+
+    // The mark of a modified tab is plain to see: about three quarters of a line of text across at
+    // any font size, in the accent colour, in a room of its own at the tab's leading end (the tab
+    // widens for it, nothing of the tab is under it), level with the text, away from the close
+    // button.
+    void modifiedMarkIsPlainToSee_data()
+    {
+        QTest::addColumn<qreal>("fontscale"); // before the tab is marked
+        QTest::addColumn<qreal>("laterscale"); // while it is marked
+        QTest::addColumn<int>("direction");
+        QTest::newRow("default font") << 1.0 << 1.0 << int(Qt::LeftToRight);
+        QTest::newRow("twice the font") << 2.0 << 2.0 << int(Qt::LeftToRight);
+        QTest::newRow("font grows while marked") << 1.0 << 2.0 << int(Qt::LeftToRight);
+        QTest::newRow("right to left") << 1.0 << 1.0 << int(Qt::RightToLeft);
+    }
+    void modifiedMarkIsPlainToSee()
+    {
+        QFETCH(qreal, fontscale);
+        QFETCH(qreal, laterscale);
+        QFETCH(int, direction);
+        const directionscope scope{Qt::LayoutDirection(direction)};
+        strip s;
+        QFont font = s.w.sheets->font();
+        const qreal points = font.pointSizeF();
+        font.setPointSizeF(points * fontscale);
+        s.w.sheets->setFont(font);
+        QVERIFY(QTest::qWaitForWindowExposed(s.w.window.get()));
+        QApplication::processEvents();
+        sheettabbar* bar = s.w.sheets->of_tabbar();
+        const int width = bar->tabRect(2).width();
+        QVERIFY(bar->modifiedmarkrect(2).isEmpty());
+        s.w.explorer->of_setmode(s.w.module(QStringLiteral("B")), cmode::edit);
+        font.setPointSizeF(points * laterscale);
+        s.w.sheets->setFont(font);
+        QApplication::processEvents();
+
+        const QRect tab = bar->tabRect(2);
+        const QRect mark = bar->modifiedmarkrect(2);
+        const int line = bar->fontMetrics().height();
+        QVERIFY2(qMin(mark.width(), mark.height()) >= 0.7 * line,
+                 qPrintable(QStringLiteral("a mark of %1 pixels beside a line of %2").arg(mark.width()).arg(line)));
+        QVERIFY(tab.contains(mark));
+        QVERIFY2(qAbs(mark.center().y() - tab.center().y()) <= line / 4, "the mark is not level with the text");
+        if (laterscale == fontscale)
+            QVERIFY2(tab.width() >= width + mark.width(), "the tab did not make room for its mark");
+        const bool rtl = direction == int(Qt::RightToLeft);
+        QVERIFY2(rtl ? mark.center().x() > tab.center().x() : mark.center().x() < tab.center().x(),
+                 "the mark is not at the tab's leading end");
+        QVERIFY(!mark.intersects(bar->closebutton(2)->geometry()));
+        const qreal contrast = strongestcontrast(bar->grab(mark.adjusted(-2, -2, 2, 2)).toImage());
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+        // A click on the mark is a click on its tab.
+        QVERIFY(bar->childAt(mark.center()) == nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, mark.center());
+        QCOMPARE(s.selected(), QStringLiteral("B") + n_explorer::marker);
     }
 
     void tabListAndScrollArrowsBesideTheCorner()
@@ -610,6 +720,70 @@ private Q_SLOTS:
         QVERIFY(screen.contains(menu->geometry()));
         QCOMPARE(menu->geometry().top(), b->mapToGlobal(QPoint(0, b->height())).y());
         menu->close();
+    }
+
+    // Each tab's close button lies on its own tab, at the tab's trailing end, whichever direction
+    // the window had when the tabs were laid out and whatever it has now.
+    void closeButtonsSitOnTheirTabs_data()
+    {
+        QTest::addColumn<int>("opened");  // the direction the tabs were opened in
+        QTest::addColumn<int>("shown");   // the direction they are looked at in
+        QTest::addColumn<bool>("crowded"); // more tabs than the strip has room for
+        const int ltr = int(Qt::LeftToRight);
+        const int rtl = int(Qt::RightToLeft);
+        QTest::newRow("left to right") << ltr << ltr << false;
+        QTest::newRow("right to left") << rtl << rtl << false;
+        QTest::newRow("turned right to left while open") << ltr << rtl << false;
+        QTest::newRow("turned back to left to right") << rtl << ltr << false;
+        QTest::newRow("right to left, scrolled") << rtl << rtl << true;
+        QTest::newRow("turned right to left, scrolled") << ltr << rtl << true;
+    }
+    void closeButtonsSitOnTheirTabs()
+    {
+        QFETCH(int, opened);
+        QFETCH(int, shown);
+        QFETCH(bool, crowded);
+        const directionscope before{Qt::LayoutDirection(opened)};
+        strip s;
+        s.w.window->resize(crowded ? 520 : 1000, 500);
+        if (crowded) {
+            for (int i = 0; i < 4; ++i)
+                s.w.sheets->setTabText(i, s.w.sheets->tabText(i) + QStringLiteral(" with a long tab text"));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(s.w.window.get()));
+        QApplication::processEvents();
+        const directionscope after{Qt::LayoutDirection(shown)};
+        QApplication::processEvents();
+        sheettabbar* bar = s.w.sheets->of_tabbar();
+        QCOMPARE(bar->layoutDirection(), Qt::LayoutDirection(shown));
+        if (crowded) { // the last one current, so the strip has scrolled
+            QVERIFY(clicktab(s.w.sheets, 4));
+            QApplication::processEvents();
+        }
+        const bool rtl = shown == int(Qt::RightToLeft);
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QWidget* button = bar->closebutton(i);
+            QVERIFY(button);
+            const QRect at = button->geometry();
+            QVERIFY2(tab.contains(at), qPrintable(QStringLiteral("tab %1 at %2..%3, its close button at %4..%5")
+                                                      .arg(i + 1)
+                                                      .arg(tab.left())
+                                                      .arg(tab.right())
+                                                      .arg(at.left())
+                                                      .arg(at.right())));
+            QVERIFY2(rtl ? at.center().x() < tab.center().x() : at.center().x() > tab.center().x(),
+                     "the close button is not at the tab's trailing end");
+        }
+        // The button the user sees on the current tab is the one that closes it.
+        const int current = bar->currentIndex();
+        const QString text = bar->tabText(current);
+        QWidget* hit = bar->childAt(bar->closebutton(current)->geometry().center());
+        QCOMPARE(hit, bar->closebutton(current));
+        QTest::mouseClick(hit, Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(bar->count(), 3);
+        QVERIFY(!s.tabs().contains(text));
     }
 
     void placeholderReadableInSmallTabs_data()

@@ -3,6 +3,8 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/history/n_explorer_navigator.h>
+#include <zemexp/framework/u_svc_lv.h>
+#include <zemexp/modules/u_explorer_folders.h>
 #include <zemexp/shell/explorersession.h>
 #include <zemexp/shell/explorerview.h>
 #include <zemexp/shell/explorerwindow.h>
@@ -605,6 +607,43 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("the click took %1 ms").arg(clock.elapsed())));
         QTest::qWait(50);
         QCOMPARE(inconsistency(o.w), QString());
+    }
+
+    // Backspace in the folder list goes up to a module that asks the user while it is activated;
+    // meanwhile the user closes the folder's tab. The folder module is still handling the key: it
+    // may go only once that is over, not inside the question's loop.
+    void aFolderClosedWhileItsKeyAsksIsDeletedAfterTheKey()
+    {
+        test::explorerwindow w;
+        moduletable t;
+        w.registerall();
+        t.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        t.add(1, 2, QStringLiteral("Archive"), QStringLiteral("u_explorer_folders"), 1.0);
+        t.add(2, 3, QStringLiteral("Old"), QStringLiteral("u_rec"), 1.0);
+        w.populate(t);
+        w.tree->expandAll();
+        recordingmodule* home = w.current();
+        QVERIFY(home);
+        QVERIFY(clickitem(w.tree, w.handle(QStringLiteral("Archive"))));
+        QPointer<u_explorer_folders> folder = qobject_cast<u_explorer_folders*>(w.explorer->of_getcurrentmodule());
+        QVERIFY(folder);
+        bool aliveinside = false;
+        home->misbehaveat = QStringLiteral("activate");
+        home->misbehaviour = [&] {
+            askquestion(w.window.get(), 100, QMessageBox::Discard, [&] {
+                (void)clicktabclosebutton(w.sheets, w.sheets->of_getindex(folder.data()));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                aliveinside = !folder.isNull();
+            });
+        };
+        folder->lv_1->setFocus();
+        QTest::keyClick(folder->lv_1, Qt::Key_Backspace);
+        QVERIFY(aliveinside);
+        QCOMPARE(w.explorer->of_getcurrentmodule(), home);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(folder.isNull());
+        QCOMPARE(inconsistency(w), QString());
     }
 };
 

@@ -1,6 +1,7 @@
 // Every text the shell and the demo show passes through translation: a translator that marks what
 // it translates is installed, every module of the demo's table is opened and every menu and message
-// box shown, and each visible text must carry the mark, unless it is data from the module table.
+// box shown, and each visible text must carry the mark, unless it is a class name from the module
+// table. The demo's own table is the demo's words: its labels and tab texts are translated too.
 #include "explorerfixture.h"
 
 #include "mainwindow.h"
@@ -8,6 +9,7 @@
 #include "modules/u_orders.h"
 
 #include <zemexp/data/n_svc_ds.h>
+#include <zemexp/framework/treeviewitem.h>
 #include <zemexp/library/translations.h>
 #include <zemexp/shell/explorerview.h>
 
@@ -61,14 +63,13 @@ public:
     mutable std::set<key> asked;
 };
 
-// Texts that are data, not the program's words: the module table's labels, tab texts and classes.
+// Texts that are data, not the program's words: the module table's class names (the placeholder
+// shows the one it could not open).
 struct datatexts {
     explicit datatexts(const n_svc_ds& table)
     {
-        for (int r = 1; r <= table.rowcount(); ++r) {
-            for (const char* column : {"displaytext", "tabtext", "classname"})
-                texts.insert(table.getitemstring(r, QString::fromLatin1(column)));
-        }
+        for (int r = 1; r <= table.rowcount(); ++r)
+            texts.insert(table.getitemstring(r, QStringLiteral("classname")));
     }
     [[nodiscard]] bool contains(QString text) const
     {
@@ -117,8 +118,17 @@ public:
         if (auto* g = qobject_cast<QGroupBox*>(w))
             text(name + QStringLiteral(" title"), g->title());
         if (auto* t = qobject_cast<QTabBar*>(w)) {
-            for (int i = 0; i < t->count(); ++i)
+            for (int i = 0; i < t->count(); ++i) {
+                text(name + QStringLiteral(" tab"), t->tabText(i));
                 text(name + QStringLiteral(" tab tooltip"), t->tabToolTip(i));
+            }
+        }
+        if (auto* t = qobject_cast<u_tv_explorer*>(w)) {
+            for (int h = t->of_firsthandle(); h < t->of_firsthandle() + t->of_count(); ++h) {
+                treeviewitem item;
+                if (t->getitem(h, item) == 1)
+                    text(name + QStringLiteral(" item"), item.Label);
+            }
         }
         if (auto* t = qobject_cast<QTableWidget*>(w)) {
             for (int c = 0; c < t->columnCount(); ++c)

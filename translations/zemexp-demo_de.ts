@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>main</name>
+    <message>
+        <source>The module table was not reloaded: %1</source>
+        <translation>Die Modultabelle wurde nicht neu geladen: %1</translation>
+    </message>
+    <message>
+        <source>%1; working with the last module table while reconnecting</source>
+        <translation>%1; bis die Verbindung wieder steht, wird mit der letzten Modultabelle gearbeitet</translation>
+    </message>
+</context>
+<context>
     <name>mainwindow</name>
     <message>
         <source>zemexp demo</source>
@@ -10,6 +21,64 @@
     <message>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>moduletable</name>
+    <message>
+        <source>Home</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Sales</source>
+        <translation>Vertrieb</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Orders</source>
+        <translation>Aufträge</translation>
+    </message>
+    <message>
+        <source>New customer</source>
+        <translation>Neuer Kunde</translation>
+    </message>
+    <message>
+        <source>Quarterly report</source>
+        <translation>Quartalsbericht</translation>
+    </message>
+    <message>
+        <source>Q4 report</source>
+        <translation>Q4-Bericht</translation>
+    </message>
+    <message>
+        <source>Administration</source>
+        <translation>Verwaltung</translation>
+    </message>
+    <message>
+        <source>System status</source>
+        <translation>Systemstatus</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Inventory</source>
+        <translation>Lagerbestand</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Voreinstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>tablewatcher</name>
+    <message>
+        <source>The module table was not reloaded: %1</source>
+        <translation>Die Modultabelle wurde nicht neu geladen: %1</translation>
     </message>
 </context>
 <context>
@@ -24,7 +93,7 @@
     </message>
     <message>
         <source>&lt;table cellspacing=&apos;0&apos; cellpadding=&apos;5&apos;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Sales&lt;/b&gt;, &lt;b&gt;Administration&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Folders: the built-in folder module lists a node&apos;s children as icons. Double-click one to open it, Backspace goes up a level.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Orders&lt;/b&gt;&lt;/td&gt;&lt;td&gt;An editable table. The first change puts the module in edit mode and the tree marks it with (*); closing it asks whether to save.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;New customer&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Type a name, then try to leave: the form keeps the selection until it is saved or cleared.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Quarterly report&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Sets its own text in the title bar.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;System status&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Fills the status bar with three panels of its own.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Settings&lt;/b&gt;, &lt;b&gt;Preferences&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Two tree nodes served by one single-instance module: both select the same tab.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Inventory&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Names a class this application does not have; the shell opens its placeholder instead.&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;p&gt;&lt;b&gt;Toolbar:&lt;/b&gt; Back and Forward retrace the selections (their arrows list the history), Up selects the parent node, Folders hides the tree, Close Module closes the current tab. The arrow next to Close Module closes them all. At most 20 modules can be open at once.&lt;/p&gt;</source>
-        <translation>&lt;table cellspacing=&apos;0&apos; cellpadding=&apos;5&apos;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Sales&lt;/b&gt;, &lt;b&gt;Administration&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Ordner: Das eingebaute Ordnermodul zeigt die Kinder eines Knotens als Symbole. Ein Doppelklick öffnet eines, die Rücktaste geht eine Ebene nach oben.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Orders&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Eine bearbeitbare Tabelle. Die erste Änderung versetzt das Modul in den Bearbeitungsmodus, und der Baum markiert es mit (*); beim Schließen wird gefragt, ob gespeichert werden soll.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;New customer&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Geben Sie einen Namen ein und versuchen Sie dann, die Seite zu verlassen: Das Formular hält die Auswahl fest, bis es gespeichert oder geleert ist.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Quarterly report&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Setzt einen eigenen Text in die Titelleiste.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;System status&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Füllt die Statusleiste mit drei eigenen Feldern.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Settings&lt;/b&gt;, &lt;b&gt;Preferences&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Zwei Baumknoten, die ein Modul mit nur einer Instanz bedient: Beide wählen denselben Reiter.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Inventory&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Nennt eine Klasse, die diese Anwendung nicht hat; die Shell öffnet stattdessen ihren Platzhalter.&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;p&gt;&lt;b&gt;Werkzeugleiste:&lt;/b&gt; Zurück und Vor gehen die Auswahlen nach (ihre Pfeile listen den Verlauf), Nach oben wählt den übergeordneten Knoten, Ordner blendet den Baum aus, Modul schließen schließt den aktuellen Reiter. Der Pfeil neben Modul schließen schließt alle. Höchstens 20 Module können gleichzeitig geöffnet sein.&lt;/p&gt;</translation>
+        <translation>&lt;table cellspacing=&apos;0&apos; cellpadding=&apos;5&apos;&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Vertrieb&lt;/b&gt;, &lt;b&gt;Verwaltung&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Ordner: Das eingebaute Ordnermodul zeigt die Kinder eines Knotens als Symbole. Ein Doppelklick öffnet eines, die Rücktaste geht eine Ebene nach oben.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Aufträge&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Eine bearbeitbare Tabelle. Die erste Änderung versetzt das Modul in den Bearbeitungsmodus, und der Baum markiert es mit (*); beim Schließen wird gefragt, ob gespeichert werden soll.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Neuer Kunde&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Geben Sie einen Namen ein und versuchen Sie dann, die Seite zu verlassen: Das Formular hält die Auswahl fest, bis es gespeichert oder geleert ist.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Quartalsbericht&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Setzt einen eigenen Text in die Titelleiste.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Systemstatus&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Füllt die Statusleiste mit drei eigenen Feldern.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Einstellungen&lt;/b&gt;, &lt;b&gt;Voreinstellungen&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Zwei Baumknoten, die ein Modul mit nur einer Instanz bedient: Beide wählen denselben Reiter.&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;b&gt;Lagerbestand&lt;/b&gt;&lt;/td&gt;&lt;td&gt;Nennt eine Klasse, die diese Anwendung nicht hat; die Shell öffnet stattdessen ihren Platzhalter.&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;p&gt;&lt;b&gt;Werkzeugleiste:&lt;/b&gt; Zurück und Vor gehen die Auswahlen nach (ihre Pfeile listen den Verlauf), Nach oben wählt den übergeordneten Knoten, Ordner blendet den Baum aus, Modul schließen schließt den aktuellen Reiter. Der Pfeil neben Modul schließen schließt alle. Höchstens 20 Module können gleichzeitig geöffnet sein.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Welcome: pick a module in the tree</source>
@@ -200,12 +269,12 @@
         <translation>Online</translation>
     </message>
     <message>
-        <source>&lt;b&gt;Total 1,840&lt;/b&gt; against a target of 1,720 (+7 %). South is the only region below target.</source>
-        <translation>&lt;b&gt;Gesamt 1.840&lt;/b&gt; bei einem Ziel von 1.720 (+7 %). Süd ist die einzige Region unter dem Ziel.</translation>
-    </message>
-    <message>
         <source>Q4, all regions</source>
         <translation>Q4, alle Regionen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Total %1&lt;/b&gt; against a target of %2 (%3 %). South is the only region below target.</source>
+        <translation>&lt;b&gt;Gesamt %1&lt;/b&gt; bei einem Ziel von %2 (%3 %). Süd ist die einzige Region unter dem Ziel.</translation>
     </message>
 </context>
 <context>
@@ -216,7 +285,7 @@
     </message>
     <message>
         <source>One module, two tree nodes: &lt;b&gt;Settings&lt;/b&gt; and &lt;b&gt;Preferences&lt;/b&gt; both name this single-instance class, so either one brings this same tab to the front.</source>
-        <translation>Ein Modul, zwei Baumknoten: &lt;b&gt;Settings&lt;/b&gt; und &lt;b&gt;Preferences&lt;/b&gt; nennen beide diese Klasse mit nur einer Instanz, daher holt jeder der beiden denselben Reiter nach vorn.</translation>
+        <translation>Ein Modul, zwei Baumknoten: &lt;b&gt;Einstellungen&lt;/b&gt; und &lt;b&gt;Voreinstellungen&lt;/b&gt; nennen beide diese Klasse mit nur einer Instanz, daher holt jeder der beiden denselben Reiter nach vorn.</translation>
     </message>
     <message>
         <source>Show the folder pane at start</source>
@@ -282,14 +351,6 @@
         <translation>Angehalten</translation>
     </message>
     <message>
-        <source>4 of 5 services running</source>
-        <translation>4 von 5 Diensten laufen</translation>
-    </message>
-    <message>
-        <source>Queue: 12 jobs</source>
-        <translation>Warteschlange: 12 Aufträge</translation>
-    </message>
-    <message>
         <source>Checked at %1</source>
         <translation>Geprüft um %1</translation>
     </message>
@@ -312,6 +373,14 @@
     <message>
         <source>Search index</source>
         <translation>Suchindex</translation>
+    </message>
+    <message>
+        <source>Services running: %1 of %2</source>
+        <translation>Laufende Dienste: %1 von %2</translation>
+    </message>
+    <message>
+        <source>Jobs in the queue: %1</source>
+        <translation>Aufträge in der Warteschlange: %1</translation>
     </message>
 </context>
 </TS>

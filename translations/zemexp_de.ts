@@ -163,6 +163,10 @@
         <source>&amp;Go</source>
         <translation>&amp;Gehe zu</translation>
     </message>
+    <message>
+        <source>Main menu</source>
+        <translation>Hauptmenü</translation>
+    </message>
 </context>
 <context>
     <name>zemexp::n_explorer</name>

@@ -7,6 +7,7 @@
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/panes/u_statusbar_explorer.h>
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,24 +29,28 @@ u_orders::u_orders(QWidget* parent) : u_explorer(parent), m_table(new QTableWidg
            "it with (*), and closing it, by any route, asks whether to save. Double-click an order number "
            "to open the order; Back returns to the order you came from."));
 
-    m_saved = {
-        {QStringLiteral("10231"), QStringLiteral("Alder & Sons"), QStringLiteral("2024-10-02"),
-         QStringLiteral("1,240.00"), tr("Shipped")},
-        {QStringLiteral("10232"), QStringLiteral("Bluefin Traders"), QStringLiteral("2024-10-09"),
-         QStringLiteral("318.50"), tr("Shipped")},
-        {QStringLiteral("10233"), QStringLiteral("Cedar Street Bakery"), QStringLiteral("2024-10-17"),
-         QStringLiteral("96.20"), tr("Open")},
-        {QStringLiteral("10234"), QStringLiteral("Delta Tools"), QStringLiteral("2024-11-03"),
-         QStringLiteral("2,870.00"), tr("Invoiced")},
-        {QStringLiteral("10235"), QStringLiteral("Elm Grove Farm"), QStringLiteral("2024-11-21"),
-         QStringLiteral("455.75"), tr("Open")},
-        {QStringLiteral("10236"), QStringLiteral("Fjord Logistics"), QStringLiteral("2024-12-01"),
-         QStringLiteral("12,300.00"), tr("On hold")},
-        {QStringLiteral("10237"), QStringLiteral("Granite Works"), QStringLiteral("2024-12-08"),
-         QStringLiteral("730.40"), tr("Open")},
-        {QStringLiteral("10238"), QStringLiteral("Hillside Café"), QStringLiteral("2024-12-15"),
-         QStringLiteral("64.90"), tr("Shipped")},
+    // Dates and amounts as the user's locale writes them.
+    const QLocale locale;
+    const struct {
+        const char* number;
+        const char* customer;
+        QDate date;
+        double amount;
+        const char* status;
+    } orders[] = {
+        {"10231", "Alder & Sons", {2024, 10, 2}, 1240.00, QT_TR_NOOP("Shipped")},
+        {"10232", "Bluefin Traders", {2024, 10, 9}, 318.50, QT_TR_NOOP("Shipped")},
+        {"10233", "Cedar Street Bakery", {2024, 10, 17}, 96.20, QT_TR_NOOP("Open")},
+        {"10234", "Delta Tools", {2024, 11, 3}, 2870.00, QT_TR_NOOP("Invoiced")},
+        {"10235", "Elm Grove Farm", {2024, 11, 21}, 455.75, QT_TR_NOOP("Open")},
+        {"10236", "Fjord Logistics", {2024, 12, 1}, 12300.00, QT_TR_NOOP("On hold")},
+        {"10237", "Granite Works", {2024, 12, 8}, 730.40, QT_TR_NOOP("Open")},
+        {"10238", "Hillside Café", {2024, 12, 15}, 64.90, QT_TR_NOOP("Shipped")},
     };
+    for (const auto& o : orders)
+        m_saved.push_back({QString::fromLatin1(o.number), QString::fromUtf8(o.customer),
+                           locale.toString(o.date, QLocale::ShortFormat), locale.toString(o.amount, 'f', 2),
+                           tr(o.status)});
     m_table->setAccessibleName(tr("Orders"));
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({tr("Order"), tr("Customer"), tr("Date"), tr("Amount"), tr("Status")});

@@ -5,6 +5,7 @@
 #include <zemexp/core/moduleregistry.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -47,7 +48,7 @@ protected:
             const int y = area.bottom() - area.height() * i / 4;
             p.drawLine(area.left(), y, area.right(), y);
             p.drawText(QRect(0, y - fm.height() / 2, area.left() - 8, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::number(top * i / 4, 'f', 0));
+                       locale().toString(top * i / 4, 'f', 0));
         }
 
         const int slot = area.width() / static_cast<int>(m_bars.size());
@@ -62,7 +63,7 @@ protected:
                        palette().color(QPalette::Midlight).darker(115));
             p.setPen(palette().color(QPalette::Text));
             p.drawText(QRect(x - 20, area.bottom() - height(b.actual) - fm.height() - 2, width + 40, fm.height()),
-                       Qt::AlignCenter, QString::number(b.actual, 'f', 0));
+                       Qt::AlignCenter, locale().toString(b.actual, 'f', 0));
             p.drawText(QRect(area.left() + static_cast<int>(i) * slot, area.bottom() + 6, slot, fm.height()),
                        Qt::AlignCenter, b.label);
         }
@@ -82,15 +83,25 @@ u_quarterlyreport::u_quarterlyreport(QWidget* parent) : u_explorer(parent)
         tr("This module gives the title bar its own text, <i>Quarterly report — Q4</i>, instead of the "
            "tree's label. Figures in thousands; the pale bars are the targets."));
 
-    layout->addWidget(new barchart({{tr("North"), 412, 380},
-                                    {tr("South"), 298, 330},
-                                    {tr("East"), 505, 450},
-                                    {tr("West"), 366, 360},
-                                    {tr("Online"), 259, 200}},
-                                   this),
-                      1);
-    auto* summary = new QLabel(
-        tr("<b>Total 1,840</b> against a target of 1,720 (+7 %). South is the only region below target."), this);
+    std::vector<bar> regions{{tr("North"), 412, 380},
+                             {tr("South"), 298, 330},
+                             {tr("East"), 505, 450},
+                             {tr("West"), 366, 360},
+                             {tr("Online"), 259, 200}};
+    double actual = 0;
+    double target = 0;
+    for (const bar& b : regions) {
+        actual += b.actual;
+        target += b.target;
+    }
+    const QLocale locale;
+    const QString change = (actual >= target ? locale.positiveSign() : QString()) +
+                           locale.toString((actual - target) / target * 100, 'f', 0);
+    layout->addWidget(new barchart(std::move(regions), this), 1);
+    auto* summary = new QLabel(tr("<b>Total %1</b> against a target of %2 (%3 %). South is the only region below "
+                                  "target.")
+                                   .arg(locale.toString(actual, 'f', 0), locale.toString(target, 'f', 0), change),
+                               this);
     summary->setTextFormat(Qt::RichText);
     layout->addWidget(summary);
 }

@@ -5,7 +5,9 @@
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/u_statusbar.h>
 
+#include <QDateTime>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTime>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -23,17 +25,22 @@ u_systemstatus::u_systemstatus(QWidget* parent) : u_explorer(parent)
     services->setHeaderLabels({tr("Service"), tr("State"), tr("Up since")});
     const struct {
         const char* name;
-        bool running;
-        const char* since;
+        QDateTime since; // invalid: not running
     } rows[] = {
-        {QT_TR_NOOP("Order service"), true, "2024-12-14 06:00"},  {QT_TR_NOOP("Mail relay"), true, "2024-12-14 06:00"},
-        {QT_TR_NOOP("Report builder"), true, "2024-12-16 22:15"}, {QT_TR_NOOP("Nightly backup"), false, "—"},
-        {QT_TR_NOOP("Search index"), true, "2024-12-15 03:30"},
+        {QT_TR_NOOP("Order service"), {{2024, 12, 14}, {6, 0}}},  {QT_TR_NOOP("Mail relay"), {{2024, 12, 14}, {6, 0}}},
+        {QT_TR_NOOP("Report builder"), {{2024, 12, 16}, {22, 15}}}, {QT_TR_NOOP("Nightly backup"), {}},
+        {QT_TR_NOOP("Search index"), {{2024, 12, 15}, {3, 30}}},
     };
+    const QLocale locale;
     for (const auto& r : rows) {
-        auto* item = new QTreeWidgetItem(services, {tr(r.name), r.running ? tr("Running") : tr("Stopped"),
-                                                    QString::fromUtf8(r.since)});
-        item->setForeground(1, r.running ? QColor(0, 120, 40) : QColor(170, 30, 30));
+        const bool running = r.since.isValid();
+        auto* item = new QTreeWidgetItem(services, {tr(r.name), running ? tr("Running") : tr("Stopped"),
+                                                    running ? locale.toString(r.since, QLocale::ShortFormat)
+                                                            : QStringLiteral("—")});
+        item->setForeground(1, running ? QColor(0, 120, 40) : QColor(170, 30, 30));
+        ++m_services;
+        if (running)
+            ++m_running;
     }
     services->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     services->header()->setStretchLastSection(true);
@@ -43,9 +50,11 @@ u_systemstatus::u_systemstatus(QWidget* parent) : u_explorer(parent)
 bool u_systemstatus::ke_overridestatusbar(zemexp::u_statusbar* auo_statusbar)
 {
     auo_statusbar->of_setlayout(3);
-    auo_statusbar->of_settext(1, tr("4 of 5 services running"));
-    auo_statusbar->of_settext(2, tr("Queue: 12 jobs"));
-    auo_statusbar->of_settext(3, tr("Checked at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))));
+    const QLocale locale;
+    auo_statusbar->of_settext(
+        1, tr("Services running: %1 of %2").arg(locale.toString(m_running), locale.toString(m_services)));
+    auo_statusbar->of_settext(2, tr("Jobs in the queue: %1").arg(locale.toString(12)));
+    auo_statusbar->of_settext(3, tr("Checked at %1").arg(locale.toString(QTime::currentTime(), QLocale::ShortFormat)));
     return true;
 }
 

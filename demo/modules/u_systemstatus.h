@@ -9,4 +9,8 @@ public:
     explicit u_systemstatus(QWidget* parent = nullptr);
 
     bool ke_overridestatusbar(zemexp::u_statusbar* auo_statusbar) override;
+
+private:
+    int m_services = 0;
+    int m_running = 0;
 };

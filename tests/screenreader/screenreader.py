@@ -209,7 +209,7 @@ class reader:
 
 
 CONTROLS = {"push button", "toggle button", "check box", "radio button", "page tab", "menu item", "combo box",
-            "list item", "text", "spin button", "slider", "tree item"}
+            "list item", "text", "spin button", "slider", "tree item", "menu bar"}
 
 
 def pane(r, a):

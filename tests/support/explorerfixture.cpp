@@ -3,6 +3,7 @@
 #include <zemexp/framework/dropdownbutton_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_svc_menu.h>
+#include <zemexp/framework/sheettabbar_p.h>
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -213,10 +214,8 @@ bool dragtab(u_sheets* sheets, int from, int to)
 
 bool clicktabclosebutton(u_sheets* sheets, int index)
 {
-    QTabBar* bar = sheets->tabBar();
-    QWidget* button = bar->tabButton(index - 1, QTabBar::RightSide);
-    if (!button)
-        button = bar->tabButton(index - 1, QTabBar::LeftSide);
+    // The tab's other side may hold its modified mark.
+    QWidget* button = sheets->of_tabbar()->closebutton(index - 1);
     ZX_REQUIRE(button, "tab has no close button");
     QTest::mouseClick(button, Qt::LeftButton);
     return true;

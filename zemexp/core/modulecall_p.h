@@ -69,8 +69,9 @@ public:
         });
     }
 
-private:
-    /// Counts a module's calls through this boundary for its lifetime.
+    /// Counts a module's calls through this boundary for its lifetime. Also for a module's own
+    /// event that calls into the shell (a key or a double-click its list handles): what the shell
+    /// runs may ask the user, and a close meanwhile must not delete the module under that event.
     class ZEMEXP_EXPORT inside {
     public:
         explicit inside(const QObject* module);
@@ -82,6 +83,8 @@ private:
         const QObject* m_module;
         QPointer<QObject> m_alive;
     };
+
+private:
     static QByteArray classof(const QObject* module);
     static double nodeof(const QObject* module, int node);
     static void report(const QByteArray& classname, double node, const char* event, const char* what);

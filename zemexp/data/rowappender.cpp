@@ -67,19 +67,6 @@ bool rowappender::text(int c, QStringView value)
     return true;
 }
 
-bool rowappender::ascii(int c, const char* bytes, size_t n)
-{
-    columnfill& col = m_columns[static_cast<size_t>(c)];
-    if (col.maxlength > 0 && n > col.maxlength)
-        return false;
-    bool full = false;
-    const textarena::cell cell = col.cells->arena.addascii(bytes, n, &full);
-    if (full)
-        return false;
-    col.cells->text.push_back(cell);
-    return true;
-}
-
 void rowappender::null(int c)
 {
     columnfill& col = m_columns[static_cast<size_t>(c)];

@@ -36,7 +36,19 @@ public:
     /// storage is full (nothing is stored then).
     [[nodiscard]] bool text(int c, QStringView value);
     /// `text` for bytes that are all ASCII (below 0x80, see `isascii`), widened without a decoder.
-    [[nodiscard]] bool ascii(int c, const char* bytes, size_t n);
+    /// Inline: a large import calls it for most of its cells.
+    [[nodiscard]] bool ascii(int c, const char* bytes, size_t n)
+    {
+        columnfill& col = m_columns[static_cast<size_t>(c)];
+        if (col.maxlength > 0 && n > col.maxlength)
+            return false;
+        bool full = false;
+        const textarena::cell cell = col.cells->arena.addascii(bytes, n, &full);
+        if (full)
+            return false;
+        col.cells->text.push_back(cell);
+        return true;
+    }
     /// Whether every byte is below 0x80, so that `ascii` may take them.
     [[nodiscard]] static bool isascii(const char* bytes, size_t n)
     {

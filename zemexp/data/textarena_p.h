@@ -4,9 +4,14 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zemexp {
 
@@ -63,8 +68,8 @@ public:
         }
         std::vector<char16_t>& chars = writable();
         const cell c{static_cast<std::uint32_t>(chars.size()), static_cast<std::uint32_t>(n)};
-        const auto* from = reinterpret_cast<const unsigned char*>(bytes);
-        chars.insert(chars.end(), from, from + n);
+        chars.resize(chars.size() + n);
+        widen(bytes, n, chars.data() + c.start);
         m_last = c;
         return c;
     }
@@ -96,14 +101,68 @@ public:
     [[nodiscard]] size_t size() const { return m_chars ? m_chars->size() : 0; }
 
 private:
+    // Four or eight characters at a time, from the last ones (texts added one after another, such as
+    // numbered names, tend to differ there); short texts as overlapping pieces.
     static bool sameascii(const char16_t* chars, const char* bytes, size_t n)
     {
-        for (size_t i = 0; i < n; ++i) {
-            if (chars[i] != static_cast<unsigned char>(bytes[i]))
+#if defined(__SSE2__)
+        if (n >= 8) {
+            for (size_t i = n; i >= 8; i -= 8) {
+                if (!same8(chars + i - 8, bytes + i - 8))
+                    return false;
+            }
+            return n % 8 == 0 || same8(chars, bytes);
+        }
+        if (n >= 4)
+            return same4(chars + n - 4, bytes + n - 4) && same4(chars, bytes);
+#endif
+        for (size_t i = n; i > 0; --i) {
+            if (chars[i - 1] != static_cast<unsigned char>(bytes[i - 1]))
                 return false;
         }
         return true;
     }
+    static void widen(const char* bytes, size_t n, char16_t* to)
+    {
+#if defined(__SSE2__)
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 <= n; i += 8)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), wide8(bytes + i));
+            if (n % 8 != 0)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), wide8(bytes + n - 8));
+            return;
+        }
+        if (n >= 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 4), wide4(bytes + n - 4));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), wide4(bytes));
+            return;
+        }
+#endif
+        for (size_t i = 0; i < n; ++i)
+            to[i] = static_cast<unsigned char>(bytes[i]);
+    }
+#if defined(__SSE2__)
+    static __m128i wide8(const char* bytes)
+    {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), _mm_setzero_si128());
+    }
+    static __m128i wide4(const char* bytes)
+    {
+        std::int32_t four = 0;
+        std::memcpy(&four, bytes, sizeof four);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), _mm_setzero_si128());
+    }
+    static bool same8(const char16_t* chars, const char* bytes)
+    {
+        const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(wide8(bytes), have)) == 0xFFFF;
+    }
+    static bool same4(const char16_t* chars, const char* bytes)
+    {
+        const __m128i have = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars));
+        return (_mm_movemask_epi8(_mm_cmpeq_epi16(wide4(bytes), have)) & 0xFF) == 0xFF;
+    }
+#endif
 
     /// The characters for adding to; copied first while another arena shares them.
     std::vector<char16_t>& writable()

@@ -1,7 +1,9 @@
 #include "sheettabbar_p.h"
 
+#include <zemexp/framework/arrowstyle_p.h>
 #include <zemexp/framework/drawniconengine_p.h>
 #include <zemexp/framework/sheetclosebutton_p.h>
+#include <zemexp/framework/sheetmodifiedmark_p.h>
 #include <zemexp/framework/sheettabbaraccessible_p.h>
 #include <zemexp/framework/u_sheets.h>
 
@@ -10,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -29,6 +32,8 @@ sheettabbar::sheettabbar(u_sheets* owner) : QTabBar(owner), m_owner(owner)
 {
     of_installsheettabbaraccessibility();
     setMovable(true);
+    for (QToolButton* scroll : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        arrowstyle::of_apply(scroll);
 }
 
 int sheettabbar::nextenabled(int from, int step) const
@@ -43,6 +48,11 @@ int sheettabbar::nextenabled(int from, int step) const
 QTabBar::ButtonPosition sheettabbar::closeside() const
 {
     return static_cast<ButtonPosition>(style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, this));
+}
+
+QTabBar::ButtonPosition sheettabbar::markside() const
+{
+    return closeside() == LeftSide ? RightSide : LeftSide;
 }
 
 void sheettabbar::addclosebutton(int index0)
@@ -115,7 +125,25 @@ void sheettabbar::setmodified(int index0, bool on)
     data.insert(QString::fromLatin1(modifiedkey), on);
     setTabData(index0, data);
     setnote(index0, QString::fromLatin1(modifiedkey), on ? tr("Modified") : QString());
-    update();
+    updatemark(index0);
+}
+
+void sheettabbar::updatemark(int index0)
+{
+    auto* mark = qobject_cast<sheetmodifiedmark*>(tabButton(index0, markside()));
+    const bool shown = m_owner->showmodified() && ismodified(index0);
+    if (shown && !mark) {
+        setTabButton(index0, markside(), new sheetmodifiedmark(this));
+    } else if (!shown && mark) {
+        setTabButton(index0, markside(), nullptr);
+        delete mark; // the bar forgets it but would leave it shown
+    }
+}
+
+void sheettabbar::updatemarks()
+{
+    for (int i = 0; i < count(); ++i)
+        updatemark(i);
 }
 
 void sheettabbar::setnote(int index0, const QString& key, const QString& text)
@@ -158,31 +186,18 @@ bool sheettabbar::ismodified(int index0) const
 
 QRect sheettabbar::modifiedmarkrect(int index0) const
 {
-    const QRect tab = tabRect(index0);
-    const int d = qMax(7, fontMetrics().height() / 2);
-    const int inset = qMax(2, d / 4);
-    // In the tab's leading top corner, over the edge of its icon.
-    const int x = layoutDirection() == Qt::RightToLeft ? tab.right() - inset - d + 1 : tab.left() + inset;
-    return {x, tab.top() + inset, d, d};
+    const QWidget* mark = qobject_cast<sheetmodifiedmark*>(tabButton(index0, markside()));
+    return mark ? mark->geometry() : QRect();
 }
 
 void sheettabbar::paintEvent(QPaintEvent* event)
 {
     QTabBar::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor background = palette().color(QPalette::Window);
-    const QColor mark = drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), background);
-    if (m_owner->showmodified()) {
-        p.setPen(QPen(background, 1));
-        p.setBrush(mark);
-        for (int i = 0; i < count(); ++i) {
-            if (ismodified(i))
-                p.drawEllipse(QRectF(modifiedmarkrect(i)).adjusted(0.5, 0.5, -0.5, -0.5));
-        }
-    }
     if (hasFocus() && currentIndex() >= 0) {
         // Styles draw a focus frame only after Tab presses; F6 and clicks must show it as well.
+        QPainter p(this);
+        const QColor mark =
+            drawniconengine::of_withcontrast(palette().color(QPalette::Highlight), palette().color(QPalette::Window));
         const QRect tab = tabRect(currentIndex());
         const int h = qMax(2, fontMetrics().height() / 8);
         p.fillRect(QRect(tab.left() + 2, tab.bottom() - h, tab.width() - 4, h), mark);
@@ -199,6 +214,18 @@ void sheettabbar::focusOutEvent(QFocusEvent* event)
 {
     QTabBar::focusOutEvent(event);
     update();
+}
+
+void sheettabbar::changeEvent(QEvent* event)
+{
+    QTabBar::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        // The bar mirrors its tabs when it paints, but places its tab buttons only when it lays
+        // the tabs out, which a new direction alone does not do: the close buttons stayed where
+        // the old direction put them, off their tabs. A font change lays everything out anew.
+        QEvent relayout(QEvent::FontChange);
+        QTabBar::changeEvent(&relayout);
+    }
 }
 
 void sheettabbar::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "u_sheets.h"
 
 #include <zemexp/core/modulecall_p.h>
+#include <zemexp/framework/arrowstyle_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_imagelist.h>
 #include <zemexp/framework/n_svc_menu.h>
@@ -76,6 +77,7 @@ QWidget* u_sheets::Private::makecorner()
     row->addWidget(m_menubutton);
     m_tablistbutton->setAutoRaise(true);
     m_tablistbutton->setArrowType(Qt::DownArrow);
+    arrowstyle::of_apply(m_tablistbutton); // like the scroll arrows beside it
     m_tablistbutton->setToolTip(tr("All open modules"));
     m_tablistbutton->setAccessibleName(tr("All open modules"));
     connect(m_tablistbutton, &QToolButton::clicked, q, [this] {
@@ -155,7 +157,7 @@ bool u_sheets::showmodified() const
 void u_sheets::setshowmodified(bool on)
 {
     d->m_showmodified = on;
-    d->m_bar->update();
+    d->m_bar->updatemarks();
 }
 
 void u_sheets::of_settabmodified(const u_base_container* auo, bool ab_modified)

@@ -3,6 +3,8 @@
 #include <zemexp/import/columnnames_p.h>
 #include <zemexp/data/rowappender_p.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +28,14 @@ constexpr size_t estimatefrom = 256;             // rows read before the table's
 // (`more`), not for the scanner (`refuse`), or the table is complete (`finished`).
 enum class step { done, more, refuse, finished };
 
+// JSON's four white-space characters, one bit each: a row has a space after most colons and commas,
+// so this runs several times a row.
 bool isspace(char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    constexpr std::uint64_t spaces = (std::uint64_t(1) << ' ') | (std::uint64_t(1) << '\n') |
+                                     (std::uint64_t(1) << '\r') | (std::uint64_t(1) << '\t');
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((spaces >> u) & 1u) != 0;
 }
 bool isdigit(char c)
 {
@@ -202,13 +209,62 @@ struct pendingcell {
     size_t length = 0;
 };
 
+// A column's name with its closing quote, for telling at a glance whether the key at hand is that
+// column's: rows usually repeat one order of keys, so the column after the previous key's is
+// tried first.
+static_assert(padding >= 32, "a key guess reads 32 bytes past the key's start");
+
+class keyguess {
+public:
+    explicit keyguess(const QByteArray& name) : m_name(name + '"')
+    {
+#if defined(__SSE2__)
+        std::array<char, std::size_t{32}> bytes{};
+        const auto n = static_cast<size_t>(m_name.size());
+        std::memcpy(bytes.data(), m_name.constData(), std::min(n, bytes.size()));
+        m_low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+        m_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16));
+        m_mask = n >= 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
+        m_wide = n > 32;
+#endif
+    }
+    /// The bytes the name and its quote take, when the text at `p` starts with them, else 0. At
+    /// least 32 readable bytes follow `p` (the buffer's padding), and the text read so far ends
+    /// at `end`: a quote never lies in the padding, so a name cut off there does not match.
+    [[nodiscard]] size_t match(const char* p, const char* end) const
+    {
+        const auto n = static_cast<size_t>(m_name.size());
+#if defined(__SSE2__)
+        if (!m_wide) {
+            const __m128i low = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), m_low);
+            const __m128i high = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), m_high);
+            const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                               (static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16);
+            return (equal & m_mask) == m_mask ? n : 0;
+        }
+#endif
+        return p + n <= end && std::memcmp(p, m_name.constData(), n) == 0 ? n : 0;
+    }
+
+private:
+    QByteArray m_name;
+#if defined(__SSE2__)
+    __m128i m_low{};
+    __m128i m_high{};
+    std::uint32_t m_mask = 0;
+    bool m_wide = true; // longer than the two patterns: compared byte by byte
+#endif
+};
+
 class scanner {
 public:
     scanner(const n_svc_ds& store, const jsonrowscanner::filler& fill, qint64 sizehint)
-        : m_append(store), m_names(m_append), m_fill(fill), m_sizehint(sizehint), m_buffer(piece + padding),
-          m_cells(static_cast<size_t>(m_names.size())), m_seen(static_cast<size_t>(m_names.size()), 0)
+        : m_append(store), m_names(m_append), m_count(m_names.size()), m_fill(fill), m_sizehint(sizehint),
+          m_buffer(piece + padding), m_cells(static_cast<size_t>(m_count)), m_seen(static_cast<size_t>(m_count), 0)
     {
         m_end = m_buffer.data();
+        for (int c = 0; c < m_count; ++c)
+            m_guesses.emplace_back(m_names.name(c));
     }
 
     bool run();
@@ -223,6 +279,25 @@ private:
         while (isspace(*p))
             ++p;
     }
+    // Past the white space before a value or key: most tables put one space there.
+    static void skipblank(const char*& p)
+    {
+        if (*p == ' ')
+            ++p;
+        if (static_cast<unsigned char>(*p) <= ' ') [[unlikely]]
+            skipspace(p);
+    }
+    // Past the white space to `c`: true when it is there. Most tables put none or one space there.
+    static bool reach(const char*& p, char c)
+    {
+        if (*p != c) [[unlikely]] {
+            skipspace(p);
+            if (*p != c)
+                return false;
+        }
+        ++p;
+        return true;
+    }
     // Where in the table the scanner is: before it, before its first row, after a row, after it.
     enum class at { start, first, next, close };
     /// Takes the next part of the table (a bracket, a row) at `p`, moving `state` on.
@@ -236,6 +311,7 @@ private:
 
     rowappender m_append;
     const columnnames m_names;
+    const int m_count; // columns
     const jsonrowscanner::filler& m_fill;
     qint64 m_sizehint;
     std::vector<char> m_buffer;
@@ -244,6 +320,7 @@ private:
     qint64 m_passed = 0; // bytes of the text before the buffer's start
     std::vector<pendingcell> m_cells;
     std::vector<std::uint32_t> m_seen; // the row in which each column was last given
+    std::vector<keyguess> m_guesses;   // per column
     std::uint32_t m_row = 0;
     std::u16string m_decoded;
 };
@@ -361,17 +438,13 @@ step scanner::row(const char*& pos)
         for (;;) {
             if (step s = key(p, column); s != step::done)
                 return s;
-            skipspace(p);
-            if (*p != ':')
+            if (!reach(p, ':'))
                 return stuck(p);
-            ++p;
-            skipspace(p);
+            skipblank(p);
             if (step s = value(p, column); s != step::done)
                 return s;
-            skipspace(p);
-            if (*p == ',') {
-                ++p;
-                skipspace(p);
+            if (reach(p, ',')) {
+                skipblank(p);
                 continue;
             }
             if (*p == '}') {
@@ -394,13 +467,11 @@ step scanner::key(const char*& p, int& column)
     if (*p != '"')
         return stuck(p);
     const char* start = p + 1;
-    // Rows usually repeat one order of keys: the name after the previous key is tried first.
-    const QByteArray& guess = m_names.name((column + 1) % m_names.size());
-    const auto n = static_cast<size_t>(guess.size());
+    const int next = column + 1 == m_count ? 0 : column + 1;
     int found = -1;
-    if (start + n < m_end && std::memcmp(start, guess.constData(), n) == 0 && start[n] == '"') {
-        found = (column + 1) % m_names.size();
-        p = start + n + 1;
+    if (const size_t taken = m_guesses[static_cast<size_t>(next)].match(start, m_end); taken > 0) {
+        found = next;
+        p = start + taken;
     } else {
         const char* end = plainend(start);
         if (*end != '"')
@@ -507,7 +578,7 @@ step scanner::number(const char*& p, pendingcell& cell) const
 
 bool scanner::commit()
 {
-    for (int c = 0; c < m_names.size(); ++c) {
+    for (int c = 0; c < m_count; ++c) {
         if (m_seen[static_cast<size_t>(c)] != m_row) {
             m_append.initial(c);
             continue;

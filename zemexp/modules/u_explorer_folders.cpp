@@ -1,5 +1,6 @@
 #include "u_explorer_folders.h"
 
+#include <zemexp/core/modulecall_p.h>
 #include <zemexp/core/moduleregistry.h>
 #include <zemexp/framework/n_svc_mgr.h>
 #include <zemexp/framework/n_svc_win32.h>
@@ -21,14 +22,18 @@ namespace {
 class folderlist : public u_svc_lv {
 public:
     explicit folderlist(u_explorer_folders* owner) : u_svc_lv(owner), m_owner(owner) {}
+    // Both reach the shell, which may run module code that asks the user: a close meanwhile waits
+    // with the deletion until the list's own event is over.
     long itemactivate(int index) override
     {
         u_svc_lv::itemactivate(index);
+        const modulecall::inside running(m_owner);
         return m_owner->lv_itemactivate(index);
     }
     long key(int akey, quint32 keyflags) override
     {
         u_svc_lv::key(akey, keyflags);
+        const modulecall::inside running(m_owner);
         return m_owner->lv_key(akey, keyflags);
     }
 

@@ -55,6 +55,9 @@ void explorerwindow::of_createmenus()
         m->addActions(e->of_getactions()->of_menuactions(which));
         return m;
     };
+    // A reader lists the bar among the window's parts; a host that named it keeps its name.
+    if (menuBar()->accessibleName().isEmpty())
+        menuBar()->setAccessibleName(tr("Main menu"));
     d->file = add(tr("&File"), exploreractions::menu::file);
     d->viewmenu = add(tr("&View"), exploreractions::menu::view);
     d->go = add(tr("&Go"), exploreractions::menu::go);
