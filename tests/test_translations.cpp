@@ -15,7 +15,10 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -303,6 +306,52 @@ private Q_SLOTS:
             delete t;
         }
         QCOMPARE(QCoreApplication::translate("zemexp::u_explorer", "Ready"), QStringLiteral("Ready"));
+    }
+
+    // The walk above meets what a user sees in the demo; messages of failures (a session that
+    // cannot be written, a module that has not finished) seldom show there. Every text the library
+    // asks to be translated has a German text in its file (by the text itself: the sources are
+    // scanned for tr() literals, adjacent literals joined).
+    void everyLibraryTextHasAGermanText()
+    {
+        QHash<QString, QString> german;
+        {
+            QFile f(QStringLiteral(ZEMEXP_TRANSLATIONS_DIR "/zemexp_de.ts"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QXmlStreamReader xml(&f);
+            QString source;
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() == QLatin1String("source"))
+                    source = xml.readElementText();
+                else if (xml.name() == QLatin1String("translation"))
+                    german.insert(source, xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            }
+            QVERIFY(!xml.hasError());
+        }
+        static const QRegularExpression call(QStringLiteral("\\btr\\(\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
+        static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+        QStringList missing;
+        int texts = 0;
+        QDirIterator it(QStringLiteral(ZEMEXP_SOURCE_DIR "/zemexp"), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(f.readAll());
+            for (auto m = call.globalMatch(code); m.hasNext();) {
+                QString text;
+                for (auto l = literal.globalMatch(m.next().captured(1)); l.hasNext();)
+                    text += l.next().captured(1);
+                text.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                ++texts;
+                if (german.value(text).isEmpty())
+                    missing << QFileInfo(f.fileName()).fileName() + QStringLiteral(": \"") + text + u'"';
+            }
+        }
+        QVERIFY(texts > 50);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no German text for:\n") + missing.join(u'\n')));
     }
 
     // A sentence glued from translated pieces reads wrong in a language that orders its words

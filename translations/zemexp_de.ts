@@ -118,6 +118,30 @@
 <context>
     <name>zemexp::explorersession</name>
     <message>
+        <source>The last session could not be read: %1 %2</source>
+        <translation>Die letzte Sitzung konnte nicht gelesen werden: %1 %2</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>it is a link to nothing</source>
+        <translation>es ist eine Verknüpfung, deren Ziel fehlt</translation>
+    </message>
+    <message>
+        <source>it is not a regular file (a device, pipe or socket is never replaced)</source>
+        <translation>es ist keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Socket wird nie ersetzt)</translation>
+    </message>
+    <message>
+        <source>only part of the file could be written</source>
+        <translation>nur ein Teil der Datei konnte geschrieben werden</translation>
+    </message>
+    <message>
+        <source>the disk is full (%1 needed, %2 free)</source>
+        <translation>der Datenträger ist voll (%1 nötig, %2 frei)</translation>
+    </message>
+    <message>
         <source>The last session could not be read from %1: %2</source>
         <translation>Die letzte Sitzung konnte nicht aus %1 gelesen werden: %2</translation>
     </message>
@@ -170,6 +194,14 @@
 </context>
 <context>
     <name>zemexp::n_explorer</name>
+    <message>
+        <source>This module's item is no longer in the module table. Close it when you are done with it.</source>
+        <translation>Der Eintrag dieses Moduls ist nicht mehr in der Modultabelle. Schließen Sie das Modul, wenn Sie damit fertig sind.</translation>
+    </message>
+    <message>
+        <source>A module has not finished yet; try again when it has</source>
+        <translation>Ein Modul ist noch nicht fertig; versuchen Sie es noch einmal, wenn es fertig ist</translation>
+    </message>
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
