@@ -763,6 +763,36 @@ private Q_SLOTS:
         }
     }
 
+    // The focus alone selects nothing: a tree without a current item that gets the focus (a popup
+    // menu closing, the Tab key) makes its first item the keyboard's starting point, and only a key
+    // or a click then selects.
+    void theFocusAloneSelectsNothing()
+    {
+        struct countingtree : u_svc_tv {
+            int asked = 0;
+            int selectionchanging(int oldhandle, int newhandle) override
+            {
+                ++asked;
+                return u_svc_tv::selectionchanging(oldhandle, newhandle);
+            }
+        };
+        moduletable t;
+        t.add(0, 1, QStringLiteral("A"));
+        t.add(0, 2, QStringLiteral("B"));
+        countingtree tree;
+        convert(t.ds, tree);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree)); // shown, it has the focus already
+        QCOMPARE(tree.asked, 0);
+        QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(&tree, &in);
+        QCOMPARE(tree.asked, 0);
+        QCOMPARE(tree.of_selecteditem(), 0);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(tree.asked, 1);
+        QVERIFY(tree.of_selecteditem() != 0);
+    }
+
     // The labels are the table's texts as they were at the build: the table and the tree can each
     // change afterwards without the other seeing it, and the next build starts from the table again.
     void labelsStayApartFromTheTableAfterTheBuild()

@@ -28,6 +28,7 @@ public:
     void of_apply(const QModelIndex& index);
     /// While true, changes pass straight through (model resets, the tree's own work).
     void of_setpassthrough(bool on) { m_passthrough = on; }
+    [[nodiscard]] bool of_passthrough() const { return m_passthrough; }
 
 private:
     void attempt(const QModelIndex& target);

@@ -381,6 +381,17 @@ void u_svc_tv::keyPressEvent(QKeyEvent* event)
     QTreeView::keyPressEvent(event);
 }
 
+void u_svc_tv::focusInEvent(QFocusEvent* event)
+{
+    // Given the focus without a current item (nothing open, or a popup menu closing), the view
+    // makes its first item current: that is where the keyboard starts, not a selection the user
+    // made. Selecting it here would open a module unasked, inside whatever took the focus away.
+    const bool was = d->m_selection->of_passthrough();
+    d->m_selection->of_setpassthrough(was || !currentIndex().isValid());
+    QTreeView::focusInEvent(event);
+    d->m_selection->of_setpassthrough(was);
+}
+
 bool u_svc_tv::of_inkeypress() const
 {
     return d->m_inkeypress;
