@@ -58,6 +58,23 @@ std::uint64_t orderkey(const quickopenmatch& m)
     return orderkey(m.inlabel, m.score, m.pathlen, m.rank);
 }
 
+// Keeps the best `limit` matches in `heap`, the worst of them at its front; true when `x` was kept.
+bool keepbest(std::vector<quickopenmatch>& heap, const quickopenmatch& x, int limit)
+{
+    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
+    if (static_cast<int>(heap.size()) < limit) {
+        heap.push_back(x);
+        std::push_heap(heap.begin(), heap.end(), worse);
+        return true;
+    }
+    if (!better(x, heap.front()))
+        return false;
+    std::pop_heap(heap.begin(), heap.end(), worse);
+    heap.back() = x;
+    std::push_heap(heap.begin(), heap.end(), worse);
+    return true;
+}
+
 // Visits the model's items in tree order (parents before children, siblings in order) while
 // `visit` returns true.
 template <class F>
@@ -524,17 +541,8 @@ void quickopenindex::searchpass::findlabelmatches()
 
 void quickopenindex::searchpass::mergeheap(const std::vector<quickopenmatch>& heap)
 {
-    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
-    for (const quickopenmatch& x : heap) {
-        if (static_cast<int>(m_heap.size()) < m_limit) {
-            m_heap.push_back(x);
-            std::push_heap(m_heap.begin(), m_heap.end(), worse);
-        } else if (better(x, m_heap.front())) {
-            std::pop_heap(m_heap.begin(), m_heap.end(), worse);
-            m_heap.back() = x;
-            std::push_heap(m_heap.begin(), m_heap.end(), worse);
-        }
-    }
+    for (const quickopenmatch& x : heap)
+        (void)keepbest(m_heap, x, m_limit);
 }
 
 void quickopenindex::searchpass::findpathmatches()
@@ -750,7 +758,6 @@ inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, 
         floor = std::max(floor, orderkey(heap.front()));
     if (floor != 0 && cannotenter(floor, e, item, inlabel, from))
         return;
-    const auto worse = [](const quickopenmatch& a, const quickopenmatch& b) { return better(a, b); };
     quickopenmatch x;
     x.item = item;
     x.inlabel = inlabel;
@@ -758,17 +765,8 @@ inline void quickopenindex::searchpass::rank(std::vector<quickopenmatch>& heap, 
     x.pathlen = e.pathlen;
     x.rank = m_index.rankof(item);
     x.pathconsumed = inlabel ? 0 : from;
-    if (!full) {
-        heap.push_back(x);
-        std::push_heap(heap.begin(), heap.end(), worse);
-    } else if (better(x, heap.front())) {
-        std::pop_heap(heap.begin(), heap.end(), worse);
-        heap.back() = x;
-        std::push_heap(heap.begin(), heap.end(), worse);
-    } else {
-        return;
-    }
-    raisefloor(heap);
+    if (keepbest(heap, x, m_limit))
+        raisefloor(heap);
 }
 
 std::vector<quickopenmatch> quickopenindex::searchpass::ranked()
