@@ -40,12 +40,17 @@ void explorerpoints::follow(n_explorer_navigator* nav)
                          [this](int handle, const QVariantMap& state) { hand(handle, state); });
 }
 
+int explorerpoints::itemof(const u_explorer* module) const
+{
+    const int n = m_explorer.of_getobjectindex(module);
+    return n > 0 ? m_slots.at(n).itemhandle : 0;
+}
+
 int explorerpoints::selecteditemof(const u_explorer* module) const
 {
     if (!n_explorer::of_islive(module) || module != m_parts.current || !m_parts.tree)
         return 0;
-    const int n = m_explorer.of_getobjectindex(module);
-    const int h = n > 0 ? m_slots.at(n).itemhandle : 0;
+    const int h = itemof(module);
     return h > 0 && m_parts.tree->of_selecteditem() == h ? h : 0;
 }
 
@@ -58,8 +63,7 @@ void explorerpoints::add(u_explorer* module, const QVariantMap& state, const QSt
     // The item the module stands on as it asks. By the time a waiting point is booked the module
     // may stand on another item (a single-instance module, or one found by its label on another
     // row); the place it described is not there, so the point is not booked.
-    const int n = m_explorer.of_getobjectindex(module);
-    const int asked = n > 0 ? m_slots.at(n).itemhandle : 0;
+    const int asked = itemof(module);
     auto book = [this, asked, module = QPointer<u_explorer>(module), point = std::move(point)]() mutable {
         const int h = selecteditemof(module);
         if (h > 0 && h == asked && m_parts.nav && m_parts.nav->of_addpoint(h, std::move(point)))

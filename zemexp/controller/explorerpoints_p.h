@@ -29,6 +29,8 @@ public:
 private:
     void add(u_explorer* module, const QVariantMap& state, const QString& caption);
     void hand(int handle, const QVariantMap& state);
+    /// The item the module's slot stands on; 0 for none.
+    [[nodiscard]] int itemof(const u_explorer* module) const;
     /// The item of the module's slot when that item is the selected one, else 0.
     [[nodiscard]] int selecteditemof(const u_explorer* module) const;
 
