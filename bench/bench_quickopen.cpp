@@ -213,9 +213,11 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QStr
 
 // Types the script's first `keys` keystrokes (all of them for -1) into `edit` (emptied first,
 // untimed): each key from its press to the paint of `paint`. `check` runs untimed after each key; it
-// returns an error or nothing.
+// returns an error or nothing. With `mustpaint`, a key after which `paint` did not paint is an error:
+// its time would be the wait's bounded spin, not the key's work (the twin's view paints nothing for a
+// key that changes no row it shows).
 std::vector<double> typescript(QLineEdit* edit, QWidget* paint, const std::function<QString(const keystroke&)>& check,
-                               QString* error, int keys = -1)
+                               QString* error, bool mustpaint, int keys = -1)
 {
     edit->setFocus();
     edit->clear();
@@ -231,8 +233,10 @@ std::vector<double> typescript(QLineEdit* edit, QWidget* paint, const std::funct
         const int code = back ? int(Qt::Key_Backspace) : int(Qt::Key_A) + (k.key.unicode() - u'a');
         const auto t0 = starttimed();
         press(edit, code, Qt::NoModifier, back ? QString() : QString(k.key));
-        paintuntil(paint);
+        const int unpainted = paintuntil(paint);
         times.push_back(endtimed(t0));
+        if (mustpaint && unpainted > 0 && error->isEmpty())
+            *error = QStringLiteral("typed '%1', the list did not paint").arg(k.after);
         if (keylog)
             std::fprintf(stderr, "key %3zu %-12s %9.3f ms\n", times.size() - 1, qPrintable(k.after), times.back() * 1e3);
         if (edit->text() != k.after && error->isEmpty())
@@ -308,8 +312,14 @@ void BM_Lib_QuickOpenTyping(benchmark::State& state)
         return {};
     };
     for (auto _ : state) {
+        // The twin's typing took the focus to its own window, which closes the palette: the user
+        // opens it again (untimed), as before each round.
+        if (!d.popup->isVisible()) {
+            d.popup->of_open();
+            paintuntil(d.popup->of_list()->viewport());
+        }
         QString error;
-        const std::vector<double> times = typescript(d.popup->of_edit(), d.popup->of_list()->viewport(), check, &error);
+        const std::vector<double> times = typescript(d.popup->of_edit(), d.popup->of_list()->viewport(), check, &error, true);
         if (!error.isEmpty())
             fail(state, error);
         d.libkeys.push_back(times);
@@ -335,7 +345,7 @@ void BM_Raw_QuickOpenTyping(benchmark::State& state)
     for (auto _ : state) {
         QString error;
         const std::vector<double> times = typescript(
-            d.rawedit, d.rawlist->viewport(), [](const keystroke&) { return QString(); }, &error, twinkeys(d.n));
+            d.rawedit, d.rawlist->viewport(), [](const keystroke&) { return QString(); }, &error, false, twinkeys(d.n));
         if (!error.isEmpty())
             fail(state, error);
         d.rawkeys.push_back(times);
@@ -393,8 +403,10 @@ void BM_Lib_QuickOpenSameLabels(benchmark::State& state)
         for (const char* typed : {"o", "or", "ord", "orde", "order", "orders", "order", "orde", "ord", "or", "o"}) {
             const auto t0 = starttimed();
             popup->of_edit()->setText(QString::fromLatin1(typed));
-            paintuntil(popup->of_list()->viewport());
+            const int unpainted = paintuntil(popup->of_list()->viewport());
             times.push_back(endtimed(t0));
+            if (unpainted > 0)
+                fail(state, QStringLiteral("'%1': the list did not paint").arg(QLatin1String(typed)));
             if (popup->of_index()->of_matchcount() != n)
                 fail(state, QStringLiteral("'%1' matched %2 items")
                                 .arg(QLatin1String(typed))
