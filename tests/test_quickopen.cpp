@@ -19,12 +19,30 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTranslator>
 
 using namespace zemexp;
 using namespace zemexp::test;
 
 namespace {
+
+// Counts one kind of event a widget receives.
+class eventcount : public QObject {
+public:
+    eventcount(QWidget* watched, QEvent::Type type) : m_watched(watched), m_type(type) { watched->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_watched && event->type() == m_type)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QPointer<QWidget> m_watched;
+    QEvent::Type m_type;
+};
 
 // Home; Sales › (Orders › Order entry, Reorder points); Purchasing › (Back orders, Orders);
 // Reports › Sales summary.
@@ -707,6 +725,50 @@ private Q_SLOTS:
             QCOMPARE(rows.join(QLatin1Char('|')), expected);
         (void)p->grab(); // paints every row without complaint
         p->of_close(false);
+    }
+
+    // Each key repaints the palette's list and the count beneath it, not the tab strip around the
+    // palette: the count's new text lays out the palette alone.
+    void typingRepaintsOnlyThePalette_data()
+    {
+        QTest::addColumn<QString>("keys"); // '<' is a Backspace
+        QTest::newRow("typing on") << QStringLiteral("ord");
+        QTest::newRow("backspacing") << QStringLiteral("ord<<");
+        QTest::newRow("to nothing found and back") << QStringLiteral("sz<z<");
+        QTest::newRow("a new query") << QStringLiteral("rep<<<sal");
+    }
+
+    void typingRepaintsOnlyThePalette()
+    {
+        QFETCH(QString, keys);
+        shop s;
+        s.w.window->resize(800, 600);
+        s.w.tree->selectitem(s.w.tree->of_handleofitem(2)); // a module open, so that the strip shows its tab
+        s.ctrlk();
+        QVERIFY(s.open());
+        QTabBar* strip = s.w.sheets->tabBar();
+        QVERIFY(strip->isVisible());
+        QTRY_VERIFY(s.popup()->of_list()->viewport()->isVisible());
+        QCoreApplication::processEvents();
+        const eventcount strippaints(strip, QEvent::Paint);
+        const eventcount striplayouts(s.w.sheets, QEvent::LayoutRequest);
+        const eventcount listpaints(s.popup()->of_list()->viewport(), QEvent::Paint);
+        QString before = s.popup()->findChild<QLabel*>(QStringLiteral("quickopenmessage"))->text();
+        QStringList messages{before};
+        for (const QChar key : keys) {
+            const int painted = listpaints.count;
+            if (key == QLatin1Char('<'))
+                QTest::keyClick(s.popup()->of_edit(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(s.popup()->of_edit(), key.toLatin1());
+            QTRY_VERIFY(listpaints.count > painted); // the new list is on the screen
+            messages << s.popup()->findChild<QLabel*>(QStringLiteral("quickopenmessage"))->text();
+        }
+        messages.removeDuplicates();
+        QVERIFY2(messages.size() > 1, qPrintable(messages.join(QStringLiteral(" / ")))); // the count's text changed
+        QCOMPARE(striplayouts.count, 0);
+        QCOMPARE(strippaints.count, 0);
+        s.popup()->of_close(false);
     }
 
     void rightToLeftPalette()

@@ -243,7 +243,10 @@ void quickopenpopup::place()
     const int rowheight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 6);
     m_list->setFixedHeight(rowheight * visiblerows + 2 * m_list->frameWidth());
     const int height = std::min(sizeHint().height(), std::max(p->height() - top - 8, 0));
-    setGeometry((p->width() - width) / 2, top, width, height);
+    // A fixed size: the count's new text lays out the palette's own rows, and without it each key
+    // also asked the tab strip beneath to lay itself out, which repaints the whole strip and page.
+    setFixedSize(width, height);
+    move((p->width() - width) / 2, top);
 }
 
 void quickopenpopup::focuschanged(QWidget* now)
