@@ -136,8 +136,6 @@ void quickopenindex::drop()
     std::vector<entry>().swap(m_entries);
     std::vector<int>().swap(m_rank);
     std::vector<block>().swap(m_blocks);
-    std::vector<int>().swap(m_bydepth);
-    std::vector<int>().swap(m_depthstart);
     std::vector<std::uint16_t>().swap(m_consumed);
     forgetmatches();
     m_matcher = fuzzymatcher();
@@ -260,31 +258,16 @@ void quickopenindex::of_build()
     const int blocks = (n + blocksize - 1) / blocksize;
     m_blocks.resize(static_cast<size_t>(blocks));
     runparts(blocks, [this, &lengths](int b) { buildblock(b, lengths); });
-    // A parent is always an earlier item, so one pass in item order sees every parent first. The
-    // depths go where the ranks will: the first build of a large table pays for every new page.
-    m_rank.assign(total, 0);
-    std::vector<int>& depth = m_rank;
-    int deepest = 0;
+    // A parent is always an earlier item, so one pass in item order sees every parent first.
     for (int item = 1; item <= n; ++item) {
         const int p = model.of_parent(item);
         if (p > 0) {
             const entry& pe = m_entries[static_cast<size_t>(p)];
             const qsizetype above = model.of_parent(p) > 0 ? pe.pathlen + separator.size() : 0;
             m_entries[static_cast<size_t>(item)].pathlen = saturate(above + lengths[static_cast<size_t>(p)]);
-            depth[static_cast<size_t>(item)] = depth[static_cast<size_t>(p)] + 1;
-            deepest = std::max(deepest, depth[static_cast<size_t>(item)]);
         }
     }
-    // Items by depth, for path scans that go one depth at a time (a parent's depth before its own).
-    m_depthstart.assign(static_cast<size_t>(deepest) + 2, 0);
-    for (int item = 1; item <= n; ++item)
-        ++m_depthstart[static_cast<size_t>(depth[static_cast<size_t>(item)]) + 1];
-    for (size_t d = 1; d < m_depthstart.size(); ++d)
-        m_depthstart[d] += m_depthstart[d - 1];
-    m_bydepth.assign(static_cast<size_t>(n), 0);
-    std::vector<int> fill(m_depthstart.begin(), m_depthstart.end() - 1);
-    for (int item = 1; item <= n; ++item)
-        m_bydepth[static_cast<size_t>(fill[static_cast<size_t>(depth[static_cast<size_t>(item)])]++)] = item;
+    m_rank.assign(total, 0);
     int rank = 0;
     bool ordered = true;
     walktree(model, [&](int item) {
@@ -417,6 +400,8 @@ private:
     // The label matches among the candidates of words [from, to) of the bit set.
     void labelpart(part& out, size_t from, size_t to);
     [[nodiscard]] std::uint64_t candidates(size_t word) const;
+    // Every item of a word of the bit set (not the root, none past the last item).
+    [[nodiscard]] std::uint64_t allitems(size_t word) const;
     [[nodiscard]] bool inlabel(int item, part& out);
     [[nodiscard]] bool islabelmatch(int item) const
     {
@@ -427,6 +412,9 @@ private:
     void keepearlierpaths();
     void narrowpaths();
     void scanpaths();
+    // The path matches among `candidatesof(word)`'s items, about `work` of them.
+    template <class F>
+    void findpaths(size_t work, const F& candidatesof);
     [[nodiscard]] int consumeonpath(int item, int c) const;
     // Word `w` of the items that may match by path: the base query's path matches and the label
     // matches it lost.
@@ -491,8 +479,11 @@ inline bool quickopenindex::searchpass::inlabel(int item, part& out)
 // The items a word of the bit set stands for that may match: the base's matches, or every item.
 inline std::uint64_t quickopenindex::searchpass::candidates(size_t word) const
 {
-    if (m_base)
-        return m_base->labels[word];
+    return m_base ? m_base->labels[word] : allitems(word);
+}
+
+inline std::uint64_t quickopenindex::searchpass::allitems(size_t word) const
+{
     std::uint64_t bits = ~std::uint64_t(0);
     if (word == 0)
         bits &= ~std::uint64_t(1);           // the root
@@ -596,15 +587,33 @@ void quickopenindex::searchpass::keepearlierpaths()
     m_index.m_pathexact = false;
 }
 
-// Only the candidates, in parts by words: their ancestors' counts are read from m_consumed, or
-// worked out on demand.
+// Only the candidates: the base query's path matches and the label matches it lost.
 void quickopenindex::searchpass::narrowpaths()
+{
+    size_t work = static_cast<size_t>(m_index.m_pathcount);
+    for (size_t w = 0; w < m_labels.size(); ++w)
+        work += static_cast<size_t>(std::popcount(m_base->labels[w] & ~m_labels[w]));
+    findpaths(work, [this](size_t w) { return pathcandidates(w); });
+}
+
+// Every item. Nothing of an earlier query's counts is kept: each is worked out anew.
+void quickopenindex::searchpass::scanpaths()
+{
+    std::vector<std::uint16_t>& consumed = m_index.m_consumed;
+    consumed.assign(m_total, full);
+    consumed[0] = 0; // the root's path is empty
+    findpaths(static_cast<size_t>(m_count), [this](size_t w) { return allitems(w); });
+    m_index.m_consumedvalid = true;
+}
+
+// The path matches among the candidates, in parts by words of the bit set, each in item order. A
+// parent is read from m_consumed, or, when it is not known yet (it lies in another part, or was no
+// candidate), worked out on demand with its ancestors.
+template <class F>
+void quickopenindex::searchpass::findpaths(size_t work, const F& candidatesof)
 {
     const size_t words = m_labels.size();
     std::vector<std::uint64_t> paths(words, 0);
-    size_t work = static_cast<size_t>(m_index.m_pathcount);
-    for (size_t w = 0; w < words; ++w)
-        work += static_cast<size_t>(std::popcount(m_base->labels[w] & ~m_labels[w]));
     const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
     std::vector<part> found(static_cast<size_t>(count));
     m_index.runparts(count, [&](int k) {
@@ -612,7 +621,7 @@ void quickopenindex::searchpass::narrowpaths()
         qsizetype matches = 0;
         const size_t to = words * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
         for (size_t w = words * static_cast<size_t>(k) / static_cast<size_t>(count); w < to; ++w) {
-            std::uint64_t left = pathcandidates(w);
+            std::uint64_t left = candidatesof(w);
             std::uint64_t matched = 0;
             while (left != 0) {
                 const int bit = std::countr_zero(left);
@@ -628,7 +637,7 @@ void quickopenindex::searchpass::narrowpaths()
                     rank(out.heap, item, false, cparent);
                 }
             }
-            paths[w] = matched;
+            paths[w] = matched; // each part writes its own words
         }
         out.count = matches;
     });
@@ -641,67 +650,6 @@ void quickopenindex::searchpass::narrowpaths()
     // What took all of this query is, for the next, what took all of an earlier one.
     std::vector<std::uint16_t>& consumed = m_index.m_consumed;
     std::replace(consumed.begin(), consumed.end(), fullnow, full);
-}
-
-// Every item, one depth after the other (each depth in parts on a few threads): the query
-// characters each path takes.
-void quickopenindex::searchpass::scanpaths()
-{
-    std::vector<std::uint16_t>& consumed = m_index.m_consumed;
-    if (consumed.size() != m_total)
-        consumed.assign(m_total, 0);
-    consumed[0] = 0;
-    std::vector<std::uint64_t> paths(m_labels.size(), 0);
-    qsizetype total = 0;
-    const std::vector<int>& order = m_index.m_bydepth;
-    const std::vector<int>& starts = m_index.m_depthstart;
-    for (size_t d = 0; d + 1 < starts.size(); ++d) {
-        const auto first = static_cast<size_t>(starts[d]);
-        const auto work = static_cast<size_t>(starts[d + 1]) - first;
-        const int count = static_cast<int>(std::clamp<size_t>(work / partitems, 1, maxparts));
-        std::vector<part> found(static_cast<size_t>(count));
-        // Each part writes the counts of its own items and reads those of the depth above. A depth
-        // lists its items in ascending order, so a part's matches fill a word at a time; two parts
-        // may share the word at their border.
-        m_index.runparts(count, [&](int k) {
-            part& out = found[static_cast<size_t>(k)];
-            qsizetype matches = 0;
-            size_t word = 0;
-            std::uint64_t bits = 0;
-            const auto flush = [&] {
-                if (bits != 0)
-                    std::atomic_ref<std::uint64_t>(paths[word]).fetch_or(bits, std::memory_order_relaxed);
-                bits = 0;
-            };
-            const size_t to = first + work * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
-            for (size_t i = first + work * static_cast<size_t>(k) / static_cast<size_t>(count); i < to; ++i) {
-                const int item = order[i];
-                const std::uint16_t p = consumed[static_cast<size_t>(m_model.of_parent(item))];
-                const int cparent = p == full ? m_length : p;
-                const int c = consumeonpath(item, cparent);
-                consumed[static_cast<size_t>(item)] = c < m_length ? static_cast<std::uint16_t>(c) : full;
-                if (c >= m_length && !islabelmatch(item)) {
-                    if (static_cast<size_t>(item) / 64 != word) {
-                        flush();
-                        word = static_cast<size_t>(item) / 64;
-                    }
-                    bits |= std::uint64_t(1) << (item & 63);
-                    ++matches;
-                    rank(out.heap, item, false, cparent);
-                }
-            }
-            flush();
-            out.count = matches;
-        });
-        for (part& p : found) {
-            total += p.count;
-            mergeheap(p.heap);
-        }
-        raisefloor(m_heap);
-    }
-    m_index.m_pathmatches.swap(paths);
-    m_index.m_pathcount = total;
-    m_index.m_consumedvalid = true;
 }
 
 // The query characters taken down to and including the item, `c` taken above it.
@@ -861,7 +809,7 @@ qsizetype quickopenindex::of_memory() const
 {
     size_t bytes = m_entries.capacity() * sizeof(entry) + m_rank.capacity() * sizeof(int) +
                    m_consumed.capacity() * sizeof(std::uint16_t) + m_pathmatches.capacity() * sizeof(std::uint64_t) +
-                   m_blocks.capacity() * sizeof(block) + (m_bydepth.capacity() + m_depthstart.capacity()) * sizeof(int);
+                   m_blocks.capacity() * sizeof(block);
     for (const block& b : m_blocks)
         bytes += b.text.capacity() + b.start.capacity() * sizeof(std::uint32_t);
     for (const level& l : m_levels)

@@ -155,8 +155,6 @@ private:
     std::vector<entry> m_entries;             // by item; entry 0 is the invisible root
     std::vector<int> m_rank;                  // by item: position in tree order; none when that is item - 1
     std::vector<block> m_blocks;              // item i is in block (i - 1) >> blockbits
-    std::vector<int> m_bydepth;               // the items, top level first, then each depth below
-    std::vector<int> m_depthstart;            // where each depth starts in m_bydepth; one at the end
     std::vector<level> m_levels;              // each one's query begins the next one's
     std::vector<std::uint16_t> m_consumed;    // by item, during a search: query characters taken down to it
     std::vector<std::uint64_t> m_pathmatches; // a bit per item that matched m_pathquery by its path only (or a superset)
