@@ -373,6 +373,45 @@ private Q_SLOTS:
         s.popup()->of_close(false);
     }
 
+    // A row's texts are made when the view first asks for them, which may be after the index has
+    // searched again: the highlights stay those of the query the row was listed for.
+    void rowsMadeLaterKeepTheirQuery_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("searchedsince");
+        QTest::newRow("another query") << QStringLiteral("ord") << QStringLiteral("sum");
+        QTest::newRow("a longer query") << QStringLiteral("or") << QStringLiteral("orders");
+        QTest::newRow("a path query") << QStringLiteral("purbo") << QStringLiteral("s");
+    }
+
+    void rowsMadeLaterKeepTheirQuery()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, searchedsince);
+        shop s;
+        s.ctrlk();
+        QTest::keyClicks(s.popup()->of_edit(), typed);
+        const quickopenmodel* m = s.popup()->of_model();
+        QVERIFY(m->rowCount() > 0);
+        (void)s.popup()->of_index()->of_search(searchedsince, quickopenpopup::maxrows);
+        const fuzzymatcher asked(typed);
+        int highlighted = 0;
+        for (int r = m->rowCount() - 1; r >= 0; --r) {
+            const QModelIndex i = m->index(r, 0);
+            const QString label = i.data().toString();
+            const QString path = i.data(quickopenmodel::pathrole).toString();
+            // From where the path left off, when the label alone does not hold the query.
+            const int from = asked.of_consume(label) >= asked.of_length() ? 0 : asked.of_consume(path);
+            std::vector<int> expected;
+            (void)asked.of_score(label, from, &expected);
+            highlighted += expected.empty() ? 0 : 1;
+            QCOMPARE(i.data(quickopenmodel::highlightrole).value<QList<int>>(),
+                     QList<int>(expected.begin(), expected.end()));
+        }
+        QVERIFY(highlighted > 0);
+        s.popup()->of_close(false);
+    }
+
     void ranking_data()
     {
         QTest::addColumn<QStringList>("tree");

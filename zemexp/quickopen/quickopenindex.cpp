@@ -797,11 +797,11 @@ QString quickopenindex::of_path(int item) const
     return of_pathparts(item).join(separator);
 }
 
-std::vector<int> quickopenindex::of_highlight(const quickopenmatch& match) const
+std::vector<int> quickopenindex::of_highlight(const quickopenmatch& match, const fuzzymatcher& matcher) const
 {
     std::vector<int> positions;
     if (m_model && match.item >= 1 && match.item <= m_model->of_count())
-        (void)m_matcher.of_score(label(match.item), match.inlabel ? 0 : match.pathconsumed, &positions);
+        (void)matcher.of_score(label(match.item), match.inlabel ? 0 : match.pathconsumed, &positions);
     return positions;
 }
 

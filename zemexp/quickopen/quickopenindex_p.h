@@ -75,8 +75,10 @@ public:
     [[nodiscard]] QStringList of_pathparts(int item) const;
     /// Up to `limit` items in tree order (parents before children, siblings in order).
     [[nodiscard]] std::vector<int> of_treeorder(int limit) const;
-    /// Label positions of the match's highlighted characters.
-    [[nodiscard]] std::vector<int> of_highlight(const quickopenmatch& match) const;
+    /// Label positions of the match's highlighted characters, for the last search's query or the
+    /// one `matcher` holds.
+    [[nodiscard]] std::vector<int> of_highlight(const quickopenmatch& match) const { return of_highlight(match, m_matcher); }
+    [[nodiscard]] std::vector<int> of_highlight(const quickopenmatch& match, const fuzzymatcher& matcher) const;
     /// Bytes the index holds (arrays and the last search's matches).
     [[nodiscard]] qsizetype of_memory() const;
 

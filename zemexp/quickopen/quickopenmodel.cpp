@@ -1,6 +1,5 @@
 #include "quickopenmodel_p.h"
 
-#include <zemexp/quickopen/quickopenindex_p.h>
 #include <zemexp/framework/treemodel_p.h>
 
 namespace zemexp {
@@ -12,13 +11,17 @@ quickopenmodel::quickopenmodel(const treemodel* tree, const quickopenindex* inde
 
 quickopenmodel::~quickopenmodel() = default;
 
-quickopenmodel::row quickopenmodel::makerow(int item) const
+const quickopenmodel::row& quickopenmodel::made(int at) const
 {
-    row r;
-    r.item = item;
-    if (m_index) {
-        r.label = m_index->of_label(item).toString();
-        r.path = m_index->of_path(item);
+    const row& r = m_rows[static_cast<size_t>(at)];
+    if (r.made || !m_index)
+        return r;
+    r.made = true;
+    r.label = m_index->of_label(r.match.item).toString();
+    r.path = m_index->of_path(r.match.item);
+    if (r.highlighted) {
+        const std::vector<int> positions = m_index->of_highlight(r.match, m_matcher);
+        r.highlight = QList<int>(positions.begin(), positions.end());
     }
     return r;
 }
@@ -26,26 +29,22 @@ quickopenmodel::row quickopenmodel::makerow(int item) const
 void quickopenmodel::of_setmatches(const std::vector<quickopenmatch>& matches)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(matches.size());
-    for (const quickopenmatch& m : matches) {
-        row r = makerow(m.item);
-        if (m_index) {
-            const std::vector<int> at = m_index->of_highlight(m);
-            r.highlight = QList<int>(at.begin(), at.end());
-        }
-        m_rows.push_back(std::move(r));
+    m_rows.assign(matches.size(), row{});
+    for (size_t i = 0; i < matches.size(); ++i) {
+        m_rows[i].match = matches[i];
+        m_rows[i].highlighted = true;
     }
+    if (m_index)
+        m_matcher = m_index->of_matcher();
     endResetModel();
 }
 
 void quickopenmodel::of_setitems(const std::vector<int>& items)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(items.size());
-    for (const int item : items)
-        m_rows.push_back(makerow(item));
+    m_rows.assign(items.size(), row{});
+    for (size_t i = 0; i < items.size(); ++i)
+        m_rows[i].match.item = items[i];
     endResetModel();
 }
 
@@ -58,7 +57,7 @@ void quickopenmodel::of_clear()
 
 int quickopenmodel::of_item(int row) const
 {
-    return (row >= 0 && row < rowCount()) ? m_rows[static_cast<size_t>(row)].item : 0;
+    return (row >= 0 && row < rowCount()) ? m_rows[static_cast<size_t>(row)].match.item : 0;
 }
 
 int quickopenmodel::rowCount(const QModelIndex& parent) const
@@ -70,7 +69,9 @@ QVariant quickopenmodel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const row& r = m_rows[static_cast<size_t>(index.row())];
+    if (role == itemrole)
+        return m_rows[static_cast<size_t>(index.row())].match.item;
+    const row& r = made(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return r.label;
@@ -78,11 +79,10 @@ QVariant quickopenmodel::data(const QModelIndex& index, int role) const
     case pathrole: return r.path;
     case Qt::ToolTipRole: return r.path.isEmpty() ? r.label : r.path + quickopenindex::separator + r.label;
     case Qt::DecorationRole:
-        if (m_tree && r.item <= m_tree->of_count())
-            return m_tree->data(m_tree->of_index(r.item), Qt::DecorationRole);
+        if (m_tree && r.match.item <= m_tree->of_count())
+            return m_tree->data(m_tree->of_index(r.match.item), Qt::DecorationRole);
         return {};
     case highlightrole: return QVariant::fromValue(r.highlight);
-    case itemrole: return r.item;
     default: return {};
     }
 }

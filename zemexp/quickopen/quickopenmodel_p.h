@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zemexp/quickopen/fuzzymatcher_p.h>
+#include <zemexp/quickopen/quickopenindex_p.h>
 #include <zemexp/zemexp_export.h>
 
 #include <QAbstractListModel>
@@ -10,8 +12,6 @@
 
 namespace zemexp {
 
-class quickopenindex;
-struct quickopenmatch;
 class treemodel;
 
 /// The rows the quick-open palette lists: per row a tree item's label, picture, path and the label
@@ -28,7 +28,8 @@ public:
     quickopenmodel(const treemodel* tree, const quickopenindex* index, QObject* parent = nullptr);
     ~quickopenmodel() override;
 
-    /// Shows these matches (of the index's last search).
+    /// Shows these matches (of the index's last search). A row's texts are made when it is first
+    /// asked for: the view asks only for the rows it shows.
     void of_setmatches(const std::vector<quickopenmatch>& matches);
     /// Shows these items without highlights.
     void of_setitems(const std::vector<int>& items);
@@ -41,16 +42,20 @@ public:
 
 private:
     struct row {
-        int item = 0;
-        QString label;
-        QString path;
-        QList<int> highlight;
+        quickopenmatch match; // its item only, for a row without highlights
+        bool highlighted = false;
+        // Made on first use.
+        mutable bool made = false;
+        mutable QString label;
+        mutable QString path;
+        mutable QList<int> highlight;
     };
-    row makerow(int item) const;
+    const row& made(int at) const;
 
     QPointer<const treemodel> m_tree;
     QPointer<const quickopenindex> m_index;
     std::vector<row> m_rows;
+    fuzzymatcher m_matcher; // the query the rows' highlights belong to
 };
 
 } // namespace zemexp
