@@ -49,13 +49,14 @@ namespace {
 // module in charge parted ways after a tab closed under module code); 119, 471, 741 (a tab change
 // queued while module code ran undid the user's later selections); 10264 over 3,000 actions (a
 // module deleted while the strip closed another tab kept its edit marker); 1392 (a tab click while
-// close-all had the strip's questions off, during a module's nested loop, changed tabs unasked).
+// close-all had the strip's questions off, during a module's nested loop, changed tabs unasked);
+// 31569 (a tab click showed another module of the same class and label, which took the item's mark).
 struct regressionseed {
     quint32 seed;
     int actions = 0; // 0: as many as the other seeds
 };
 const std::vector<regressionseed> regressionseeds = {{392},  {111},  {183},  {190},  {238},  {119},  {471},
-                                                     {741},  {10264, 3000}, {1392}, {2164}, {4132}, {7202}};
+                                                     {741},  {10264, 3000}, {1392}, {2164}, {4132}, {7202}, {31569}};
 
 void filltable(moduletable& t)
 {
