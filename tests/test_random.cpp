@@ -56,8 +56,9 @@ struct regressionseed {
     quint32 seed;
     int actions = 0; // 0: as many as the other seeds
 };
-const std::vector<regressionseed> regressionseeds = {{392},  {111},  {183},  {190},  {238},  {119},  {471},
-                                                     {741},  {10264, 3000}, {1392}, {2164}, {4132}, {7202}, {31569}, {41578}};
+const std::vector<regressionseed> regressionseeds = {{392},  {111},  {183},  {190},         {238},
+                                                     {119},  {471},  {741},  {10264, 3000}, {1392},
+                                                     {2164}, {4132}, {7202}, {31569},       {41578}};
 
 void filltable(moduletable& t)
 {
