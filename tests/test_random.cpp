@@ -49,13 +49,16 @@ namespace {
 // module in charge parted ways after a tab closed under module code); 119, 471, 741 (a tab change
 // queued while module code ran undid the user's later selections); 10264 over 3,000 actions (a
 // module deleted while the strip closed another tab kept its edit marker); 1392 (a tab click while
-// close-all had the strip's questions off, during a module's nested loop, changed tabs unasked).
+// close-all had the strip's questions off, during a module's nested loop, changed tabs unasked);
+// 31569 (a tab click showed another module of the same class and label, which took the item's mark);
+// 41578 (a single-instance module deleting itself while activated for another of its rows).
 struct regressionseed {
     quint32 seed;
     int actions = 0; // 0: as many as the other seeds
 };
-const std::vector<regressionseed> regressionseeds = {{392},  {111},  {183},  {190},  {238},  {119},  {471},
-                                                     {741},  {10264, 3000}, {1392}, {2164}, {4132}, {7202}};
+const std::vector<regressionseed> regressionseeds = {{392},  {111},  {183},  {190},         {238},
+                                                     {119},  {471},  {741},  {10264, 3000}, {1392},
+                                                     {2164}, {4132}, {7202}, {31569},       {41578}};
 
 void filltable(moduletable& t)
 {
@@ -209,8 +212,10 @@ public:
             // for from inside an event, and whatever waited for module code to return).
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             // A history step that waited for a module (asked for in a loop of the action, or of
-            // what waited for it) fills the forward list again once it runs.
-            const bool ordinary = clicked && m_waiting.steps == 0;
+            // what waited for it) fills the forward list again once it runs. A module that went
+            // away by itself during the click may have been the one its selection brought to the
+            // front: the selection did not complete and books nothing.
+            const bool ordinary = clicked && m_waiting.steps == 0 && m_selfclosed.size() == m_goneduring;
             if (!failure.isEmpty() || !checkwaited(expected) || !check(before, ordinary))
                 return false;
             // Then deferred deletions, so that a use of a freed module is caught in the walk, and

@@ -349,6 +349,50 @@ private Q_SLOTS:
         QCOMPARE(inconsistency(f.w), QString());
     }
 
+    // A row relabelled to another row's label while both rows' modules are open: each module stays
+    // the one of its own item, whichever of the two the user goes to.
+    void twoModulesWithOneLabelEachKeepTheirItem_data()
+    {
+        QTest::addColumn<bool>("bytab"); // else by the tree item
+        QTest::newRow("the second module's tab clicked") << true;
+        QTest::newRow("the second module's item clicked") << false;
+    }
+    void twoModulesWithOneLabelEachKeepTheirItem()
+    {
+        QFETCH(bool, bytab);
+        working f(false);
+        f.table.add(0, 1, QStringLiteral("Home"), QStringLiteral("u_rec"), 1.0);
+        f.table.add(0, 2, QStringLiteral("A"), QStringLiteral("u_rec"), 2.0);
+        f.table.add(0, 3, QStringLiteral("B"), QStringLiteral("u_rec"), 3.0);
+        f.w.populate(f.table);
+        QVERIFY(clickitem(f.w.tree, f.w.handle(QStringLiteral("A"))));
+        recordingmodule* a = f.w.current();
+        QVERIFY(clickitem(f.w.tree, f.w.handle(QStringLiteral("B"))));
+        recordingmodule* b = f.w.current();
+        f.w.explorer->of_setmode(b, cmode::edit);
+        QVERIFY(clickitem(f.w.tree, f.w.handle(QStringLiteral("Home"))));
+        f.set(3, QStringLiteral("displaytext"), QStringLiteral("A"));
+        QCOMPARE(f.refresh(), 1);
+        const int itema = f.w.explorer->of_getitemofnode(2);
+        const int itemb = f.w.explorer->of_getitemofnode(3);
+        QCOMPARE(f.w.label(itemb), QStringLiteral("A (*)"));
+
+        if (bytab)
+            QVERIFY(clicktab(f.w.sheets, f.w.sheets->of_getindex(b)));
+        else
+            QVERIFY(clickitem(f.w.tree, itemb));
+        QCOMPARE(f.w.current(), b);
+        QCOMPARE(f.w.tree->of_selecteditem(), itemb);
+        QCOMPARE(f.w.label(itemb), QStringLiteral("A (*)"));
+        QCOMPARE(f.w.label(itema), QStringLiteral("A"));
+        // The first one is still its own item's.
+        QVERIFY(clickitem(f.w.tree, itema));
+        QCOMPARE(f.w.current(), a);
+        QCOMPARE(f.w.label(itemb), QStringLiteral("A (*)"));
+        QCOMPARE(f.w.sheets->tabBar()->count(), 3);
+        QCOMPARE(inconsistency(f.w), QString());
+    }
+
     // The tab's tooltip shows each state it has; changing one leaves the others.
     void tabTooltipShowsEveryState()
     {

@@ -62,14 +62,21 @@ int moduleslots::find(const openrequest& r) const
             break;
         }
     }
+    // Two modules may share class and label (a row relabelled to another's while both were open):
+    // the one standing on the requested item is that item's, before any other found by its label.
+    int found = 0;
     for (int n = 1; n <= count(); ++n) {
         const str_module& s = at(n);
         // An orphan (its item left the table) is reached only through its tab.
         if (n_explorer::of_islive(s.object) && sametext(s.classname, r.classname) &&
-            (single || (s.itemhandle != 0 && samelabel(s.displayname, r.label))))
-            return n;
+            (single || (s.itemhandle != 0 && samelabel(s.displayname, r.label)))) {
+            if (s.itemhandle == r.item.ItemHandle)
+                return n;
+            if (found == 0)
+                found = n;
+        }
     }
-    return 0;
+    return found;
 }
 
 int moduleslots::record(const openrequest& r, u_explorer* m)
