@@ -475,23 +475,29 @@ struct rawfolder {
         iconlist(list);
         shell.tabs->addTab(list, QStringLiteral("Folders"));
     }
-    // Untimed: the user is on Home, as in the library case.
+    // Untimed: the user is on Home, as in the library case (Home can close and has the focus).
     void gohome()
     {
         shell.tree->setCurrentIndex(homeitem);
         shell.tabs->setCurrentWidget(home);
         shell.title->setText(QStringLiteral("Home"));
+        shell.closeaction->setEnabled(true);
+        home->setFocus();
         shell.statuslabel->setText(QStringLiteral("Ready"));
         settle();
     }
     // What the library shows besides the list: the folder's item current in the tree, its tab in
-    // front (first, so that the list lays its items out once, as the library's does), its title.
+    // front (first, so that the list lays its items out once, as the library's does), its title,
+    // the Close button greyed out (a folder cannot close) and the focus in the list.
     void showfolder()
     {
         shell.tree->setCurrentIndex(folderitem);
         shell.tabs->setCurrentWidget(list);
         shell.title->setText(QStringLiteral("Folders"));
+        shell.closeaction->setEnabled(false);
     }
+    // After the refill, as the library's list takes the focus once it has its rows.
+    void focuslist() { list->setFocus(); }
     // The status text the folder module gives: its item count.
     void showcount(int children) { shell.statuslabel->setText(QStringLiteral("%1 Item(s)").arg(children)); }
     int paint() { return paintuntil({list->viewport(), shell.tree->viewport()}); }
@@ -522,11 +528,13 @@ void BM_Raw_FolderListing(benchmark::State& state)
     std::int64_t unpainted = 0;
     for (auto _ : state) {
         f.gohome();
-        // Twin: the folder's tree item current, its tab in front, its title, then a list model
-        // refilled with the children's labels and item data, the count in the status bar, painted.
+        // Twin: the folder's tree item current, its tab in front, its title, Close greyed out, then a
+        // list model refilled with the children's labels and item data, the focus in the list, the
+        // count in the status bar, painted.
         const auto t0 = starttimed();
         f.showfolder();
         model->fill(d.labels, data);
+        f.focuslist();
         f.showcount(d.children);
         const int left = f.paint();
         state.SetIterationTime(endtimed(t0));
@@ -551,6 +559,7 @@ void BM_Raw_FolderListingWidget(benchmark::State& state)
         list->addItems(d.labels);
         for (int r = 0; r < d.children; ++r)
             list->item(r)->setData(Qt::UserRole, data[static_cast<size_t>(r)]);
+        f.focuslist();
         f.showcount(d.children);
         const int left = f.paint();
         state.SetIterationTime(endtimed(t0));

@@ -19,14 +19,15 @@ rawshell::rawshell(QTreeView* atree, bool show) : window(std::make_unique<QWidge
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     toolbar = new QToolBar(window.get());
-    // The explorer's five buttons, with the style's pictures as a plain toolbar would have them.
+    // The explorer's five buttons, with the style's pictures as a plain toolbar would have them;
+    // the last one is Close.
     const std::pair<const char*, QStyle::StandardPixmap> buttons[] = {{"Back", QStyle::SP_ArrowBack},
                                                                       {"Forward", QStyle::SP_ArrowForward},
                                                                       {"Up", QStyle::SP_ArrowUp},
                                                                       {"Folders", QStyle::SP_DirIcon},
                                                                       {"Close", QStyle::SP_DialogCloseButton}};
     for (const auto& [text, pixmap] : buttons)
-        toolbar->addAction(QApplication::style()->standardIcon(pixmap), QString::fromLatin1(text));
+        closeaction = toolbar->addAction(QApplication::style()->standardIcon(pixmap), QString::fromLatin1(text));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar->setIconSize(QSize(24, 24));
     splitter = new QSplitter(window.get());

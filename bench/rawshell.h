@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QAction;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
@@ -27,6 +28,7 @@ struct rawshell {
     std::unique_ptr<QWidget> window;
     QTreeView* tree;
     QToolBar* toolbar;
+    QAction* closeaction; ///< the toolbar's Close button
     QSplitter* splitter;
     QLabel* title;
     QTabWidget* tabs;

@@ -192,6 +192,52 @@ private Q_SLOTS:
         QCOMPARE(w.status->of_gettext(1), QStringLiteral("0 Item(s)"));
     }
 
+    // The notice shows exactly while the listed folder is empty: behind icons nobody sees it, but it
+    // would be painted under them and read out by a screen reader. Folders are clicked in turn, and
+    // with `emptied` the first one's children then leave the module table (a refresh).
+    void noticeShowsOnlyInAnEmptyFolder_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("items") << QStringList{"Sales"} << false;
+        QTest::newRow("empty") << QStringList{"Empty"} << false;
+        QTest::newRow("items, then empty") << QStringList{"Sales", "Empty"} << false;
+        QTest::newRow("empty, then items") << QStringList{"Empty", "Sales"} << false;
+        QTest::newRow("empty, items, an empty child") << QStringList{"Empty", "Sales", "Archive"} << false;
+        QTest::newRow("items, then the children removed") << QStringList{"Sales"} << true;
+    }
+    void noticeShowsOnlyInAnEmptyFolder()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(bool, emptied);
+        explorerwindow w;
+        w.registerall();
+        moduletable t;
+        fillfolders(t);
+        w.populate(t);
+        const auto check = [&w](int items) {
+            u_explorer_folders* f = folder(w);
+            QVERIFY(f);
+            QCOMPARE(f->lv_1->totalitems(), items);
+            QCOMPARE(f->st_label->isVisible(), items == 0);
+            QCOMPARE(f->childAt(f->st_label->geometry().center()) == f->st_label, items == 0);
+        };
+        for (const QString& label : clicks) {
+            QVERIFY(clickitem(w.tree, w.handle(label)));
+            check(label == QStringLiteral("Sales") ? 3 : 0);
+        }
+        if (emptied) {
+            for (int r = t.ds.rowcount(); r >= 1; --r) {
+                if (t.ds.getitemnumber(r, QStringLiteral("parentnode")) == 2.0)
+                    t.ds.deleterow(r);
+            }
+            w.explorer->of_setmodules(t.ds);
+            QCOMPARE(w.explorer->of_refreshmodules(), 1);
+            QApplication::processEvents();
+            check(0);
+        }
+    }
+
     void childInEditModeShowsItsMarker()
     {
         explorerwindow w;

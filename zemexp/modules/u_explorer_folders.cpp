@@ -128,7 +128,16 @@ void u_explorer_folders::relist()
         lv_1->of_setsource(std::make_unique<folderchildren>(ltv, d->listed)); // one reset, nothing copied
     else
         lv_1->deleteitems();
-    st_label->setbringtotop(lv_1->totalitems() < 1);
+    shownotice();
+}
+
+void u_explorer_folders::shownotice()
+{
+    // Behind icons the notice cannot be seen; hidden there, it is not painted under them at every
+    // listing and a screen reader does not read "No Items" out of a folder that has some.
+    const bool empty = lv_1->totalitems() < 1;
+    st_label->setbringtotop(empty);
+    st_label->setVisible(empty);
 }
 
 void u_explorer_folders::watch(u_svc_tv* tree)
@@ -155,7 +164,7 @@ void u_explorer_folders::watch(u_svc_tv* tree)
     // Items added, removed or moved: the rows are read again (none once the listed item is gone).
     const auto reread = [this] {
         lv_1->of_sourcereset();
-        st_label->setbringtotop(lv_1->totalitems() < 1);
+        shownotice();
     };
     connect(model, &QAbstractItemModel::modelReset, this, reread);
     connect(model, &QAbstractItemModel::rowsInserted, this, reread);

@@ -43,6 +43,8 @@ private:
     /// Follows the changes of `tree` and of the controller's module table.
     void watch(u_svc_tv* tree);
     void modulesrefreshed();
+    /// The "No Items" notice: on top of an empty list, hidden while the list has items.
+    void shownotice();
 
     struct Private;
     std::unique_ptr<Private> d;
