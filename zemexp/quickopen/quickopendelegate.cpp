@@ -3,6 +3,8 @@
 #include <zemexp/quickopen/quickopenmodel_p.h>
 
 #include <QApplication>
+#include <QCache>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtMath>
@@ -14,6 +16,35 @@ namespace zemexp {
 namespace {
 
 constexpr int margin = 6;
+// Rows of texts kept: the palette shows ten, and a Backspace goes back a few keys.
+constexpr int keptrows = 128;
+
+// What a laid-out label depends on besides the font.
+struct labelkey {
+    QString text;
+    QList<int> highlight;
+    int width = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    quint64 matched = 0;
+    bool operator==(const labelkey&) const = default;
+};
+
+size_t qHash(const labelkey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.highlight, k.width, int(k.direction), k.matched);
+}
+
+// A path and the width it is elided to.
+struct pathkey {
+    QString path;
+    int width = 0;
+    bool operator==(const pathkey&) const = default;
+};
+
+size_t qHash(const pathkey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.path, k.width);
+}
 
 // The highlighted characters as runs of consecutive positions; a matched letter's combining marks
 // (its accents, when they are not precomposed) go with it, so the letter is drawn whole.
@@ -86,26 +117,34 @@ QRect drawpicture(QPainter* painter, const QStyleOptionViewItem& opt)
     return area;
 }
 
-// The label against the area's reading edge, whatever its own script, with its matched characters
-// bold; the width it took.
-int drawlabel(QPainter* painter, const QStyleOptionViewItem& opt, const QList<int>& highlight, QRect area,
-              const rowcolours& colours)
+// The label laid out in one line of the area's width against its reading edge, whatever its own
+// script, with its matched characters bold.
+std::unique_ptr<QTextLayout> layoutlabel(const QStyleOptionViewItem& opt, const QList<int>& highlight, int width,
+                                         const QColor& matchedcolour, QPaintDevice* device)
 {
     QTextCharFormat matched;
     matched.setFontWeight(QFont::Bold);
-    matched.setForeground(colours.matched);
-    QTextLayout layout(opt.text, opt.font, painter->device());
+    matched.setForeground(matchedcolour);
+    auto layout = std::make_unique<QTextLayout>(opt.text, opt.font, device);
     QTextOption textoption;
     textoption.setTextDirection(opt.direction);
     textoption.setWrapMode(QTextOption::NoWrap);
     textoption.setAlignment(QStyle::visualAlignment(opt.direction, Qt::AlignLeft));
-    layout.setTextOption(textoption);
-    layout.setFormats(highlightruns(highlight, opt.text, matched));
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(textoption);
+    layout->setFormats(highlightruns(highlight, opt.text, matched));
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid())
-        line.setLineWidth(area.width());
-    layout.endLayout();
+        line.setLineWidth(width);
+    layout->endLayout();
+    return layout;
+}
+
+// The label, vertically centred in the area; the width it took.
+int drawlabel(QPainter* painter, const QStyleOptionViewItem& opt, const QTextLayout& layout, QRect area,
+              const rowcolours& colours)
+{
+    const QTextLine line = layout.lineCount() > 0 ? layout.lineAt(0) : QTextLine();
     const int labelwidth = line.isValid() ? std::min(qCeil(line.naturalTextWidth()), area.width()) : 0;
     const int lineheight = line.isValid() ? qCeil(line.height()) : opt.fontMetrics.height();
     const int y = area.top() + (area.height() - lineheight) / 2;
@@ -115,25 +154,92 @@ int drawlabel(QPainter* painter, const QStyleOptionViewItem& opt, const QList<in
     return labelwidth;
 }
 
-// The path, dimmer and cut at its start, in the space the label leaves (when that is worth it).
-void drawpath(QPainter* painter, const QStyleOptionViewItem& opt, const QString& path, QRect area, int labelwidth,
-              const rowcolours& colours)
+// Where the path goes in the space the label leaves; empty when that is not worth it.
+QRect pathrectof(const QStyleOptionViewItem& opt, const QString& path, QRect area, int labelwidth)
 {
     const int gap = 2 * margin;
     const int pathwidth = area.width() - labelwidth - gap;
     if (path.isEmpty() || pathwidth <= opt.fontMetrics.averageCharWidth() * 3)
-        return;
-    painter->setPen(colours.path);
+        return {};
     QRect pathrect = area;
     if (opt.direction == Qt::RightToLeft)
         pathrect.setRight(area.right() - labelwidth - gap);
     else
         pathrect.setLeft(area.left() + labelwidth + gap);
-    const QString shown = opt.fontMetrics.elidedText(path, Qt::ElideLeft, pathrect.width());
+    return pathrect;
+}
+
+// The path, dimmer and cut at its start.
+void drawpath(QPainter* painter, const QStyleOptionViewItem& opt, const QString& shown, QRect pathrect,
+              const rowcolours& colours)
+{
+    painter->setPen(colours.path);
     painter->drawText(pathrect, int(QStyle::visualAlignment(opt.direction, Qt::AlignLeft | Qt::AlignVCenter)), shown);
 }
 
 } // namespace
+
+struct quickopendelegate::Private {
+    // The kept texts belong to one font on one resolution; another empties them.
+    QFont font;
+    int dpix = 0;
+    int dpiy = 0;
+    QCache<labelkey, QTextLayout> labels{keptrows};
+    QCache<pathkey, QString> paths{keptrows};
+    int laidout = 0;
+
+    void follow(const QFont& f, const QPaintDevice* device);
+    const QTextLayout& label(const QStyleOptionViewItem& opt, const QList<int>& highlight, int width,
+                             const QColor& matched, QPaintDevice* device);
+    const QString& elided(const QStyleOptionViewItem& opt, const QString& path, int width);
+};
+
+void quickopendelegate::Private::follow(const QFont& f, const QPaintDevice* device)
+{
+    const int x = device ? device->logicalDpiX() : 0;
+    const int y = device ? device->logicalDpiY() : 0;
+    if (f == font && f.resolveMask() == font.resolveMask() && x == dpix && y == dpiy)
+        return;
+    font = f;
+    dpix = x;
+    dpiy = y;
+    labels.clear();
+    paths.clear();
+}
+
+const QTextLayout& quickopendelegate::Private::label(const QStyleOptionViewItem& opt, const QList<int>& highlight,
+                                                     int width, const QColor& matched, QPaintDevice* device)
+{
+    labelkey key{opt.text, highlight, width, opt.direction, matched.rgba64()};
+    if (const QTextLayout* kept = labels.object(key))
+        return *kept;
+    ++laidout;
+    auto* layout = layoutlabel(opt, highlight, width, matched, device).release();
+    labels.insert(std::move(key), layout);
+    return *layout;
+}
+
+const QString& quickopendelegate::Private::elided(const QStyleOptionViewItem& opt, const QString& path, int width)
+{
+    pathkey key{path, width};
+    if (const QString* kept = paths.object(key))
+        return *kept;
+    ++laidout;
+    auto* shown = new QString(opt.fontMetrics.elidedText(path, Qt::ElideLeft, width));
+    paths.insert(std::move(key), shown);
+    return *shown;
+}
+
+quickopendelegate::quickopendelegate(QObject* parent) : QStyledItemDelegate(parent), d(std::make_unique<Private>())
+{
+}
+
+quickopendelegate::~quickopendelegate() = default;
+
+int quickopendelegate::of_laidout() const
+{
+    return d->laidout;
+}
 
 void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -144,11 +250,15 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (area.width() <= 0)
         return;
     const rowcolours colours = coloursof(opt);
+    d->follow(opt.font, painter->device());
+    const QTextLayout& label = d->label(opt, index.data(quickopenmodel::highlightrole).value<QList<int>>(),
+                                        area.width(), colours.matched, painter->device());
     painter->save();
     painter->setClipRect(area);
-    const int labelwidth = drawlabel(painter, opt, index.data(quickopenmodel::highlightrole).value<QList<int>>(), area,
-                                     colours);
-    drawpath(painter, opt, index.data(quickopenmodel::pathrole).toString(), area, labelwidth, colours);
+    const int labelwidth = drawlabel(painter, opt, label, area, colours);
+    const QString path = index.data(quickopenmodel::pathrole).toString();
+    if (const QRect pathrect = pathrectof(opt, path, area, labelwidth); !pathrect.isEmpty())
+        drawpath(painter, opt, d->elided(opt, path, pathrect.width()), pathrect, colours);
     painter->restore();
 }
 

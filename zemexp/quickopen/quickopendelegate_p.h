@@ -4,17 +4,30 @@
 
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 namespace zemexp {
 
 /// Draws a quick-open row: picture, label with its matched characters highlighted and, dimmer, the
-/// path; mirrored for right-to-left layouts.
+/// path; mirrored for right-to-left layouts. A label laid out with its highlights and a path's
+/// elision at a width are kept for a few screens of rows, so that a row that shows again as it was
+/// (a repaint, a Backspace back to an earlier query, an item that stays listed) is not shaped anew.
 class ZEMEXP_EXPORT quickopendelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit quickopendelegate(QObject* parent = nullptr);
+    ~quickopendelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    /// How many labels were laid out and paths elided since the delegate was made: what the kept
+    /// texts spare shows here.
+    [[nodiscard]] int of_laidout() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace zemexp
