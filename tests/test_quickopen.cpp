@@ -3,6 +3,7 @@
 #include <zemexp/controller/exploreractions.h>
 #include <zemexp/controller/explorerquickopen_p.h>
 #include <zemexp/quickopen/fuzzymatcher_p.h>
+#include <zemexp/quickopen/quickopendelegate_p.h>
 #include <zemexp/quickopen/quickopenindex_p.h>
 #include <zemexp/quickopen/quickopenmodel_p.h>
 #include <zemexp/quickopen/quickopenpopup_p.h>
@@ -18,6 +19,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTextLayout>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTranslator>
@@ -43,6 +47,69 @@ private:
     QPointer<QWidget> m_watched;
     QEvent::Type m_type;
 };
+
+// A quick-open row drawn the plain way, each text shaped where it is drawn: the picture the
+// delegate must keep drawing (no picture here).
+void drawrowplainly(QPainter* painter, QStyleOptionViewItem opt, const QList<int>& highlight, const QString& path)
+{
+    const bool selected = (opt.state & QStyle::State_Selected) != 0;
+    const QColor text = opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor matchedcolour = selected ? text : opt.palette.color(QPalette::Normal, QPalette::Link);
+    QColor pathcolour = text;
+    pathcolour.setAlphaF(selected ? 0.75F : 0.55F);
+    const QString label = opt.text;
+    opt.text.clear();
+    opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    QRect area = opt.rect.adjusted(6, 0, -6, 0);
+    if (opt.direction == Qt::RightToLeft)
+        area.setRight(area.right() - 22);
+    else
+        area.setLeft(area.left() + 22);
+    painter->save();
+    painter->setClipRect(area);
+    QTextCharFormat matched;
+    matched.setFontWeight(QFont::Bold);
+    matched.setForeground(matchedcolour);
+    QList<QTextLayout::FormatRange> runs;
+    for (const int p : highlight)
+        runs.append({p, 1, matched});
+    QTextLayout layout(label, opt.font, painter->device());
+    QTextOption option;
+    option.setTextDirection(opt.direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(QStyle::visualAlignment(opt.direction, Qt::AlignLeft));
+    layout.setTextOption(option);
+    layout.setFormats(runs);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(area.width());
+    layout.endLayout();
+    const int labelwidth = std::min(qCeil(line.naturalTextWidth()), area.width());
+    painter->setPen(text);
+    layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - qCeil(line.height())) / 2));
+    QRect pathrect = area;
+    if (opt.direction == Qt::RightToLeft)
+        pathrect.setRight(area.right() - labelwidth - 12);
+    else
+        pathrect.setLeft(area.left() + labelwidth + 12);
+    if (pathrect.width() > opt.fontMetrics.averageCharWidth() * 3) {
+        painter->setPen(pathcolour);
+        painter->drawText(pathrect, int(QStyle::visualAlignment(opt.direction, Qt::AlignLeft | Qt::AlignVCenter)),
+                          opt.fontMetrics.elidedText(path, Qt::ElideLeft, pathrect.width()));
+    }
+    painter->restore();
+}
+
+QImage rowpicture(const QStyleOptionViewItem& opt, const std::function<void(QPainter*)>& draw)
+{
+    QImage image(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(opt.palette.color(QPalette::Base));
+    QPainter painter(&image);
+    painter.setLayoutDirection(opt.direction);
+    painter.setFont(opt.font);
+    draw(&painter);
+    return image;
+}
 
 // Home; Sales › (Orders › Order entry, Reorder points); Purchasing › (Back orders, Orders);
 // Reports › Sales summary.
@@ -822,6 +889,105 @@ private Q_SLOTS:
         QVERIFY(s.w.sheets->rect().contains(r));
         QVERIFY(qAbs(r.center().x() - s.w.sheets->rect().center().x()) <= 1);
         QVERIFY(!s.popup()->grab().isNull());
+        s.popup()->of_close(false);
+    }
+
+    void rowsDrawAsPlainlyDrawnAndShapeOnce_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QList<int>>("highlight");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("dark");
+        const QString longpath = QStringLiteral("Administration › Settings archive 12 › Sales quarterly report 4711");
+        QTest::newRow("path whole") << QStringLiteral("Orders") << QList<int>{0, 1} << QStringLiteral("Sales") << 400
+                                    << false << false << false;
+        QTest::newRow("path elided") << QStringLiteral("Sales orders 4711") << QList<int>{0, 1, 2, 6} << longpath
+                                     << 300 << false << false << false;
+        QTest::newRow("selected") << QStringLiteral("Sales orders 4711") << QList<int>{0, 6} << longpath << 320
+                                  << false << true << false;
+        QTest::newRow("right to left") << QStringLiteral("Sales orders 4711") << QList<int>{1, 2} << longpath << 300
+                                       << true << false << false;
+        QTest::newRow("right to left, selected, dark") << QStringLiteral("Réglages") << QList<int>{0, 3} << longpath
+                                                       << 260 << true << true << true;
+        QTest::newRow("Hebrew label and path") << QStringLiteral("הזמנות פתוחות") << QList<int>{0, 2}
+                                               << QStringLiteral("מכירות › דוחות רבעוניים › ארכיון") << 240 << true
+                                               << false << false;
+        QTest::newRow("no room for the path") << QStringLiteral("Purchasing quarterly report 4711")
+                                              << QList<int>{0, 5} << longpath << 200 << false << false << true;
+    }
+
+    void rowsDrawAsPlainlyDrawnAndShapeOnce()
+    {
+        QFETCH(QString, label);
+        QFETCH(QList<int>, highlight);
+        QFETCH(QString, path);
+        QFETCH(int, width);
+        QFETCH(bool, rtl);
+        QFETCH(bool, selected);
+        QFETCH(bool, dark);
+        QListView view;
+        view.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        if (dark) {
+            QPalette p = view.palette();
+            p.setColor(QPalette::Base, QColor(30, 30, 30));
+            p.setColor(QPalette::Text, QColor(230, 230, 230));
+            p.setColor(QPalette::Link, QColor(120, 170, 255));
+            view.setPalette(p);
+        }
+        QStandardItemModel model;
+        auto* item = new QStandardItem(label);
+        item->setData(QVariant::fromValue(highlight), quickopenmodel::highlightrole);
+        item->setData(path, quickopenmodel::pathrole);
+        model.appendRow(item);
+        view.setModel(&model);
+        quickopendelegate delegate;
+        QStyleOptionViewItem opt;
+        opt.initFrom(&view);
+        opt.widget = &view;
+        opt.rect = QRect(0, 0, width, view.fontMetrics().height() + 8);
+        opt.decorationSize = QSize(16, 16);
+        opt.features = QStyleOptionViewItem::HasDisplay;
+        opt.showDecorationSelected = true;
+        if (selected)
+            opt.state |= QStyle::State_Selected;
+        const QModelIndex index = model.index(0, 0);
+        QStyleOptionViewItem plain = opt;
+        plain.text = label;
+        const QImage expected = rowpicture(opt, [&](QPainter* p) { drawrowplainly(p, plain, highlight, path); });
+        const QImage first = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, index); });
+        QCOMPARE(first, expected);
+        const int laidout = delegate.of_laidout();
+        QVERIFY(laidout > 0);
+        // The same row again: the same pixels from the texts kept.
+        const QImage again = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, index); });
+        QCOMPARE(again, expected);
+        QCOMPARE(delegate.of_laidout(), laidout);
+    }
+
+    void aRowThatStaysIsNotShapedAgain()
+    {
+        shop s;
+        s.ctrlk();
+        auto* delegate = qobject_cast<quickopendelegate*>(s.popup()->of_list()->itemDelegate());
+        QVERIFY(delegate);
+        QTest::keyClicks(s.popup()->of_edit(), QStringLiteral("ord"));
+        QVERIFY(s.popup()->of_list()->grab().width() > 0); // paints every row
+        const int typed = delegate->of_laidout();
+        QVERIFY(typed > 0);
+        // A repaint and a Backspace back to a query shown before lay nothing out anew; a new
+        // query does.
+        s.popup()->of_list()->grab();
+        QCOMPARE(delegate->of_laidout(), typed);
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_E);
+        s.popup()->of_list()->grab();
+        const int longer = delegate->of_laidout();
+        QVERIFY(longer > typed);
+        QTest::keyClick(s.popup()->of_edit(), Qt::Key_Backspace);
+        s.popup()->of_list()->grab();
+        QCOMPARE(delegate->of_laidout(), longer);
         s.popup()->of_close(false);
     }
 

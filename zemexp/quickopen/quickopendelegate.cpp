@@ -169,12 +169,49 @@ QRect pathrectof(const QStyleOptionViewItem& opt, const QString& path, QRect are
     return pathrect;
 }
 
-// The path, dimmer and cut at its start.
-void drawpath(QPainter* painter, const QStyleOptionViewItem& opt, const QString& shown, QRect pathrect,
+// A one-line text laid out as the painter lays out a text it draws into a rectangle, so that it
+// draws the same pixels again without being shaped again.
+struct linetext {
+    QTextLayout layout;
+    qreal height = 0;
+    qreal advance = 0;
+};
+
+std::unique_ptr<linetext> layoutline(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+                                     QPaintDevice* device)
+{
+    auto out = std::make_unique<linetext>();
+    out->layout.setText(text);
+    out->layout.setFont(QFont(font, device));
+    QTextOption option;
+    option.setTextDirection(direction);
+    out->layout.setTextOption(option);
+    out->layout.setCacheEnabled(true);
+    out->layout.beginLayout();
+    QTextLine line = out->layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        out->height = line.height();
+        out->advance = line.horizontalAdvance();
+    }
+    out->layout.endLayout();
+    return out;
+}
+
+// The path, dimmer and cut at its start, vertically centred, against the reading edge.
+void drawpath(QPainter* painter, const QStyleOptionViewItem& opt, const linetext& shown, QRect pathrect,
               const rowcolours& colours)
 {
+    if (shown.layout.lineCount() == 0)
+        return;
     painter->setPen(colours.path);
-    painter->drawText(pathrect, int(QStyle::visualAlignment(opt.direction, Qt::AlignLeft | Qt::AlignVCenter)), shown);
+    const qreal xoff = opt.direction == Qt::RightToLeft ? pathrect.width() - shown.advance : 0;
+    const qreal yoff = (pathrect.height() - shown.height) / 2;
+    painter->save();
+    painter->setClipRect(pathrect, Qt::IntersectClip);
+    shown.layout.lineAt(0).draw(painter, QPointF(pathrect.x() + xoff, pathrect.y() + yoff));
+    painter->restore();
 }
 
 } // namespace
@@ -182,22 +219,31 @@ void drawpath(QPainter* painter, const QStyleOptionViewItem& opt, const QString&
 struct quickopendelegate::Private {
     // The kept texts belong to one font on one resolution; another empties them.
     QFont font;
+    QFont pathfont; // the painter's, which draws the path
     int dpix = 0;
     int dpiy = 0;
     QCache<labelkey, QTextLayout> labels{keptrows};
     QCache<pathkey, QString> paths{keptrows};
+    QCache<QString, linetext> shown{keptrows}; // elided paths laid out, in the painter's direction
+    Qt::LayoutDirection painterdirection = Qt::LeftToRight;
     int laidout = 0;
 
-    void follow(const QFont& f, const QPaintDevice* device);
+    void follow(const QFont& f, const QPainter* painter);
     const QTextLayout& label(const QStyleOptionViewItem& opt, const QList<int>& highlight, int width,
                              const QColor& matched, QPaintDevice* device);
     const QString& elided(const QStyleOptionViewItem& opt, const QString& path, int width);
+    const linetext& line(const QString& text, QPainter* painter);
 };
 
-void quickopendelegate::Private::follow(const QFont& f, const QPaintDevice* device)
+void quickopendelegate::Private::follow(const QFont& f, const QPainter* painter)
 {
+    const QPaintDevice* device = painter->device();
     const int x = device ? device->logicalDpiX() : 0;
     const int y = device ? device->logicalDpiY() : 0;
+    if (painter->layoutDirection() != painterdirection || painter->font() != pathfont)
+        shown.clear();
+    painterdirection = painter->layoutDirection();
+    pathfont = painter->font();
     if (f == font && f.resolveMask() == font.resolveMask() && x == dpix && y == dpiy)
         return;
     font = f;
@@ -205,6 +251,17 @@ void quickopendelegate::Private::follow(const QFont& f, const QPaintDevice* devi
     dpiy = y;
     labels.clear();
     paths.clear();
+    shown.clear();
+}
+
+const linetext& quickopendelegate::Private::line(const QString& text, QPainter* painter)
+{
+    if (const linetext* kept = shown.object(text))
+        return *kept;
+    ++laidout;
+    auto* made = layoutline(text, painter->font(), painter->layoutDirection(), painter->device()).release();
+    shown.insert(text, made);
+    return *made;
 }
 
 const QTextLayout& quickopendelegate::Private::label(const QStyleOptionViewItem& opt, const QList<int>& highlight,
@@ -250,7 +307,7 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (area.width() <= 0)
         return;
     const rowcolours colours = coloursof(opt);
-    d->follow(opt.font, painter->device());
+    d->follow(opt.font, painter);
     const QTextLayout& label = d->label(opt, index.data(quickopenmodel::highlightrole).value<QList<int>>(),
                                         area.width(), colours.matched, painter->device());
     painter->save();
@@ -258,7 +315,7 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int labelwidth = drawlabel(painter, opt, label, area, colours);
     const QString path = index.data(quickopenmodel::pathrole).toString();
     if (const QRect pathrect = pathrectof(opt, path, area, labelwidth); !pathrect.isEmpty())
-        drawpath(painter, opt, d->elided(opt, path, pathrect.width()), pathrect, colours);
+        drawpath(painter, opt, d->line(d->elided(opt, path, pathrect.width()), painter), pathrect, colours);
     painter->restore();
 }
 
