@@ -132,6 +132,8 @@ std::unique_ptr<QTextLayout> layoutlabel(const QStyleOptionViewItem& opt, const 
     textoption.setAlignment(QStyle::visualAlignment(opt.direction, Qt::AlignLeft));
     layout->setTextOption(textoption);
     layout->setFormats(highlightruns(highlight, opt.text, matched));
+    // Keeps the shaped glyphs after the layout: without it every draw shapes the text again.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
     if (line.isValid())
