@@ -26,6 +26,9 @@
 #include <QTabBar>
 #include <QTranslator>
 
+#include <algorithm>
+#include <random>
+
 using namespace zemexp;
 using namespace zemexp::test;
 
@@ -960,11 +963,72 @@ private Q_SLOTS:
         const QImage first = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, index); });
         QCOMPARE(first, expected);
         const int laidout = delegate.of_laidout();
+        const int elided = delegate.of_elided();
         QVERIFY(laidout > 0);
         // The same row again: the same pixels from the texts kept.
         const QImage again = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, index); });
         QCOMPARE(again, expected);
         QCOMPARE(delegate.of_laidout(), laidout);
+        QCOMPARE(delegate.of_elided(), elided);
+    }
+
+    void aPathElidesAsPlainlyAtEveryWidth_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("latin") << QStringLiteral("Orders") << QStringLiteral("Administration › Settings archive 12 › Sales quarterly report 4711") << false;
+        // Combining accents: a cut never separates a letter from its marks.
+        QTest::newRow("combining marks") << QStringLiteral("Re\u0301glages") << QStringLiteral("Pre\u0301fe\u0301rences › Ge\u0301ne\u0301ral › Syste\u0300me › Re\u0301seau") << false;
+        QTest::newRow("hebrew, right to left") << QStringLiteral("הזמנות") << QStringLiteral("מכירות › דוחות רבעוניים › ארכיון 2024") << true;
+    }
+
+    void aPathElidesAsPlainlyAtEveryWidth()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, path);
+        QFETCH(bool, rtl);
+        QListView view;
+        view.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QStandardItemModel model;
+        auto* item = new QStandardItem(label);
+        item->setData(QVariant::fromValue(QList<int>{0}), quickopenmodel::highlightrole);
+        item->setData(path, quickopenmodel::pathrole);
+        model.appendRow(item);
+        view.setModel(&model);
+        // Every width from narrow to wide, then a band of widths as a label's highlights make them,
+        // each in an order neither rising nor falling, so that widths between two drawn before take
+        // what those kept. The band is drawn by a delegate of its own, which elides for fewer widths
+        // than it draws.
+        std::mt19937 shuffle(7);
+        const auto sweep = [&](int from, int to) {
+            quickopendelegate delegate;
+            QList<int> widths;
+            for (int w = from; w <= to; ++w)
+                widths.append(w);
+            std::shuffle(widths.begin(), widths.end(), shuffle);
+            for (const int width : widths) {
+                QStyleOptionViewItem opt;
+                opt.initFrom(&view);
+                opt.widget = &view;
+                opt.rect = QRect(0, 0, width, view.fontMetrics().height() + 8);
+                opt.decorationSize = QSize(16, 16);
+                opt.features = QStyleOptionViewItem::HasDisplay;
+                QStyleOptionViewItem plain = opt;
+                plain.text = label;
+                const QImage expected = rowpicture(opt, [&](QPainter* p) { drawrowplainly(p, plain, {0}, path); });
+                const QImage drawn = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, model.index(0, 0)); });
+                if (drawn != expected)
+                    return QStringLiteral("width %1 draws otherwise").arg(width);
+            }
+            return delegate.of_elided() < widths.size() || to - from > 100
+                       ? QString()
+                       : QStringLiteral("%1 elisions for %2 widths").arg(delegate.of_elided()).arg(widths.size());
+        };
+        const QString all = sweep(60, 520);
+        QVERIFY2(all.isEmpty(), qPrintable(all));
+        const QString band = sweep(300, 340);
+        QVERIFY2(band.isEmpty(), qPrintable(band));
     }
 
     void aRowThatStaysIsNotShapedAgain()

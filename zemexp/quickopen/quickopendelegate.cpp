@@ -10,6 +10,9 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace zemexp {
 
@@ -34,17 +37,62 @@ size_t qHash(const labelkey& k, size_t seed = 0)
     return qHashMulti(seed, k.text, k.highlight, k.width, int(k.direction), k.matched);
 }
 
-// A path and the width it is elided to.
-struct pathkey {
-    QString path;
-    int width = 0;
-    bool operator==(const pathkey&) const = default;
-};
+// One path's elisions at the widths it was drawn in. An elision keeps fewer characters the narrower
+// the width, so a width between two that keep the same text keeps it too: the label beside the
+// path changes its width by a pixel or two from key to key, and most such widths need no new one.
+class elisions {
+public:
+    [[nodiscard]] const QString* find(int width) const
+    {
+        const auto after = firstafter(width);
+        if (after == m_runs.begin() || std::prev(after)->last < width)
+            return nullptr;
+        return &std::prev(after)->shown;
+    }
+    const QString& add(int width, QString shown)
+    {
+        auto after = firstafter(width);
+        const bool likebefore = after != m_runs.begin() && std::prev(after)->shown == shown;
+        const bool likeafter = after != m_runs.end() && after->shown == shown;
+        if (likebefore) {
+            auto before = std::prev(after);
+            before->last = likeafter ? after->last : width;
+            if (likeafter)
+                m_runs.erase(after);
+            return before->shown;
+        }
+        if (likeafter) {
+            after->first = width;
+            return after->shown;
+        }
+        if (m_runs.size() >= kept) {
+            // The run farthest from this width goes.
+            const bool front = width - m_runs.front().last > m_runs.back().first - width;
+            m_runs.erase(front ? m_runs.begin() : std::prev(m_runs.end()));
+            after = firstafter(width);
+        }
+        return m_runs.insert(after, {width, width, std::move(shown)})->shown;
+    }
 
-size_t qHash(const pathkey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.path, k.width);
-}
+private:
+    // Widths from `first` to `last` elide to `shown`.
+    struct run {
+        int first;
+        int last;
+        QString shown;
+    };
+    [[nodiscard]] std::vector<run>::const_iterator firstafter(int width) const
+    {
+        return std::upper_bound(m_runs.begin(), m_runs.end(), width, [](int w, const run& r) { return w < r.first; });
+    }
+    std::vector<run>::iterator firstafter(int width)
+    {
+        return std::upper_bound(m_runs.begin(), m_runs.end(), width, [](int w, const run& r) { return w < r.first; });
+    }
+
+    static constexpr size_t kept = 12;
+    std::vector<run> m_runs; // by width, apart
+};
 
 // The highlighted characters as runs of consecutive positions; a matched letter's combining marks
 // (its accents, when they are not precomposed) go with it, so the letter is drawn whole.
@@ -225,15 +273,16 @@ struct quickopendelegate::Private {
     int dpix = 0;
     int dpiy = 0;
     QCache<labelkey, QTextLayout> labels{keptrows};
-    QCache<pathkey, QString> paths{keptrows};
+    QCache<QString, elisions> paths{keptrows};
     QCache<QString, linetext> shown{keptrows}; // elided paths laid out, in the painter's direction
     Qt::LayoutDirection painterdirection = Qt::LeftToRight;
     int laidout = 0;
+    int elided = 0;
 
     void follow(const QFont& f, const QPainter* painter);
     const QTextLayout& label(const QStyleOptionViewItem& opt, const QList<int>& highlight, int width,
                              const QColor& matched, QPaintDevice* device);
-    const QString& elided(const QStyleOptionViewItem& opt, const QString& path, int width);
+    const QString& elision(const QStyleOptionViewItem& opt, const QString& path, int width);
     const linetext& line(const QString& text, QPainter* painter);
 };
 
@@ -278,15 +327,17 @@ const QTextLayout& quickopendelegate::Private::label(const QStyleOptionViewItem&
     return *layout;
 }
 
-const QString& quickopendelegate::Private::elided(const QStyleOptionViewItem& opt, const QString& path, int width)
+const QString& quickopendelegate::Private::elision(const QStyleOptionViewItem& opt, const QString& path, int width)
 {
-    pathkey key{path, width};
-    if (const QString* kept = paths.object(key))
-        return *kept;
-    ++laidout;
-    auto* shown = new QString(opt.fontMetrics.elidedText(path, Qt::ElideLeft, width));
-    paths.insert(std::move(key), shown);
-    return *shown;
+    elisions* kept = paths.object(path);
+    if (!kept) {
+        kept = new elisions;
+        paths.insert(path, kept);
+    }
+    if (const QString* shown = kept->find(width))
+        return *shown;
+    ++elided;
+    return kept->add(width, opt.fontMetrics.elidedText(path, Qt::ElideLeft, width));
 }
 
 quickopendelegate::quickopendelegate(QObject* parent) : QStyledItemDelegate(parent), d(std::make_unique<Private>())
@@ -298,6 +349,11 @@ quickopendelegate::~quickopendelegate() = default;
 int quickopendelegate::of_laidout() const
 {
     return d->laidout;
+}
+
+int quickopendelegate::of_elided() const
+{
+    return d->elided;
 }
 
 void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -317,7 +373,7 @@ void quickopendelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int labelwidth = drawlabel(painter, opt, label, area, colours);
     const QString path = index.data(quickopenmodel::pathrole).toString();
     if (const QRect pathrect = pathrectof(opt, path, area, labelwidth); !pathrect.isEmpty())
-        drawpath(painter, opt, d->line(d->elided(opt, path, pathrect.width()), painter), pathrect, colours);
+        drawpath(painter, opt, d->line(d->elision(opt, path, pathrect.width()), painter), pathrect, colours);
     painter->restore();
 }
 

@@ -21,9 +21,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    /// How many labels were laid out and paths elided since the delegate was made: what the kept
-    /// texts spare shows here.
+    /// How many texts (labels, elided paths) were laid out since the delegate was made, and how many
+    /// paths were elided: what the kept texts spare shows here.
     [[nodiscard]] int of_laidout() const;
+    [[nodiscard]] int of_elided() const;
 
 private:
     struct Private;
