@@ -89,7 +89,8 @@ void drawrowplainly(QPainter* painter, QStyleOptionViewItem opt, const QList<int
     layout.endLayout();
     const int labelwidth = std::min(qCeil(line.naturalTextWidth()), area.width());
     painter->setPen(text);
-    layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - qCeil(line.height())) / 2));
+    const int y = area.top() + (area.height() - qCeil(line.height())) / 2;
+    layout.draw(painter, QPointF(area.left(), y));
     QRect pathrect = area;
     if (opt.direction == Qt::RightToLeft)
         pathrect.setRight(area.right() - labelwidth - 12);

@@ -240,7 +240,7 @@ std::unique_ptr<linetext> layoutline(const QString& text, const QFont& font, Qt:
     out->layout.beginLayout();
     QTextLine line = out->layout.createLine();
     if (line.isValid()) {
-        line.setLineWidth(0x01000000);
+        line.setLineWidth(0x01000000); // no wrapping: wider than any row
         line.setPosition(QPointF(0, 0));
         out->height = line.height();
         out->advance = line.horizontalAdvance();
@@ -318,12 +318,12 @@ const linetext& quickopendelegate::Private::line(const QString& text, QPainter* 
 const QTextLayout& quickopendelegate::Private::label(const QStyleOptionViewItem& opt, const QList<int>& highlight,
                                                      int width, const QColor& matched, QPaintDevice* device)
 {
-    labelkey key{opt.text, highlight, width, opt.direction, matched.rgba64()};
+    const labelkey key{opt.text, highlight, width, opt.direction, matched.rgba64()};
     if (const QTextLayout* kept = labels.object(key))
         return *kept;
     ++laidout;
     auto* layout = layoutlabel(opt, highlight, width, matched, device).release();
-    labels.insert(std::move(key), layout);
+    labels.insert(key, layout);
     return *layout;
 }
 
