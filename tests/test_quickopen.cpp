@@ -104,9 +104,10 @@ void drawrowplainly(QPainter* painter, QStyleOptionViewItem opt, const QList<int
     painter->restore();
 }
 
-QImage rowpicture(const QStyleOptionViewItem& opt, const std::function<void(QPainter*)>& draw)
+QImage rowpicture(const QStyleOptionViewItem& opt, const std::function<void(QPainter*)>& draw, qreal ratio = 1)
 {
-    QImage image(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(opt.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(opt.palette.color(QPalette::Base));
     QPainter painter(&image);
     painter.setLayoutDirection(opt.direction);
@@ -971,6 +972,9 @@ private Q_SLOTS:
         QCOMPARE(again, expected);
         QCOMPARE(delegate.of_laidout(), laidout);
         QCOMPARE(delegate.of_elided(), elided);
+        // On a screen of twice the pixels, as plainly drawn there.
+        const QImage sharp = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, index); }, 2);
+        QCOMPARE(sharp, rowpicture(opt, [&](QPainter* p) { drawrowplainly(p, plain, highlight, path); }, 2));
     }
 
     void aPathElidesAsPlainlyAtEveryWidth_data()

@@ -272,6 +272,7 @@ struct quickopendelegate::Private {
     QFont pathfont; // the painter's, which draws the path
     int dpix = 0;
     int dpiy = 0;
+    qreal pixelratio = 1; // hinted glyphs may advance otherwise at another ratio
     QCache<labelkey, QTextLayout> labels{keptrows};
     QCache<QString, elisions> paths{keptrows};
     QCache<QString, linetext> shown{keptrows}; // elided paths laid out, in the painter's direction
@@ -291,15 +292,17 @@ void quickopendelegate::Private::follow(const QFont& f, const QPainter* painter)
     const QPaintDevice* device = painter->device();
     const int x = device ? device->logicalDpiX() : 0;
     const int y = device ? device->logicalDpiY() : 0;
+    const qreal ratio = device ? device->devicePixelRatioF() : 1;
     if (painter->layoutDirection() != painterdirection || painter->font() != pathfont)
         shown.clear();
     painterdirection = painter->layoutDirection();
     pathfont = painter->font();
-    if (f == font && f.resolveMask() == font.resolveMask() && x == dpix && y == dpiy)
+    if (f == font && f.resolveMask() == font.resolveMask() && x == dpix && y == dpiy && ratio == pixelratio)
         return;
     font = f;
     dpix = x;
     dpiy = y;
+    pixelratio = ratio;
     labels.clear();
     paths.clear();
     shown.clear();
