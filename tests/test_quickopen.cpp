@@ -37,7 +37,10 @@ namespace {
 // Counts one kind of event a widget receives.
 class eventcount : public QObject {
 public:
-    eventcount(QWidget* watched, QEvent::Type type) : m_watched(watched), m_type(type) { watched->installEventFilter(this); }
+    eventcount(QWidget* watched, QEvent::Type type) : m_watched(watched), m_type(type)
+    {
+        watched->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_watched && event->type() == m_type)
@@ -102,6 +105,18 @@ void drawrowplainly(QPainter* painter, QStyleOptionViewItem opt, const QList<int
                           opt.fontMetrics.elidedText(path, Qt::ElideLeft, pathrect.width()));
     }
     painter->restore();
+}
+
+// A palette row's option as the list view gives it: a row of text a few pixels taller than a line.
+QStyleOptionViewItem rowoption(const QWidget& view, int width)
+{
+    QStyleOptionViewItem opt;
+    opt.initFrom(&view);
+    opt.widget = &view;
+    opt.rect = QRect(0, 0, width, view.fontMetrics().height() + 8);
+    opt.decorationSize = QSize(16, 16);
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    return opt;
 }
 
 QImage rowpicture(const QStyleOptionViewItem& opt, const std::function<void(QPainter*)>& draw, qreal ratio = 1)
@@ -562,19 +577,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("query");
-        QTest::newRow("15 characters") << "Sales orders 47" << "sord47";
-        QTest::newRow("16, the last one matched") << "Sales orders 471" << "sales1";
-        QTest::newRow("17, across the end of the first chunk") << "Sales orders 4711" << "s1471";
-        QTest::newRow("the second chunk overlaps the first") << "Invoices by region 12" << "ir12i";
-        QTest::newRow("a letter twice in one chunk") << "aaaaaaaaaaaaaaaaab" << "aaab";
-        QTest::newRow("capitals and small letters") << "ADMINISTRATION quarterly REPORT" << "adqrep";
-        QTest::newRow("a backquote is no at sign") << "Mail @ home, admin@example.org" << "`";
-        QTest::newRow("the at sign and brackets") << "Mail [home] admin@example.org {x}" << "m[]@{}";
-        QTest::newRow("digits only in the third chunk") << "Warehouse pending settings 2026-12" << "w2026-12";
-        QTest::newRow("a character no ASCII label has") << "Caf\u00e9 orders by region, summary" << "cafe\u2192";
-        QTest::newRow("48 characters, the query to the end")
-            << "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV" << "azAv";
-        QTest::newRow("not there") << "Customers new customer history 99" << "cusq";
+        QTest::newRow("15 characters") << "Sales orders 47"
+                                       << "sord47";
+        QTest::newRow("16, the last one matched") << "Sales orders 471"
+                                                  << "sales1";
+        QTest::newRow("17, across the end of the first chunk") << "Sales orders 4711"
+                                                               << "s1471";
+        QTest::newRow("the second chunk overlaps the first") << "Invoices by region 12"
+                                                             << "ir12i";
+        QTest::newRow("a letter twice in one chunk") << "aaaaaaaaaaaaaaaaab"
+                                                     << "aaab";
+        QTest::newRow("capitals and small letters") << "ADMINISTRATION quarterly REPORT"
+                                                    << "adqrep";
+        QTest::newRow("a backquote is no at sign") << "Mail @ home, admin@example.org"
+                                                   << "`";
+        QTest::newRow("the at sign and brackets") << "Mail [home] admin@example.org {x}"
+                                                  << "m[]@{}";
+        QTest::newRow("digits only in the third chunk") << "Warehouse pending settings 2026-12"
+                                                        << "w2026-12";
+        QTest::newRow("a character no ASCII label has") << "Caf\u00e9 orders by region, summary"
+                                                        << "cafe\u2192";
+        QTest::newRow("48 characters, the query to the end") << "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV"
+                                                             << "azAv";
+        QTest::newRow("not there") << "Customers new customer history 99"
+                                   << "cusq";
     }
 
     void theAsciiTestReadsAsTheGeneralOne()
@@ -909,19 +935,19 @@ private Q_SLOTS:
         const QString longpath = QStringLiteral("Administration › Settings archive 12 › Sales quarterly report 4711");
         QTest::newRow("path whole") << QStringLiteral("Orders") << QList<int>{0, 1} << QStringLiteral("Sales") << 400
                                     << false << false << false;
-        QTest::newRow("path elided") << QStringLiteral("Sales orders 4711") << QList<int>{0, 1, 2, 6} << longpath
-                                     << 300 << false << false << false;
-        QTest::newRow("selected") << QStringLiteral("Sales orders 4711") << QList<int>{0, 6} << longpath << 320
-                                  << false << true << false;
+        QTest::newRow("path elided") << QStringLiteral("Sales orders 4711") << QList<int>{0, 1, 2, 6} << longpath << 300
+                                     << false << false << false;
+        QTest::newRow("selected") << QStringLiteral("Sales orders 4711") << QList<int>{0, 6} << longpath << 320 << false
+                                  << true << false;
         QTest::newRow("right to left") << QStringLiteral("Sales orders 4711") << QList<int>{1, 2} << longpath << 300
                                        << true << false << false;
-        QTest::newRow("right to left, selected, dark") << QStringLiteral("Réglages") << QList<int>{0, 3} << longpath
-                                                       << 260 << true << true << true;
-        QTest::newRow("Hebrew label and path") << QStringLiteral("הזמנות פתוחות") << QList<int>{0, 2}
-                                               << QStringLiteral("מכירות › דוחות רבעוניים › ארכיון") << 240 << true
-                                               << false << false;
-        QTest::newRow("no room for the path") << QStringLiteral("Purchasing quarterly report 4711")
-                                              << QList<int>{0, 5} << longpath << 200 << false << false << true;
+        QTest::newRow("right to left, selected, dark")
+            << QStringLiteral("Réglages") << QList<int>{0, 3} << longpath << 260 << true << true << true;
+        QTest::newRow("Hebrew label and path")
+            << QStringLiteral("הזמנות פתוחות") << QList<int>{0, 2} << QStringLiteral("מכירות › דוחות רבעוניים › ארכיון")
+            << 240 << true << false << false;
+        QTest::newRow("no room for the path") << QStringLiteral("Purchasing quarterly report 4711") << QList<int>{0, 5}
+                                              << longpath << 200 << false << false << true;
     }
 
     void rowsDrawAsPlainlyDrawnAndShapeOnce()
@@ -949,12 +975,7 @@ private Q_SLOTS:
         model.appendRow(item);
         view.setModel(&model);
         quickopendelegate delegate;
-        QStyleOptionViewItem opt;
-        opt.initFrom(&view);
-        opt.widget = &view;
-        opt.rect = QRect(0, 0, width, view.fontMetrics().height() + 8);
-        opt.decorationSize = QSize(16, 16);
-        opt.features = QStyleOptionViewItem::HasDisplay;
+        QStyleOptionViewItem opt = rowoption(view, width);
         opt.showDecorationSelected = true;
         if (selected)
             opt.state |= QStyle::State_Selected;
@@ -973,8 +994,10 @@ private Q_SLOTS:
         QCOMPARE(delegate.of_laidout(), laidout);
         QCOMPARE(delegate.of_elided(), elided);
         // On a screen of twice the pixels, as plainly drawn there.
-        const QImage sharp = rowpicture(opt, [&](QPainter* p) { delegate.paint(p, opt, index); }, 2);
-        QCOMPARE(sharp, rowpicture(opt, [&](QPainter* p) { drawrowplainly(p, plain, highlight, path); }, 2));
+        const QImage sharp = rowpicture(
+            opt, [&](QPainter* p) { delegate.paint(p, opt, index); }, 2);
+        QCOMPARE(sharp, rowpicture(
+                            opt, [&](QPainter* p) { drawrowplainly(p, plain, highlight, path); }, 2));
     }
 
     void aPathElidesAsPlainlyAtEveryWidth_data()
@@ -982,10 +1005,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("rtl");
-        QTest::newRow("latin") << QStringLiteral("Orders") << QStringLiteral("Administration › Settings archive 12 › Sales quarterly report 4711") << false;
+        QTest::newRow("latin") << QStringLiteral("Orders")
+                               << QStringLiteral("Administration › Settings archive 12 › Sales quarterly report 4711")
+                               << false;
         // Combining accents: a cut never separates a letter from its marks.
-        QTest::newRow("combining marks") << QStringLiteral("Re\u0301glages") << QStringLiteral("Pre\u0301fe\u0301rences › Ge\u0301ne\u0301ral › Syste\u0300me › Re\u0301seau") << false;
-        QTest::newRow("hebrew, right to left") << QStringLiteral("הזמנות") << QStringLiteral("מכירות › דוחות רבעוניים › ארכיון 2024") << true;
+        QTest::newRow("combining marks")
+            << QStringLiteral("Re\u0301glages")
+            << QStringLiteral("Pre\u0301fe\u0301rences › Ge\u0301ne\u0301ral › Syste\u0300me › Re\u0301seau") << false;
+        QTest::newRow("hebrew, right to left")
+            << QStringLiteral("הזמנות") << QStringLiteral("מכירות › דוחות רבעוניים › ארכיון 2024") << true;
     }
 
     void aPathElidesAsPlainlyAtEveryWidth()
@@ -1013,12 +1041,7 @@ private Q_SLOTS:
                 widths.append(w);
             std::shuffle(widths.begin(), widths.end(), shuffle);
             for (const int width : widths) {
-                QStyleOptionViewItem opt;
-                opt.initFrom(&view);
-                opt.widget = &view;
-                opt.rect = QRect(0, 0, width, view.fontMetrics().height() + 8);
-                opt.decorationSize = QSize(16, 16);
-                opt.features = QStyleOptionViewItem::HasDisplay;
+                const QStyleOptionViewItem opt = rowoption(view, width);
                 QStyleOptionViewItem plain = opt;
                 plain.text = label;
                 const QImage expected = rowpicture(opt, [&](QPainter* p) { drawrowplainly(p, plain, {0}, path); });

@@ -41,17 +41,30 @@ size_t qHash(const labelkey& k, size_t seed = 0)
 // the width, so a width between two that keep the same text keeps it too: the label beside the
 // path changes its width by a pixel or two from key to key, and most such widths need no new one.
 class elisions {
+    // Widths from `first` to `last` elide to `shown`.
+    struct run {
+        int first;
+        int last;
+        QString shown;
+    };
+    // The first run that starts past `width`, for the finding and the adding side alike.
+    template <class Runs>
+    [[nodiscard]] static auto firstafter(Runs& runs, int width)
+    {
+        return std::upper_bound(runs.begin(), runs.end(), width, [](int w, const run& r) { return w < r.first; });
+    }
+
 public:
     [[nodiscard]] const QString* find(int width) const
     {
-        const auto after = firstafter(width);
+        const auto after = firstafter(m_runs, width);
         if (after == m_runs.begin() || std::prev(after)->last < width)
             return nullptr;
         return &std::prev(after)->shown;
     }
     const QString& add(int width, QString shown)
     {
-        auto after = firstafter(width);
+        auto after = firstafter(m_runs, width);
         const bool likebefore = after != m_runs.begin() && std::prev(after)->shown == shown;
         const bool likeafter = after != m_runs.end() && after->shown == shown;
         if (likebefore) {
@@ -69,27 +82,12 @@ public:
             // The run farthest from this width goes.
             const bool front = width - m_runs.front().last > m_runs.back().first - width;
             m_runs.erase(front ? m_runs.begin() : std::prev(m_runs.end()));
-            after = firstafter(width);
+            after = firstafter(m_runs, width);
         }
         return m_runs.insert(after, {width, width, std::move(shown)})->shown;
     }
 
 private:
-    // Widths from `first` to `last` elide to `shown`.
-    struct run {
-        int first;
-        int last;
-        QString shown;
-    };
-    [[nodiscard]] std::vector<run>::const_iterator firstafter(int width) const
-    {
-        return std::upper_bound(m_runs.begin(), m_runs.end(), width, [](int w, const run& r) { return w < r.first; });
-    }
-    std::vector<run>::iterator firstafter(int width)
-    {
-        return std::upper_bound(m_runs.begin(), m_runs.end(), width, [](int w, const run& r) { return w < r.first; });
-    }
-
     static constexpr size_t kept = 12;
     std::vector<run> m_runs; // by width, apart
 };
@@ -343,9 +341,7 @@ const QString& quickopendelegate::Private::elision(const QStyleOptionViewItem& o
     return kept->add(width, opt.fontMetrics.elidedText(path, Qt::ElideLeft, width));
 }
 
-quickopendelegate::quickopendelegate(QObject* parent) : QStyledItemDelegate(parent), d(std::make_unique<Private>())
-{
-}
+quickopendelegate::quickopendelegate(QObject* parent) : QStyledItemDelegate(parent), d(std::make_unique<Private>()) {}
 
 quickopendelegate::~quickopendelegate() = default;
 
